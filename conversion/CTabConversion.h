@@ -1,0 +1,63 @@
+#pragma once
+// The "Auto-Conversion" page: the user's conversion rules with the fields and
+// buttons that edit them; it saves them after every edit and hands copies to
+// the scan.
+#include "tabs/CTabBase.h"
+
+class BButton;
+class BList;
+class BTextControl;
+class CConvList;
+class CMediaTypeList;
+class CPrefs;
+class CWin;
+
+class CTabConversion : public CTabBase {
+public:
+	// The edit operations, a set of two bits.
+	enum TEdit {
+		eEditRemove = 1,
+		eEditAdd = 2,
+		eEditChange = 3
+	};
+
+	CTabConversion(BRect frame, CWin* win);
+	~CTabConversion() override;
+
+	// Follows the rule list's selection ('csel').
+	void Selected();
+	void Edit(TEdit what);
+	// Appends a new heap copy (free with delete[]) of every rule's from-type
+	// to fromTypes and of its to-type to toTypes, in list order. The caller
+	// holds the window's lock.
+	void FillConvList(BList* fromTypes, BList* toTypes);
+
+	void PutPrefs() override;
+	void ToClipboard(TCpyWhat what) override;
+	bool ListIsEmpty() override;
+	bool ListIsOutline() override;
+	bool ListIsSelected() override;
+
+	CConvList* List() const { return mList; }
+	BTextControl* FromControl() const { return mFromControl; }
+	BTextControl* ToControl() const { return mToControl; }
+	BButton* AddButton() const { return mAddButton; }
+	BButton* ChangeButton() const { return mChangeButton; }
+	BButton* RemoveButton() const { return mRemoveButton; }
+	BButton* StartButton() const { return mStartButton; }
+
+private:
+	void LayOut();
+	void LoadRules();
+	void LoadPreset();
+
+	CPrefs* mPrefs = nullptr;
+	CMediaTypeList* mMediaTypes = nullptr;
+	CConvList* mList = nullptr;
+	BButton* mAddButton = nullptr;
+	BButton* mChangeButton = nullptr;
+	BButton* mRemoveButton = nullptr;
+	BButton* mStartButton = nullptr;
+	BTextControl* mFromControl = nullptr;
+	BTextControl* mToControl = nullptr;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The "Registered MIME Types" page: the registered list as an outline, the
+// update from IANA on the "Get" worker, its status line and busy bar.
+#include <atomic>
+
+#include "tabs/CTabBase.h"
+
+class BButton;
+class BOutlineListView;
+class BTextView;
+class CBusyBar;
+class CWin;
+
+class CTabRegistered : public CTabBase {
+public:
+	CTabRegistered(BRect frame, CWin* win);
+	~CTabRegistered() override;
+
+	// Starts the update when none runs (unless stopOnly), or stops the
+	// running one and reloads the list.
+	void StartStop(bool stopOnly);
+	// Empties the outline, reloads the registered list and fills it again.
+	void Reload();
+
+	void PutPrefs() override;
+	void ToClipboard(TCpyWhat what) override;
+	bool ListIsEmpty() override;
+	bool ListIsOutline() override;
+	bool ListIsSelected() override;
+	void ShowState(const char* text) override;
+	void CollapseExpand(bool collapse) override;
+	int32 Thread() override;
+
+	BOutlineListView* List() const { return mList; }
+	long LoadedTop() const { return mLoadedTop; }
+	long LoadedSub() const { return mLoadedSub; }
+
+private:
+	void EmptyList();
+	void FillList();
+
+	BButton* mButton = nullptr;
+	CBusyBar* mBusyBar = nullptr;
+	BTextView* mStatus = nullptr;
+	BOutlineListView* mList = nullptr;
+	long mLoadedTop = 0;
+	long mLoadedSub = 0;
+	// Written by the worker, read by the window thread's pulse.
+	std::atomic<int32> mFoundTop{0};
+	std::atomic<int32> mFoundSub{0};
+};
