@@ -6,6 +6,7 @@
 
 class BButton;
 class BList;
+class BMessage;
 class BTextControl;
 class CConvList;
 class CMediaTypeList;
@@ -48,6 +49,8 @@ public:
 
 private:
 	void LayOut();
+	BButton* NewButton(const char* label, BMessage* message, uint32 resizingMode);
+	BTextControl* NewField(const char* label, float above);
 	void LoadRules();
 	void LoadPreset();
 

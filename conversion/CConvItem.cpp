@@ -1,0 +1,83 @@
+#include "conversion/CConvItem.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "app/Constants.h"
+#include "conversion/CConvList.h"
+#include "platform/interface/BView.h"
+#include "registry/CMediaTypeList.h"
+
+namespace {
+
+const rgb_color INVALID_FROM = {128, 0, 0, 255};
+const rgb_color INVALID_TO = {192, 0, 0, 255};
+
+}
+
+CConvItem::CConvItem(const char* fromType, const char* toType, CMediaTypeList* types)
+	: BListItem(0, true)
+{
+	Set(fromType, toType, types);
+}
+
+CConvItem::~CConvItem()
+{
+	delete[] mFromType;
+	delete[] mToType;
+}
+
+void CConvItem::Set(const char* fromType, const char* toType, CMediaTypeList* types)
+{
+	Set(mFromType, mFromValid, fromType, types);
+	Set(mToType, mToValid, toType, types);
+}
+
+void CConvItem::Set(char*& side, bool& valid, const char* text, CMediaTypeList* types)
+{
+	if (text == nullptr)
+		text = "";
+	delete[] side;
+	const size_t length = strlen(text);
+	side = new char[length + 1];
+	memcpy(side, text, length + 1);
+	// A byte 1 cannot be typed or shown; it stands for a full stop.
+	for (char* c = side; *c != '\0'; c++) {
+		if (*c == 1)
+			*c = '.';
+	}
+	valid = types != nullptr && types->IsInvalid(side) == 0;
+}
+
+void CConvItem::DrawItem(BView* owner, BRect frame, bool complete)
+{
+	if (IsSelected() || complete) {
+		const rgb_color background = IsSelected() ? RGB_SELECTION : RGB_WHITE;
+		owner->SetHighColor(background);
+		owner->SetLowColor(background);
+		owner->FillRect(frame);
+	}
+	const float half = floorf((frame.bottom - frame.top) * 0.5f);
+	const float baseline = frame.bottom - 2;
+	CConvList* list = dynamic_cast<CConvList*>(owner);
+	const float columnWidth = list != nullptr ? list->ColumnWidth() : 0;
+
+	owner->SetHighColor(mFromValid ? RGB_BLACK : INVALID_FROM);
+	owner->DrawString(mFromType, BPoint(frame.left + half, baseline));
+
+	const float x1 = frame.left + half + columnWidth + half;
+	const float mid = frame.bottom - half;
+	const float tip = x1 + 2 * half;
+	const float barb = floorf(half * 0.5f);
+	owner->BeginLineArray(3);
+	owner->AddLine(BPoint(x1, mid), BPoint(tip, mid), RGB_LGRAY);
+	owner->AddLine(BPoint(tip, mid), BPoint(x1 + half, mid - barb), RGB_LGRAY);
+	owner->AddLine(BPoint(tip, mid), BPoint(x1 + half, mid + barb), RGB_LGRAY);
+	owner->EndLineArray();
+
+	owner->SetHighColor(mToValid ? RGB_BLACK : INVALID_TO);
+	owner->DrawString(mToType, BPoint(x1 + 3 * half, baseline));
+
+	owner->SetHighColor(RGB_BLACK);
+	owner->SetLowColor(RGB_WHITE);
+}

@@ -1,0 +1,75 @@
+#include "conversion/CConvList.h"
+
+#include <cstring>
+
+#include "platform/app/BMessage.h"
+#include "platform/interface/BFont.h"
+
+CConvList::CConvList(BRect frame)
+	: BListView(frame, "ConversionList", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
+		B_WILL_DRAW | B_NAVIGABLE)
+{
+	SetFont(be_fixed_font, B_FONT_ALL);
+	SetSelectionMessage(new BMessage('csel'));
+}
+
+CConvList::~CConvList()
+{
+	FreeList();
+}
+
+void CConvList::AddEntry(const char* fromType, const char* toType, CMediaTypeList* types)
+{
+	if (fromType == nullptr || toType == nullptr || *fromType == '\0' || *toType == '\0')
+		return;
+	CConvItem* rule = new CConvItem(fromType, toType, types);
+	// After every rule of a smaller or equal from-type, so that equal ones
+	// keep the order in which they were added.
+	int32 low = 0;
+	int32 high = CountItems();
+	while (low < high) {
+		const int32 middle = low + (high - low) / 2;
+		if (strcmp(rule->Type1(), ItemAt(middle)->Type1()) >= 0)
+			low = middle + 1;
+		else
+			high = middle;
+	}
+	AddItem(rule, low);
+	CalcColumns();
+	Select(low);
+	ScrollToSelection();
+}
+
+void CConvList::DeleteEntry()
+{
+	const int32 selected = CurrentSelection();
+	if (selected >= 0)
+		delete static_cast<CConvItem*>(RemoveItem(selected));
+	CalcColumns();
+}
+
+void CConvList::CalcColumns()
+{
+	float widest = 0;
+	for (int32 index = 0; CConvItem* rule = ItemAt(index); index++) {
+		const float width = StringWidth(rule->Type1());
+		if (width > widest)
+			widest = width;
+	}
+	if (widest != mColumnWidth) {
+		mColumnWidth = widest;
+		Invalidate();
+	}
+}
+
+CConvItem* CConvList::ItemAt(int32 index) const
+{
+	return static_cast<CConvItem*>(BListView::ItemAt(index));
+}
+
+void CConvList::FreeList()
+{
+	for (int32 index = 0; CConvItem* rule = ItemAt(index); index++)
+		delete rule;
+	MakeEmpty();
+}

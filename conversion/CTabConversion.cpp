@@ -1,0 +1,228 @@
+#include "conversion/CTabConversion.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/CApplication.h"
+#include "app/CWin.h"
+#include "app/Constants.h"
+#include "conversion/CConvList.h"
+#include "platform/interface/BButton.h"
+#include "platform/interface/BScrollView.h"
+#include "platform/interface/BTextControl.h"
+#include "platform/interface/BTextView.h"
+#include "platform/support/BList.h"
+#include "platform/support/BString.h"
+#include "settings/CPrefs.h"
+
+namespace {
+
+const char* const KEY_FROM = "Conversion From Type";
+const char* const KEY_TO = "Conversion To Type";
+
+char* CopyOf(const char* text)
+{
+	const size_t length = strlen(text);
+	char* copy = new char[length + 1];
+	memcpy(copy, text, length + 1);
+	return copy;
+}
+
+}
+
+CTabConversion::CTabConversion(BRect frame, CWin* win)
+	: CTabBase(frame, win, "TabConversion"),
+	  mPrefs(new CPrefs(PREFS_CONV, PREFS_FOLDER)),
+	  mMediaTypes(win != nullptr ? win->MediaTypes() : nullptr)
+{
+	LayOut();
+}
+
+CTabConversion::~CTabConversion()
+{
+	delete mPrefs;
+}
+
+void CTabConversion::LayOut()
+{
+	const BRect bounds = Bounds();
+	const uint32 leftBottom = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
+	mAddButton = NewButton("Add", new BMessage('cadd'), leftBottom);
+	mChangeButton = NewButton("Change", new BMessage('ccha'), leftBottom);
+	mRemoveButton = NewButton("Remove", new BMessage('cdel'), leftBottom);
+	mStartButton = NewButton("Start Conversion", nullptr, B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+
+	const float buttonTop = bounds.bottom - mAddButton->Bounds().Height() + 1;
+	mAddButton->MoveTo(0, buttonTop);
+	mChangeButton->MoveTo(mAddButton->Frame().right + BORDER, buttonTop);
+	mRemoveButton->MoveTo(mChangeButton->Frame().right + BORDER, buttonTop);
+	mStartButton->MoveTo(bounds.right - mStartButton->Bounds().Width() + 1,
+		bounds.bottom - mStartButton->Bounds().Height() + 1);
+	mChangeButton->SetEnabled(false);
+	mRemoveButton->SetEnabled(false);
+	// Nothing converts from this page yet; the scan does it.
+	mStartButton->SetEnabled(false);
+
+	mToControl = NewField("To:", mStartButton->Frame().top);
+	mFromControl = NewField("From:", mToControl->Frame().top);
+
+	BRect listFrame = bounds;
+	listFrame.OffsetTo(0, 0);
+	listFrame.InsetBy(2, 2);
+	listFrame.right -= 14;
+	listFrame.bottom -= 14 + mStartButton->Bounds().Height() + mToControl->Bounds().Height()
+		+ mFromControl->Bounds().Height() + 3 * BORDER;
+	mList = new CConvList(listFrame);
+	BScrollView* scroll = new BScrollView("", mList, B_FOLLOW_ALL_SIDES, 0, true, true,
+		B_FANCY_BORDER);
+	scroll->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+
+	LoadRules();
+	AddChild(scroll);
+}
+
+BButton* CTabConversion::NewButton(const char* label, BMessage* message, uint32 resizingMode)
+{
+	BButton* button = new BButton(Bounds(), "", label, message, resizingMode,
+		B_WILL_DRAW | B_NAVIGABLE);
+	button->ResizeToPreferred();
+	AddChild(button);
+	return button;
+}
+
+BTextControl* CTabConversion::NewField(const char* label, float above)
+{
+	const BRect bounds = Bounds();
+	BTextControl* field = new BTextControl(bounds, "", label, "", nullptr,
+		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+	float width = 0;
+	float height = 0;
+	field->GetPreferredSize(&width, &height);
+	field->ResizeTo(bounds.Width(), height);
+	field->MoveTo(0, above - height - BORDER);
+	// Both fields start their input at the same x, after the longer label.
+	field->SetDivider(StringWidth("From:") + BORDER);
+	AddChild(field);
+	return field;
+}
+
+void CTabConversion::LoadRules()
+{
+	if (mPrefs->Get() != B_OK) {
+		LoadPreset();
+	} else {
+		const char* from = nullptr;
+		const char* to = nullptr;
+		for (int32 index = 0; mPrefs->FindString(KEY_FROM, index, &from) == B_OK
+				&& mPrefs->FindString(KEY_TO, index, &to) == B_OK; index++)
+			mList->AddEntry(from, to, mMediaTypes);
+	}
+	// Loading selects every rule it adds; the page starts with none selected,
+	// as its buttons and fields say.
+	mList->DeselectAll();
+	mList->ScrollTo(0, 0);
+}
+
+void CTabConversion::LoadPreset()
+{
+	size_t length = 0;
+	char* preset = GApp != nullptr ? GApp->ResourceString('STco', 0, &length) : nullptr;
+	if (preset == nullptr)
+		return;
+	// Pairs of NUL-terminated strings; the copy ends with one more NUL, so a
+	// lone last from-type meets an empty to-type and is dropped.
+	size_t position = 0;
+	while (position < length) {
+		const char* from = preset + position;
+		position += strlen(from) + 1;
+		const char* to = preset + (position < length ? position : length);
+		position += strlen(to) + 1;
+		printf("> %s -> %s\n", from, to);
+		mList->AddEntry(from, to, mMediaTypes);
+	}
+	fflush(stdout);
+	delete[] preset;
+}
+
+void CTabConversion::Selected()
+{
+	CConvItem* rule = mList->ItemAt(mList->CurrentSelection());
+	mChangeButton->SetEnabled(rule != nullptr);
+	mRemoveButton->SetEnabled(rule != nullptr);
+	if (rule == nullptr)
+		return;
+	mFromControl->SetText(rule->Type1());
+	mToControl->SetText(rule->Type2());
+}
+
+void CTabConversion::Edit(TEdit what)
+{
+	if (what & eEditRemove)
+		mList->DeleteEntry();
+	if (what & eEditAdd)
+		mList->AddEntry(mFromControl->Text(), mToControl->Text(), mMediaTypes);
+	// The buttons follow the new selection at once, not only when the
+	// list's own notice arrives.
+	Selected();
+	PutPrefs();
+}
+
+void CTabConversion::PutPrefs()
+{
+	mPrefs->RemoveName(KEY_FROM);
+	mPrefs->RemoveName(KEY_TO);
+	for (int32 index = 0; CConvItem* rule = mList->ItemAt(index); index++) {
+		mPrefs->AddString(KEY_FROM, rule->Type1());
+		mPrefs->AddString(KEY_TO, rule->Type2());
+	}
+	mPrefs->Put();
+}
+
+void CTabConversion::FillConvList(BList* fromTypes, BList* toTypes)
+{
+	for (int32 index = 0; CConvItem* rule = mList->ItemAt(index); index++) {
+		fromTypes->AddItem(CopyOf(rule->Type1()));
+		toTypes->AddItem(CopyOf(rule->Type2()));
+	}
+}
+
+void CTabConversion::ToClipboard(TCpyWhat what)
+{
+	BString text;
+	if (what == CPY_SELECTED) {
+		if (CConvItem* rule = mList->ItemAt(mList->CurrentSelection()))
+			text << rule->Type1() << " -> " << rule->Type2() << "\n";
+	} else {
+		// Full stops pad every from-type to the longest, so that the arrows
+		// line up in a fixed-width font.
+		int32 longest = 0;
+		for (int32 index = 0; CConvItem* rule = mList->ItemAt(index); index++)
+			longest = std::max(longest, static_cast<int32>(strlen(rule->Type1())));
+		for (int32 index = 0; CConvItem* rule = mList->ItemAt(index); index++) {
+			const int32 length = static_cast<int32>(strlen(rule->Type1()));
+			text << rule->Type1();
+			if (longest > length)
+				text.Append('.', longest - length);
+			text << " -> " << rule->Type2() << "\n";
+		}
+	}
+	BTextView buffer(BRect(0, 0, 10, 10), "", BRect(0, 0, 10, 10), B_FOLLOW_NONE, 0);
+	buffer.SetText(text.String());
+	CTabBase::ToClipboard(&buffer);
+}
+
+bool CTabConversion::ListIsEmpty()
+{
+	return mList->CountItems() == 0;
+}
+
+bool CTabConversion::ListIsOutline()
+{
+	return false;
+}
+
+bool CTabConversion::ListIsSelected()
+{
+	return mList->CurrentSelection() >= 0;
+}

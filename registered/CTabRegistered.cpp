@@ -1,0 +1,201 @@
+#include "registered/CTabRegistered.h"
+
+#include <vector>
+
+#include "app/CWin.h"
+#include "app/Constants.h"
+#include "platform/app/BMessage.h"
+#include "platform/interface/BButton.h"
+#include "platform/interface/BOutlineListView.h"
+#include "platform/interface/BScrollView.h"
+#include "platform/interface/BTextView.h"
+#include "platform/support/BString.h"
+#include "registered/CRegItem.h"
+#include "registered/CRegistryUpdate.h"
+#include "registry/CMediaTypeList.h"
+#include "tabs/CBusyBar.h"
+
+namespace {
+
+const char* const LABEL_UPDATE = "Update via Internet from IANA";
+const char* const LABEL_STOP = "Stop updating";
+const char* const TEXT_NO_SERVER = " Can't connect to Server!";
+
+}
+
+CTabRegistered::CTabRegistered(BRect frame, CWin* win)
+	: CTabBase(frame, win, "TabRegistered")
+{
+	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	const BRect bounds = Bounds();
+
+	mButton = new BButton(bounds, "", LABEL_UPDATE, new BMessage('sreg'),
+		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+	mButton->ResizeToPreferred();
+	const BRect button = mButton->Bounds();
+	mButton->MoveTo(bounds.right - button.Width(), bounds.bottom - button.Height());
+	AddChild(mButton);
+
+	mBusyBar = new CBusyBar(BRect(0, 0, 9, button.Height() - 4), "",
+		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	mBusyBar->MoveTo(mButton->Frame().left - (10 + BORDER * 0.5f), mButton->Frame().top + 2);
+	AddChild(mBusyBar);
+
+	const float statusWidth = mBusyBar->Frame().left - 4 * BORDER;
+	font_height metrics;
+	GetFontHeight(&metrics);
+	const float lineHeight = ceilf(metrics.ascent + metrics.descent + metrics.leading);
+	const BRect statusFrame(0, 0, statusWidth, lineHeight);
+	mStatus = new BTextView(statusFrame, "", statusFrame, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
+		B_WILL_DRAW);
+	mStatus->MakeEditable(false);
+	mStatus->MakeSelectable(false);
+	mStatus->SetWordWrap(false);
+	BScrollView* statusScroll = new BScrollView("", mStatus,
+		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, 0, false, false, B_FANCY_BORDER);
+	statusScroll->MoveTo(0, bounds.bottom - BORDER - statusScroll->Bounds().Height());
+	AddChild(statusScroll);
+
+	BRect listFrame = bounds;
+	listFrame.OffsetTo(0, 0);
+	listFrame.InsetBy(2, 2);
+	listFrame.right -= 14;
+	listFrame.bottom -= button.Height() + BORDER + 14;
+	mList = new BOutlineListView(listFrame, "", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES);
+	BScrollView* listScroll = new BScrollView("", mList, B_FOLLOW_ALL_SIDES, 0, true, true,
+		B_FANCY_BORDER);
+	listScroll->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+
+	Reload();
+	AddChild(listScroll);
+}
+
+CTabRegistered::~CTabRegistered()
+{
+	EmptyList();
+}
+
+void CTabRegistered::EmptyList()
+{
+	std::vector<BListItem*> rows;
+	rows.reserve(mList->FullListCountItems());
+	for (int32 index = 0; BListItem* row = mList->FullListItemAt(index); index++)
+		rows.push_back(row);
+	mList->MakeEmpty();
+	for (BListItem* row : rows)
+		delete row;
+}
+
+void CTabRegistered::FillList()
+{
+	CRegItem::mColumnWidth = mWin->MediaTypes()->FillOutlineList(mList, &mLoadedTop, &mLoadedSub);
+}
+
+void CTabRegistered::Reload()
+{
+	EmptyList();
+	mWin->MediaTypes()->LoadRegisteredTypes();
+	FillList();
+	ShowState(nullptr);
+}
+
+void CTabRegistered::StartStop(bool stopOnly)
+{
+	if (!ThreadAquire())
+		return;
+	if (ThreadRuns()) {
+		const int32 result = ThreadStop();
+		Reload();
+		mButton->SetLabel(LABEL_UPDATE);
+		mBusyBar->SetState(false);
+		if (result == -1)
+			ShowState(TEXT_NO_SERVER);
+	} else if (!stopOnly) {
+		mFoundTop = 0;
+		mFoundSub = 0;
+		mButton->SetLabel(LABEL_STOP);
+		ThreadStart("Get");
+		// Show the run at once rather than at the first pulse.
+		ShowState(nullptr);
+	}
+	ThreadRelease();
+}
+
+int32 CTabRegistered::Thread()
+{
+	const int32 result = CRegistryUpdate::FromSettings([this] { return ThreadGo(); },
+		&mFoundTop, &mFoundSub).Run();
+	ThreadWait('sreg');
+	return result;
+}
+
+void CTabRegistered::ShowState(const char* text)
+{
+	BString status;
+	if (text != nullptr) {
+		status = text;
+	} else if (ThreadRuns()) {
+		status << " Found " << mFoundTop.load() << "/" << mFoundSub.load()
+			<< " Top/Sub-level Types";
+		mBusyBar->SetState(true);
+	} else {
+		status << " Top/Sub-level Types: " << static_cast<int64>(mLoadedTop) << "/"
+			<< static_cast<int64>(mLoadedSub);
+	}
+	mStatus->SetText(status.String());
+}
+
+void CTabRegistered::ToClipboard(TCpyWhat what)
+{
+	BString text;
+	if (what == CPY_SELECTED) {
+		for (int32 index = 0; mList->CurrentSelection(index) >= 0; index++) {
+			CRegItem* row = static_cast<CRegItem*>(mList->ItemAt(mList->CurrentSelection(index)));
+			text << row->Text() << "\n";
+		}
+	} else {
+		const bool all = what == CPY_ALL;
+		const int32 count = all ? mList->FullListCountItems() : mList->CountItems();
+		for (int32 index = 0; index < count; index++) {
+			CRegItem* row = static_cast<CRegItem*>(all ? mList->FullListItemAt(index)
+				: mList->ItemAt(index));
+			if (index > 0 && row->OutlineLevel() == 0)
+				text << LINE;
+			text << row->Text() << "\n";
+		}
+	}
+	BTextView buffer(BRect(0, 0, 10, 10), "", BRect(0, 0, 10, 10), B_FOLLOW_NONE, 0);
+	buffer.SetText(text.String());
+	CTabBase::ToClipboard(&buffer);
+}
+
+bool CTabRegistered::ListIsEmpty()
+{
+	return mList->FullListCountItems() == 0;
+}
+
+bool CTabRegistered::ListIsOutline()
+{
+	return true;
+}
+
+bool CTabRegistered::ListIsSelected()
+{
+	return mList->CurrentSelection() >= 0;
+}
+
+void CTabRegistered::CollapseExpand(bool collapse)
+{
+	for (int32 index = 0; BListItem* row = mList->FullListItemAt(index); index++) {
+		if (row->OutlineLevel() != 0)
+			continue;
+		if (collapse)
+			mList->Collapse(row);
+		else
+			mList->Expand(row);
+	}
+}
+
+void CTabRegistered::PutPrefs()
+{
+}
