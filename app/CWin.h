@@ -1,0 +1,77 @@
+#pragma once
+// The program's only window: the menu bar, the tab strip with the three pages
+// over a tiled background, the registered type list they share, the mount
+// notices, and the close sequence that stops the workers and saves everything.
+#include "platform/interface/BWindow.h"
+#include "platform/support/BRect.h"
+
+class BBitmap;
+class BList;
+class BMenu;
+class BMenuBar;
+class BMenuItem;
+class BMessage;
+class BView;
+class BVolumeRoster;
+class CMediaTypeList;
+class CTabBase;
+class CTabView;
+
+class CWin : public BWindow {
+public:
+	// The frame of a first start, in screen coordinates.
+	static constexpr BRect DEFAULT_FRAME{30, 30, 530, 450};
+
+	CWin();
+	~CWin() override;
+
+	void MessageReceived(BMessage* message) override;
+	// The close sequence; always true.
+	bool QuitRequested() override;
+	void MenusBeginning() override;
+
+	// Adds the page with its own tab to the strip and labels the tab.
+	void AddTab(CTabBase* page, const char* label);
+	// The page of the selected tab, or null.
+	CTabBase* CurrentTab();
+	// Appends copies of the conversion rules (see CTabConversion). The caller
+	// holds the window's lock.
+	void FillConvList(BList* from, BList* to);
+	CMediaTypeList* MediaTypes() const { return mMediaTypes; }
+
+	void AddMenuBar(BView* parent);
+	// Opens a documentation page, a path relative to the program's folder.
+	void Help(const char* path);
+	// Opens a new mail to the contact address.
+	void Mail();
+
+	// Stops the workers, hides the window and stores every page's settings,
+	// the selected tab and the frame into the main store. Runs once; later
+	// calls do nothing. Both ways of quitting go through it.
+	void SaveAndStop();
+
+	CTabView* TabView() const { return mTabView; }
+	BMenuBar* MenuBar() const { return mMenuBar; }
+
+private:
+	void AddPages(BRect frame);
+	void TileBackground(BView* background);
+	void WatchVolumes();
+	void VolumeNotice(BMessage* message);
+
+	BBitmap* mBackground = nullptr;
+	BVolumeRoster* mVolumeRoster = nullptr;
+	CMediaTypeList* mMediaTypes = nullptr;
+	CTabView* mTabView = nullptr;
+	CTabBase* mTabIllegal = nullptr;
+	CTabBase* mTabRegistered = nullptr;
+	CTabBase* mTabConversion = nullptr;
+	BMenuBar* mMenuBar = nullptr;
+	BMenu* mCopyMenu = nullptr;
+	BMenuItem* mCollapseItem = nullptr;
+	BMenuItem* mExpandItem = nullptr;
+	BMenuItem* mCopySelectedItem = nullptr;
+	BMenuItem* mCopyDisplayedItem = nullptr;
+	BMenuItem* mCopyAllItem = nullptr;
+	bool mSaved = false;
+};
