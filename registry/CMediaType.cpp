@@ -1,0 +1,140 @@
+#include "registry/CMediaType.h"
+
+#include <cstring>
+
+
+namespace {
+
+const char* const UNKNOWN_DATE = "????-??-??";
+
+int CompareItems(const void* a, const void* b)
+{
+	using CSubType = CMediaType::CSubType;
+	return CSubType::Compare(
+		const_cast<const CSubType**>(static_cast<const CSubType* const*>(a)),
+		const_cast<const CSubType**>(static_cast<const CSubType* const*>(b)));
+}
+
+}
+
+CMediaType::CSubType::CSubType(BString* name, BString* date)
+	: mText(*name),
+	  mNameLower(*name),
+	  mDate(*date)
+{
+	mNameLower.ToLower();
+}
+
+CMediaType::CSubType::~CSubType() = default;
+
+int CMediaType::CSubType::Compare(const CSubType** a, const CSubType** b)
+{
+	return strcmp((*b)->Text(), (*a)->Text());
+}
+
+CMediaType::CMediaType(BString* name, BString* date)
+	: mName(*name),
+	  mDate(*date)
+{
+	if (mName.IsEmpty() || mName.ByteAt(mName.Length() - 1) != '/')
+		mName += '/';
+	mNameLower = mName;
+	mNameLower.ToLower();
+}
+
+CMediaType::~CMediaType()
+{
+	for (int32 i = 0; i < CountItems(); i++)
+		delete static_cast<CSubType*>(ItemAtFast(i));
+}
+
+bool CMediaType::IsValidName(const char* type)
+{
+	// Until the storage kit's BMimeType is in: a top-level name alone or
+	// top/sub, each name a letter or digit followed by at most 126 of
+	// letters, digits and !#$&-^_.+, at most 239 bytes in all.
+	const size_t MAX_TYPE = 239;
+	const size_t MAX_NAME = 127;
+	if (type == nullptr)
+		return false;
+	const size_t length = strnlen(type, MAX_TYPE + 1);
+	if (length == 0 || length > MAX_TYPE)
+		return false;
+	int parts = 1;
+	size_t nameLength = 0;
+	for (const char* c = type; *c != '\0'; c++) {
+		const bool alnum = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z')
+			|| (*c >= '0' && *c <= '9');
+		if (*c == '/' && nameLength > 0 && parts == 1) {
+			parts++;
+			nameLength = 0;
+			continue;
+		}
+		if (nameLength == 0 ? !alnum : !alnum && strchr("!#$&-^_.+", *c) == nullptr)
+			return false;
+		if (++nameLength > MAX_NAME)
+			return false;
+	}
+	return nameLength > 0;
+}
+
+bool CMediaType::ParseLine(const char* text, BString* name, BString* date)
+{
+	name->SetTo(text);
+	date->SetTo(UNKNOWN_DATE);
+	const int32 bar = name->FindLast('|');
+	if (bar > 0) {
+		date->SetTo(text + bar + 1);
+		name->Truncate(bar);
+	}
+	return IsValidName(name->String());
+}
+
+bool CMediaType::Add(const char* text)
+{
+	if (!Append(text))
+		return false;
+	Sort();
+	return true;
+}
+
+bool CMediaType::Append(const char* text)
+{
+	BString name;
+	BString date;
+	if (!ParseLine(text, &name, &date))
+		return false;
+	AddItem(new CSubType(&name, &date));
+	return true;
+}
+
+void CMediaType::Sort()
+{
+	SortItems(CompareItems);
+}
+
+const char* CMediaType::MediaType(bool caseSensitive) const
+{
+	return caseSensitive ? mName.String() : mNameLower.String();
+}
+
+CMediaType::CSubType* CMediaType::SubTypeAtIndex(long index) const
+{
+	if (index < 0 || index >= CountItems())
+		return nullptr;
+	return static_cast<CSubType*>(ItemAtFast(static_cast<int32>(index)));
+}
+
+const char* CMediaType::SubTypeAt(long index, bool caseSensitive) const
+{
+	const CSubType* subType = SubTypeAtIndex(index);
+	if (subType == nullptr)
+		return nullptr;
+	return caseSensitive ? subType->Text() : subType->NameLower();
+}
+
+const char* CMediaType::SubDateAt(long index) const
+{
+	const CSubType* subType = SubTypeAtIndex(index);
+	return subType == nullptr ? nullptr : subType->Date();
+}

@@ -1,0 +1,193 @@
+#include "registry/CMediaTypeList.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "registry/CMediaType.h"
+
+namespace {
+
+const char TOP_LEVEL_MARKER[] = "### ";
+const size_t MARKER_LENGTH = sizeof(TOP_LEVEL_MARKER) - 1;
+// A line is read with this limit, its LF included; a longer one comes in pieces.
+const int LINE_LIMIT = 2047;
+// The case-folded copy of a type: 255 bytes and its NUL.
+const size_t FOLD_BUFFER = 256;
+
+// Collects the lines of one load into a list of its own, so the live list
+// changes only once, when the whole load is done.
+class CTypeCollector {
+public:
+	explicit CTypeCollector(BList& types) : mTypes(types) {}
+	~CTypeCollector() { Finish(); }
+
+	void AddLine(const char* line)
+	{
+		if (strncmp(line, TOP_LEVEL_MARKER, MARKER_LENGTH) == 0) {
+			Finish();
+			mCurrent = NewMediaType(line + MARKER_LENGTH);
+			if (mCurrent != nullptr)
+				mTypes.AddItem(mCurrent);
+		} else if (mCurrent != nullptr)
+			mCurrent->Append(line);
+	}
+
+	static CMediaType* NewMediaType(const char* text)
+	{
+		BString name;
+		BString date;
+		if (!CMediaType::ParseLine(text, &name, &date))
+			return nullptr;
+		return new CMediaType(&name, &date);
+	}
+
+private:
+	void Finish()
+	{
+		if (mCurrent != nullptr)
+			mCurrent->Sort();
+		mCurrent = nullptr;
+	}
+
+	BList& mTypes;
+	CMediaType* mCurrent = nullptr;
+};
+
+}
+
+CMediaTypeList::CMediaTypeList() = default;
+
+CMediaTypeList::~CMediaTypeList()
+{
+	DeleteTypes(*this);
+}
+
+void CMediaTypeList::DeleteTypes(BList& types)
+{
+	for (int32 i = 0; i < types.CountItems(); i++)
+		delete static_cast<CMediaType*>(types.ItemAtFast(i));
+	types.MakeEmpty();
+}
+
+void CMediaTypeList::Replace(BList& fresh)
+{
+	BList old;
+	{
+		std::unique_lock<std::shared_mutex> lock(mLock);
+		old = *this;
+		BList::operator=(fresh);
+	}
+	fresh.MakeEmpty();
+	DeleteTypes(old);
+}
+
+void CMediaTypeList::LoadRegisteredTypes()
+{
+	BList empty;
+	Replace(empty);
+}
+
+bool CMediaTypeList::LoadFile(const char* path)
+{
+	FILE* file = fopen(path, "r");
+	if (file == nullptr)
+		return false;
+	BList fresh;
+	{
+		CTypeCollector collector(fresh);
+		char line[LINE_LIMIT + 1];
+		while (fgets(line, sizeof(line), file) != nullptr) {
+			const size_t length = strlen(line);
+			if (length > 0 && line[length - 1] == '\n')
+				line[length - 1] = '\0';
+			collector.AddLine(line);
+		}
+	}
+	fclose(file);
+	Replace(fresh);
+	return true;
+}
+
+void CMediaTypeList::LoadPreset(const char* data, size_t size)
+{
+	BList fresh;
+	{
+		CTypeCollector collector(fresh);
+		BString line;
+		for (size_t position = 0; position < size; ) {
+			const size_t length = strnlen(data + position, size - position);
+			line.SetTo(data + position, static_cast<int32>(length));
+			collector.AddLine(line.String());
+			position += length + 1;
+		}
+	}
+	Replace(fresh);
+}
+
+CMediaType* CMediaTypeList::AddMediaType(const char* text)
+{
+	CMediaType* type = CTypeCollector::NewMediaType(text);
+	if (type != nullptr) {
+		std::unique_lock<std::shared_mutex> lock(mLock);
+		AddItem(type);
+	}
+	return type;
+}
+
+CMediaType* CMediaTypeList::MediaTypeListAt(long index) const
+{
+	if (index < 0 || index >= CountItems())
+		return nullptr;
+	return static_cast<CMediaType*>(ItemAtFast(static_cast<int32>(index)));
+}
+
+int CMediaTypeList::IsInvalid(const char* type) const
+{
+	const bool caseSensitive = mCaseSensitive;
+	const size_t length = strlen(type);
+	char folded[FOLD_BUFFER];
+	const char* s = type;
+	if (!caseSensitive) {
+		// Longer than any type the syntax test accepts: no need to fold it.
+		if (length >= FOLD_BUFFER)
+			return 2;
+		for (size_t i = 0; i <= length; i++) {
+			const char c = type[i];
+			folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+		}
+		s = folded;
+	}
+	if (!CMediaType::IsValidName(s))
+		return 2;
+
+	std::shared_lock<std::shared_mutex> lock(mLock);
+	for (int32 i = 0; i < CountItems(); i++) {
+		const CMediaType* entry = static_cast<const CMediaType*>(ItemAtFast(i));
+		const size_t nameLength = static_cast<size_t>(entry->MediaTypeLen());
+		const char* name = entry->MediaType(caseSensitive);
+		if (length + 1 == nameLength && memcmp(s, name, length) == 0)
+			return 0;
+		if (strncmp(s, name, nameLength) != 0)
+			continue;
+		const char* subType = s + nameLength;
+		if (subType[0] == 'x' && subType[1] == '-')
+			return 0;
+		for (long index = 0; index < entry->CountSubTypes(); index++) {
+			if (strcmp(subType, entry->SubTypeAt(index, caseSensitive)) == 0)
+				return 0;
+		}
+		return 1;
+	}
+	return 3;
+}
+
+float CMediaTypeList::FillOutlineList(BOutlineListView* view, long* topCount,
+	long* subCount) const
+{
+	// Filled in once the outline view and its rows are in the tree.
+	(void)view;
+	*topCount = 0;
+	*subCount = 0;
+	return 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The registered media types: loaded from "mimetypes" in the settings folder or
+// from the preset among the program's resources, and the validity check of a
+// type string against them.
+//
+// The window thread rebuilds the list while a scan's worker may be checking
+// types: a load builds the new content aside and swaps it in under an exclusive
+// lock that IsInvalid holds shared, so a check sees the old list or the new one.
+#include <atomic>
+#include <cstddef>
+#include <shared_mutex>
+
+#include "platform/support/BList.h"
+
+class BOutlineListView;
+class CMediaType;
+
+class CMediaTypeList : public BList {
+public:
+	CMediaTypeList();
+	~CMediaTypeList() override;
+
+	// Empties the list and fills it from "mimetypes", else from the preset.
+	void LoadRegisteredTypes();
+	// The two sources on their own. LoadFile gives false and leaves the list
+	// as it was when the file cannot be opened.
+	bool LoadFile(const char* path);
+	void LoadPreset(const char* data, size_t size);
+
+	// `text` is a top-level line without its marker; NULL when its name is
+	// rejected.
+	CMediaType* AddMediaType(const char* text);
+	CMediaType* MediaTypeListAt(long index) const;
+
+	void SetCaseSensitive(bool caseSensitive) { mCaseSensitive = caseSensitive; }
+	bool CaseSensitive() const { return mCaseSensitive; }
+
+	// 0 registered (or an "x-" subtype of a registered top-level type),
+	// 1 subtype not registered, 2 not well formed, 3 top-level type not
+	// registered. Safe to call from any thread.
+	int IsInvalid(const char* type) const;
+
+	// Fills the registered types outline; gives the width of the widest
+	// top/sub text in the fixed font.
+	float FillOutlineList(BOutlineListView* view, long* topCount, long* subCount) const;
+
+private:
+	void Replace(BList& fresh);
+	static void DeleteTypes(BList& types);
+
+	std::atomic<bool> mCaseSensitive{false};
+	mutable std::shared_mutex mLock;
+};
