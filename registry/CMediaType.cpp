@@ -5,7 +5,8 @@
 
 namespace {
 
-const char* const UNKNOWN_DATE = "????-??-??";
+// "?" "?" keeps the compiler from reading trigraphs in the date.
+const char* const UNKNOWN_DATE = "????" "-" "??" "-" "??";
 
 int CompareItems(const void* a, const void* b)
 {
