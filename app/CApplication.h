@@ -5,6 +5,7 @@
 
 #include "platform/app/BApplication.h"
 #include "platform/storage/BDirectory.h"
+#include "platform/support/BString.h"
 #include "platform/support/SupportDefs.h"
 
 class BEntry;
@@ -28,7 +29,7 @@ public:
 	status_t AppDir(BEntry* entry, const char* path);
 
 	// The text of the about box, seven lines joined by "\n".
-	static const char* AboutText();
+	static BString AboutText();
 	// The address "Contact the Author…" writes to: the setting
 	// "APP:Contact: Address", else the built-in one.
 	static const char* ContactAddress();
