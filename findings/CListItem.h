@@ -1,0 +1,60 @@
+#pragma once
+// One row of the findings list: a group row (one offending type, level 0) or
+// a detail row (a file or application with that type, level 1), with its text
+// and 16 by 16 icon. The class also keeps what all rows share: the four
+// built-in icons and the metrics of the two levels.
+#include "platform/interface/BListItem.h"
+#include "platform/support/SupportDefs.h"
+
+class BBitmap;
+class BFont;
+class BRect;
+class BView;
+
+class CListItem : public BListItem {
+public:
+	enum eType {
+		eMimeType = 0,
+		eFile = 1,
+		eApplSignature = 2,
+		eApplSupportedType = 3
+	};
+
+	// Copies the text and takes over the icon; a null icon gives the kind's
+	// built-in one. Icons are shared: a picture equal to one already in use
+	// is freed and the one in use is taken instead.
+	CListItem(eType type, const char* text, BBitmap* icon, uint32 outlineLevel);
+	~CListItem() override;
+
+	// Builds the shared icons (once) and the fonts and metrics (every call).
+	static void SetUp();
+	// Takes over the icon and gives the shared picture with the same pixels,
+	// which no row ever frees (null for null). Thread-safe.
+	static BBitmap* SharedIcon(BBitmap* icon);
+
+	const char* Text() const { return mText; }
+	eType Type() const { return mType; }
+	BBitmap* Icon() const { return mIcon; }
+
+	void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+	void Update(BView* owner, const BFont* font) override;
+
+	char* mText;
+	BBitmap* mIcon;
+	eType mType;
+	uint32 mCount;
+
+	static BBitmap* mIconAppl;
+	static BBitmap* mIconFile;
+	static BBitmap* mIconApplG;
+	static BBitmap* mIconFileG;
+	static float mHeight0;
+	static float mBase0;
+	static float mHeight1;
+	static float mBase1;
+	static const BFont* mFont0;
+	static const BFont* mFont1;
+
+	CListItem(const CListItem&) = delete;
+	CListItem& operator=(const CListItem&) = delete;
+};

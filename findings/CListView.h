@@ -1,0 +1,59 @@
+#pragma once
+// The findings list: every finding filed under a group row of its type, groups
+// and findings in byte order, the selected row described in an info view, and
+// a context menu that copies, opens the folder or edits the file's type.
+//
+// Filing a finding costs well below linear time: an index from group text to
+// group row gives the group, a binary search among its rows the place.
+#include <cstring>
+#include <map>
+
+#include "findings/CListItem.h"
+#include "platform/interface/BOutlineListView.h"
+
+class BTextView;
+
+class CListView : public BOutlineListView {
+public:
+	CListView(BRect frame, BTextView* infoView);
+	~CListView() override;
+
+	// Files one finding; takes over the icon (may be null).
+	void AddListItem(CListItem::eType type, const char* mimeType, const char* path, BBitmap* icon);
+
+	void MouseDown(BPoint where) override;
+	void MouseUp(BPoint where) override;
+	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragged) override;
+	void SelectionChanged() override;
+
+	void OpenTrackerDir(const char* path);
+	void EditMimeType(const char* path);
+	void CopyEntryToClipboard(const char* text);
+
+	CListItem* ItemAt(int32 index) const;
+	CListItem* FullListItemAt(int32 index) const;
+	void ExpandAll();
+	void CollapseAll();
+	void Empty();
+	void SetSearching(bool searching) { mSearching = searching; }
+
+	// The description of a row in the info view ("" for none).
+	static void InfoText(const CListItem* item, char* buffer, size_t size);
+
+	// The group rows by their text (the rows' own copies), for the index.
+	struct TextLess {
+		bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+	};
+
+	bool mSearching;
+	int32 mTypeCount;
+	BTextView* mInfoView;
+	CListItem* mDragItem;
+
+private:
+	void RunContextMenu(CListItem* item, BPoint where);
+	void StartDrag(CListItem* item);
+	void SendRefs(const char* signature, const char* path, bool launch);
+
+	std::map<const char*, CListItem*, TextLess> mGroups;
+};

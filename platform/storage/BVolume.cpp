@@ -1,0 +1,179 @@
+#include "platform/storage/BVolume.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+
+#include "platform/storage/BDirectory.h"
+#include "platform/storage/MountTable.h"
+
+namespace {
+
+// File systems that live in memory or are views of the kernel.
+const std::set<std::string> kVolatileTypes = {
+	"autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs", "devpts",
+	"devtmpfs", "efivarfs", "fuse.gvfsd-fuse", "fuse.portal", "fusectl", "hugetlbfs",
+	"mqueue", "nsfs", "proc", "pstore", "ramfs", "rpc_pipefs", "securityfs", "selinuxfs",
+	"sysfs", "tmpfs", "tracefs"
+};
+
+// udev writes blanks and other bytes of a label as "\x20".
+std::string UnescapeUdev(const char* name)
+{
+	std::string result;
+	for (const char* p = name; *p != '\0'; p++) {
+		unsigned int byte = 0;
+		if (p[0] == '\\' && p[1] == 'x' && std::isxdigit((unsigned char)p[2])
+			&& std::isxdigit((unsigned char)p[3]) && std::sscanf(p + 2, "%2x", &byte) == 1) {
+			result += char(byte);
+			p += 3;
+		} else
+			result += *p;
+	}
+	return result;
+}
+
+// The image file behind a loop device ("/dev/loop3"), or "".
+std::string LoopBackingFile(const std::string& source)
+{
+	if (source.rfind("/dev/loop", 0) != 0)
+		return "";
+	std::ifstream in("/sys/block/" + source.substr(5) + "/loop/backing_file");
+	std::string path;
+	std::getline(in, path);
+	return path;
+}
+
+}
+
+BVolume::BVolume()
+{
+}
+
+BVolume::BVolume(dev_t device)
+{
+	SetTo(device);
+}
+
+BVolume::~BVolume()
+{
+}
+
+status_t BVolume::SetTo(dev_t device)
+{
+	Unset();
+	MountTable table;
+	const MountTable::Mount* mount = table.Find(device);
+	if (mount == nullptr)
+		return mStatus = B_BAD_VALUE;
+	mDevice = device;
+	mMountPoint = mount->mountPoint;
+	mFsType = mount->fsType;
+	mSource = mount->source;
+	mReadOnly = mount->readOnly;
+	return mStatus = B_OK;
+}
+
+void BVolume::Unset()
+{
+	mDevice = 0;
+	mStatus = B_NO_INIT;
+	mMountPoint.clear();
+	mFsType.clear();
+	mSource.clear();
+	mReadOnly = false;
+}
+
+status_t BVolume::GetRootDirectory(BDirectory* directory) const
+{
+	if (mStatus != B_OK || directory == nullptr)
+		return B_BAD_VALUE;
+	struct stat st;
+	if (stat(mMountPoint.c_str(), &st) != 0)
+		return status_from_errno(errno);
+	if (st.st_dev != mDevice)
+		return B_ENTRY_NOT_FOUND;
+	return directory->SetTo(mMountPoint.c_str());
+}
+
+status_t BVolume::GetName(char* name) const
+{
+	if (mStatus != B_OK || name == nullptr)
+		return B_BAD_VALUE;
+	std::string label = LabelFromDisks();
+	if (label.empty())
+		label = Ext4Label(mSource.c_str());
+	if (label.empty())
+		label = Ext4Label(LoopBackingFile(mSource).c_str());
+	if (label.empty())
+		label = mMountPoint;
+	std::strncpy(name, label.c_str(), B_FILE_NAME_LENGTH - 1);
+	name[B_FILE_NAME_LENGTH - 1] = '\0';
+	return B_OK;
+}
+
+bool BVolume::IsPersistent() const
+{
+	return mStatus == B_OK && kVolatileTypes.count(mFsType) == 0;
+}
+
+bool BVolume::KnowsMime() const
+{
+	if (mStatus != B_OK)
+		return false;
+	char probe;
+	if (getxattr(mMountPoint.c_str(), "user.mime_type", &probe, 0) >= 0)
+		return true;
+	return errno != ENOTSUP;
+}
+
+// The labels udev knows, as links in /dev/disk/by-label to the block devices.
+std::string BVolume::LabelFromDisks() const
+{
+	static const char* const FOLDER = "/dev/disk/by-label";
+	DIR* folder = opendir(FOLDER);
+	if (folder == nullptr)
+		return "";
+	std::string label;
+	while (struct dirent* entry = readdir(folder)) {
+		if (entry->d_name[0] == '.')
+			continue;
+		struct stat st;
+		std::string path = std::string(FOLDER) + "/" + entry->d_name;
+		if (stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == mDevice) {
+			label = UnescapeUdev(entry->d_name);
+			break;
+		}
+	}
+	closedir(folder);
+	return label;
+}
+
+std::string BVolume::Ext4Label(const char* path)
+{
+	static const off_t SUPERBLOCK = 1024;
+	static const off_t MAGIC = 0x38;
+	static const off_t NAME = 0x78;
+	static const size_t NAME_LENGTH = 16;
+	if (path == nullptr || path[0] == '\0')
+		return "";
+	int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return "";
+	unsigned char block[NAME + NAME_LENGTH];
+	ssize_t got = pread(fd, block, sizeof(block), SUPERBLOCK);
+	close(fd);
+	if (got != ssize_t(sizeof(block)) || block[MAGIC] != 0x53 || block[MAGIC + 1] != 0xEF)
+		return "";
+	return std::string((const char*)block + NAME, strnlen((const char*)block + NAME, NAME_LENGTH));
+}
