@@ -1,0 +1,54 @@
+#pragma once
+// An open folder: its entries one by one, and what it contains.
+#include <dirent.h>
+
+#include "platform/storage/BEntry.h"
+#include "platform/storage/BNode.h"
+
+class BDirectory : public BNode {
+public:
+	BDirectory();
+	explicit BDirectory(const char* path);
+	explicit BDirectory(const entry_ref* ref);
+	explicit BDirectory(const BEntry* entry);
+	BDirectory(const BDirectory* dir, const char* path);
+	~BDirectory() override;
+
+	status_t SetTo(const char* path);
+	status_t SetTo(const entry_ref* ref);
+	status_t SetTo(const BEntry* entry);
+	status_t SetTo(const BDirectory* dir, const char* path);
+	void Unset() override;
+
+	// The folder's own entry.
+	status_t GetEntry(BEntry* entry) const;
+	// The next entry, "." and ".." left out; links are followed only when traverse
+	// is true. B_ENTRY_NOT_FOUND at the end.
+	status_t GetNextEntry(BEntry* entry, bool traverse = false);
+	status_t GetNextRef(entry_ref* ref);
+	status_t Rewind();
+	int32 CountEntries();
+
+	// Whether the folder holds an entry of that name (or relative path) and
+	// flavour (B_FILE_NODE, B_DIRECTORY_NODE, B_SYMLINK_NODE, B_ANY_NODE);
+	// links are not followed.
+	bool Contains(const char* path, int32 nodeFlags = B_ANY_NODE) const;
+	bool Contains(const BEntry* entry, int32 nodeFlags = B_ANY_NODE) const;
+	// Makes a folder inside this one; dir (may be null) is set to it.
+	status_t CreateDirectory(const char* path, BDirectory* dir);
+	status_t FindEntry(const char* path, BEntry* entry, bool traverse = false) const;
+	bool IsRootDirectory() const;
+
+	// The absolute path of the folder, "" when unset.
+	const char* Path() const { return mPath.c_str(); }
+
+private:
+	status_t OpenDirectory(const BNode* dir, const char* path);
+	status_t OpenListing();
+
+	std::string mPath;
+	DIR* mListing = nullptr;
+};
+
+// Makes every missing folder of the path.
+status_t create_directory(const char* path, mode_t mode);

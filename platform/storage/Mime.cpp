@@ -1,0 +1,66 @@
+// Identification of files by the desktop's type database.
+#include "platform/storage/Mime.h"
+
+#include <QMimeDatabase>
+#include <QMimeType>
+#include <QString>
+
+#include "platform/storage/BDirectory.h"
+#include "platform/storage/BEntry.h"
+#include "platform/storage/BNode.h"
+#include "platform/storage/BNodeInfo.h"
+
+namespace {
+
+// What the database says when it knows nothing: no type is better than that.
+constexpr const char* UNKNOWN_TYPE = "application/octet-stream";
+
+status_t IdentifyFile(const char* path, bool force)
+{
+	BNode node(path);
+	BNodeInfo info(&node);
+	if (info.InitCheck() != B_OK)
+		return info.InitCheck();
+	char type[B_MIME_TYPE_LENGTH];
+	status_t status = info.GetType(type);
+	if (status != B_OK)
+		return status;
+	if (type[0] != '\0' && !force)
+		return B_OK;
+	QMimeDatabase database;
+	QByteArray found = database.mimeTypeForFile(QString::fromLocal8Bit(path)).name().toUtf8();
+	if (found.isEmpty() || found == UNKNOWN_TYPE)
+		return B_OK;
+	return info.SetType(found.constData());
+}
+
+status_t IdentifyTree(const BEntry& folder, bool force)
+{
+	BDirectory dir(&folder);
+	if (dir.InitCheck() != B_OK)
+		return dir.InitCheck();
+	BEntry entry;
+	while (dir.GetNextEntry(&entry, false) == B_OK) {
+		if (entry.IsDirectory())
+			IdentifyTree(entry, force);
+		else if (entry.IsFile())
+			IdentifyFile(entry.Path(), force);
+	}
+	return B_OK;
+}
+
+}  // namespace
+
+status_t update_mime_info(const char* path, int recursive, int /*synchronous*/, int force)
+{
+	if (path == nullptr)
+		return B_BAD_VALUE;
+	BEntry entry(path, false);
+	if (entry.InitCheck() != B_OK)
+		return entry.InitCheck();
+	if (entry.IsFile())
+		return IdentifyFile(entry.Path(), force != 0);
+	if (entry.IsDirectory() && recursive != 0)
+		return IdentifyTree(entry, force != 0);
+	return entry.Exists() ? B_OK : B_ENTRY_NOT_FOUND;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The settings store: named, typed values kept as one flattened message in a
+// file of the user's settings folder.
+#include "platform/app/BMessage.h"
+#include "platform/support/BRect.h"
+
+class BCheckBox;
+class BDirectory;
+class BTabView;
+class BWindow;
+
+class CPrefs : public BMessage {
+public:
+	// The file name, and the subfolder of the user's settings folder that holds
+	// it (NULL: the settings folder itself).
+	CPrefs(const char* name, const char* folder);
+	~CPrefs() override;
+
+	void SetName(const char* name, const char* folder);
+
+	// The store's folder, made when missing; 0, -1 or the platform's status.
+	status_t SettingsDir(BDirectory* dir);
+	// Reads the file into the store: 0, or -1 with the store unchanged.
+	status_t Get();
+	// Writes the store into the file: 0 or -1. The file is replaced whole, so a
+	// failed write keeps the old settings; a file that could not be read as a
+	// store is kept aside as "<name>.broken" (or ".broken.1", ...) first.
+	status_t Put();
+
+	// Each Put replaces every value under the key with one value; each Get
+	// takes the first value of its type, else the default.
+	status_t Put(BWindow* window, const char* key);
+	void Get(BWindow* window, const char* key, BRect defaultFrame);
+	status_t Put(BTabView* tabView, const char* key);
+	void Get(BTabView* tabView, const char* key, int32 defaultIndex);
+	status_t Put(BCheckBox* checkBox, const char* key);
+	void Get(BCheckBox* checkBox, const char* key, bool defaultValue);
+	status_t Put(const char* key, BRect value);
+	BRect Get(const char* key, BRect defaultValue);
+	status_t Put(const char* key, int32 value);
+	int32 Get(const char* key, int32 defaultValue);
+	status_t Put(const char* key, bool value);
+	bool Get(const char* key, bool defaultValue);
+
+private:
+	status_t KeepBrokenFile(BDirectory* dir);
+
+	char* mFolder = nullptr;
+	char* mName = nullptr;
+};
