@@ -1,0 +1,247 @@
+// Builds the program's resource files from their readable sources:
+//   rcgen strings SOURCE OUT...    one NUL-terminated string per line of SOURCE
+//   rcgen cstring TEXT OUT...      TEXT and its NUL
+//   rcgen int32 VALUE OUT...       a little-endian 32-bit number
+//   rcgen version MAJOR MIDDLE MINOR VARIETY INTERNAL SHORT LONG OUT...
+//   rcgen message OUT...           a flattened message without fields
+//   rcgen busybar SOURCE OUT...    the busy bar's Targa picture from its description
+//   rcgen background OUT...        the window's background tile, a JPEG
+//   rcgen icon SIZE OUT...         the program's icon, SIZE x SIZE colour-map indices
+//   rcgen iconpng SIZE OUT...      the same icon as a PNG for the desktop
+// Every OUT gets the same bytes: a resource is reachable by id and by name.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "resources/tools/CIconArt.h"
+
+namespace {
+
+typedef std::vector<std::string> Args;
+
+bool ReadFile(const std::string& path, std::string* content)
+{
+	std::ifstream in(path, std::ios::binary);
+	if (!in)
+		return false;
+	std::ostringstream text;
+	text << in.rdbuf();
+	*content = text.str();
+	return true;
+}
+
+bool WriteAll(const std::string& bytes, const Args& outputs)
+{
+	for (const std::string& path : outputs) {
+		std::ofstream out(path, std::ios::binary | std::ios::trunc);
+		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+		if (!out) {
+			fprintf(stderr, "rcgen: cannot write %s\n", path.c_str());
+			return false;
+		}
+	}
+	return true;
+}
+
+void AppendInt32(std::string* bytes, uint32_t value)
+{
+	for (int shift = 0; shift < 32; shift += 8)
+		*bytes += static_cast<char>((value >> shift) & 0xff);
+}
+
+bool Strings(const std::string& source, std::string* bytes)
+{
+	if (!ReadFile(source, bytes))
+		return false;
+	if (!bytes->empty() && bytes->back() != '\n')
+		*bytes += '\n';
+	for (char& c : *bytes) {
+		if (c == '\n')
+			c = '\0';
+	}
+	return true;
+}
+
+// Version info: five little-endian 32-bit numbers (major, middle, minor,
+// variety, internal), then the short and the long text, each with its NUL.
+bool Version(const Args& args, std::string* bytes)
+{
+	if (args.size() < 7)
+		return false;
+	for (size_t i = 0; i < 5; i++)
+		AppendInt32(bytes, static_cast<uint32_t>(strtoul(args[i].c_str(), nullptr, 10)));
+	*bytes += args[5];
+	*bytes += '\0';
+	*bytes += args[6];
+	*bytes += '\0';
+	return true;
+}
+
+bool Message(std::string* bytes)
+{
+	// Filled with the flattened empty message once the app kit's message is built.
+	bytes->clear();
+	return true;
+}
+
+// The description holds colour lines "X red green blue" and pixel rows of
+// letters; the rows are repeated from the top until the picture is full.
+bool BusyBar(const std::string& source, std::string* bytes)
+{
+	const int WIDTH = 8;
+	const int HEIGHT = 32;
+	// Header, pixels, a developer area naming the picture, and the TrueVision
+	// 2.0 footer that Qt's reader asks for: 18 + 768 + 14 + 12 + 26 bytes.
+	// (Qt's reader does not skip an image ID field, so the name is not there.)
+	const char DEVELOPER_DATA[] = "Typewarden bar";
+	const uint32_t DEVELOPER_TAG = 1;
+	const char FOOTER_SIGNATURE[] = "TRUEVISION-XFILE.";
+
+	std::ifstream in(source);
+	std::map<char, std::vector<unsigned char>> colours;
+	std::vector<std::string> rows;
+	std::string line;
+	while (std::getline(in, line)) {
+		if (line.empty() || line[0] == '#')
+			continue;
+		std::istringstream fields(line);
+		std::string key;
+		int red, green, blue;
+		if (line.size() > 2 && line[1] == ' ' && (fields >> key >> red >> green >> blue))
+			colours[key[0]] = {static_cast<unsigned char>(blue),
+				static_cast<unsigned char>(green), static_cast<unsigned char>(red)};
+		else if (static_cast<int>(line.size()) == WIDTH)
+			rows.push_back(line);
+		else
+			return false;
+	}
+	if (rows.empty())
+		return false;
+
+	const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+		WIDTH, 0, HEIGHT, 0, 24, 0x20};
+	bytes->assign(reinterpret_cast<const char*>(header), sizeof(header));
+	for (int y = 0; y < HEIGHT; y++) {
+		for (char pixel : rows[static_cast<size_t>(y) % rows.size()]) {
+			auto colour = colours.find(pixel);
+			if (colour == colours.end())
+				return false;
+			bytes->append(colour->second.begin(), colour->second.end());
+		}
+	}
+	const uint32_t dataOffset = static_cast<uint32_t>(bytes->size());
+	bytes->append(DEVELOPER_DATA, sizeof(DEVELOPER_DATA) - 1);
+	const uint32_t directoryOffset = static_cast<uint32_t>(bytes->size());
+	// One tag: its number (16 bits), the data's offset and size.
+	*bytes += static_cast<char>(1);
+	*bytes += '\0';
+	*bytes += static_cast<char>(DEVELOPER_TAG);
+	*bytes += '\0';
+	AppendInt32(bytes, dataOffset);
+	AppendInt32(bytes, sizeof(DEVELOPER_DATA) - 1);
+	// No extension area, then the developer directory.
+	AppendInt32(bytes, 0);
+	AppendInt32(bytes, directoryOffset);
+	bytes->append(FOOTER_SIGNATURE, sizeof(FOOTER_SIGNATURE));
+	return true;
+}
+
+std::string Encoded(const QImage& image, const char* format, int quality)
+{
+	QByteArray data;
+	QBuffer buffer(&data);
+	buffer.open(QIODevice::WriteOnly);
+	if (!image.save(&buffer, format, quality))
+		return std::string();
+	return std::string(data.constData(), static_cast<size_t>(data.size()));
+}
+
+// A light, calm tile: soft waves whose periods divide the tile's size, so the
+// tiles meet without a seam.
+bool Background(std::string* bytes)
+{
+	const int SIZE = 110;
+	const double PI = 3.14159265358979323846;
+	QImage tile(SIZE, SIZE, QImage::Format_RGB32);
+	for (int y = 0; y < SIZE; y++) {
+		for (int x = 0; x < SIZE; x++) {
+			const double u = 2 * PI * x / SIZE;
+			const double v = 2 * PI * y / SIZE;
+			const double wave = std::sin(u + v) * 0.5 + std::sin(2 * u - v) * 0.3
+				+ std::cos(u - 2 * v) * 0.2;
+			const int grey = 226 + static_cast<int>(std::lround(wave * 5));
+			tile.setPixel(x, y, qRgb(grey, grey + 1, grey + 4));
+		}
+	}
+	*bytes = Encoded(tile, "JPEG", 80);
+	return !bytes->empty();
+}
+
+bool Icon(int size, std::string* bytes)
+{
+	*bytes = CIconArt::ColourMapped(size);
+	return !bytes->empty();
+}
+
+bool IconPng(int size, std::string* bytes)
+{
+	*bytes = Encoded(CIconArt::Render(size, true), "PNG", -1);
+	return !bytes->empty();
+}
+
+}
+
+int main(int argc, char** argv)
+{
+	if (argc < 3) {
+		fprintf(stderr, "usage: rcgen KIND [ARGS] OUT...\n");
+		return 2;
+	}
+	const std::string kind = argv[1];
+	Args args(argv + 2, argv + argc);
+	std::string bytes;
+	bool done = false;
+	size_t used = 0;
+	if (kind == "strings" && args.size() >= 2) {
+		done = Strings(args[0], &bytes);
+		used = 1;
+	} else if (kind == "cstring" && args.size() >= 2) {
+		bytes = args[0] + '\0';
+		done = true;
+		used = 1;
+	} else if (kind == "int32" && args.size() >= 2) {
+		AppendInt32(&bytes, static_cast<uint32_t>(strtol(args[0].c_str(), nullptr, 10)));
+		done = true;
+		used = 1;
+	} else if (kind == "version" && args.size() >= 8) {
+		done = Version(args, &bytes);
+		used = 7;
+	} else if (kind == "message") {
+		done = Message(&bytes);
+	} else if (kind == "busybar" && args.size() >= 2) {
+		done = BusyBar(args[0], &bytes);
+		used = 1;
+	} else if (kind == "background") {
+		done = Background(&bytes);
+	} else if ((kind == "icon" || kind == "iconpng") && args.size() >= 2) {
+		const int size = atoi(args[0].c_str());
+		done = kind == "icon" ? Icon(size, &bytes) : IconPng(size, &bytes);
+		used = 1;
+	}
+	if (!done) {
+		fprintf(stderr, "rcgen: cannot make %s\n", kind.c_str());
+		return 1;
+	}
+	return WriteAll(bytes, Args(args.begin() + static_cast<long>(used), args.end())) ? 0 : 1;
+}
