@@ -1,0 +1,159 @@
+#pragma once
+// The row index of the list views: the rows in order, in a B+tree whose inner
+// nodes count, per child, the rows, the visible rows, their height and the
+// lowest outline level below it. Every look-up by index, by visible index, by
+// vertical offset and by row costs O(log n); inserting and removing a row cost
+// O(log n) plus its subitems whose visibility changes; expanding or
+// collapsing a row costs its subtree plus O(log n).
+//
+// A row is visible when every superitem above it (the nearest row before it
+// of a smaller outline level, and so on) is expanded. A flat index (the plain
+// list view) ignores outline levels: every row is visible.
+#include <cstddef>
+
+#include "platform/support/SupportDefs.h"
+
+class BListItem;
+
+class RowTree {
+public:
+	struct Leaf;
+
+	explicit RowTree(bool flat = false);
+	~RowTree();
+	RowTree(const RowTree&) = delete;
+	RowTree& operator=(const RowTree&) = delete;
+
+	int32 CountRows() const { return mTotal.rows; }
+	int32 CountVisible() const { return mTotal.visible; }
+	// The sum of the heights of the visible rows.
+	double VisibleHeight() const { return mTotal.height; }
+
+	// Null outside the list.
+	BListItem* RowAt(int32 index) const;
+	BListItem* VisibleRowAt(int32 visibleIndex) const;
+	// -1 for a row of another list (or of none); VisibleIndexOf also for a
+	// hidden row.
+	int32 IndexOf(const BListItem* item) const;
+	int32 VisibleIndexOf(const BListItem* item) const;
+	// Full index to visible index (-1 when hidden) and back (-1 outside).
+	int32 VisibleIndexAt(int32 index) const;
+	int32 IndexAtVisible(int32 visibleIndex) const;
+	// The top of a visible row: the heights of the visible rows above it.
+	double VisibleTop(int32 visibleIndex) const;
+	// The visible row that covers an offset from the top, -1 outside.
+	int32 VisibleIndexAtOffset(double offset) const;
+	float HeightAt(int32 index) const;
+	uint32 LevelAt(int32 index) const;
+	bool IsVisible(int32 index) const;
+
+	// The first index after the row's subitems (CountRows at the end).
+	int32 SubtreeEnd(int32 index) const;
+	// The row's superitem, -1 for a row at the top level.
+	int32 Superitem(int32 index) const;
+
+	// Inserts a row at a full index (0 to CountRows); its outline level and
+	// height are read from the item now. Fails for an index out of range or
+	// an item that belongs to a list.
+	bool Insert(BListItem* item, int32 index);
+	// Takes the row out; its subitems stay and belong to its superitem.
+	BListItem* Remove(int32 index);
+	// Takes every row out.
+	void Clear();
+	// Reads the row's height from its item again.
+	void RefreshHeight(int32 index);
+	// Brings the visibility of the row's subitems up to date after its
+	// expanded flag changed.
+	void RefreshSubtree(int32 index);
+
+	// Bytes held by the index (not by the items).
+	size_t MemoryUsage() const;
+
+	// Calls visit(item, index, visibleIndex, height) for the rows from a
+	// visible index on, in order, as long as it returns true.
+	template <typename Visit>
+	void ForEachVisible(int32 fromVisible, Visit visit) const;
+
+	static constexpr int CAPACITY = 64;
+
+	struct Summary {
+		int32 rows = 0;
+		int32 visible = 0;
+		double height = 0;
+		uint32 minLevel = UINT32_MAX;
+	};
+	struct Inner;
+	struct Node {
+		Inner* parent = nullptr;
+		int count = 0;
+		bool leaf;
+		explicit Node(bool isLeaf) : leaf(isLeaf) {}
+	};
+	struct Leaf : Node {
+		Leaf() : Node(true) {}
+		Leaf* prev = nullptr;
+		Leaf* next = nullptr;
+		BListItem* items[CAPACITY];
+		float heights[CAPACITY];
+		uint32 levels[CAPACITY];
+		bool hidden[CAPACITY];
+	};
+	struct Inner : Node {
+		Inner() : Node(false) {}
+		Node* children[CAPACITY];
+		Summary sums[CAPACITY];
+	};
+
+private:
+	// A row's place: its leaf and slot, with its full and visible index and
+	// the top of the visible rows before it.
+	struct Place {
+		Leaf* leaf = nullptr;
+		int slot = 0;
+		int32 index = 0;
+		int32 visible = 0;
+		double top = 0;
+	};
+	enum TKey { KEY_ROWS, KEY_VISIBLE, KEY_HEIGHT };
+
+	Place Locate(TKey key, double target) const;
+	Place PlaceOf(const Leaf* leaf, int slot) const;
+	static int SlotOf(const Inner* parent, const Node* child);
+	static Summary Summarize(const Node* node);
+	void RefreshUp(Node* node);
+	Leaf* SplitLeaf(Leaf* leaf, int keep);
+	void InsertChild(Node* after, Node* child);
+	void RemoveNode(Node* node);
+	void MergeSparse(Leaf* leaf);
+	void ShrinkRoot();
+	void DeleteTree(Node* node);
+	int32 FindBefore(int32 index, uint32 level) const;
+	int32 FindFrom(int32 index, uint32 level) const;
+	void RecomputeVisibility(int32 from, int32 to);
+
+	bool mFlat;
+	Node* mRoot = nullptr;
+	Leaf* mFirst = nullptr;
+	Summary mTotal;
+	size_t mLeaves = 0;
+	size_t mInners = 0;
+};
+
+template <typename Visit>
+void RowTree::ForEachVisible(int32 fromVisible, Visit visit) const
+{
+	if (fromVisible < 0 || fromVisible >= mTotal.visible)
+		return;
+	Place place = Locate(KEY_VISIBLE, fromVisible);
+	int32 index = place.index;
+	int32 visible = place.visible;
+	for (const Leaf* leaf = place.leaf; leaf != nullptr; leaf = leaf->next) {
+		for (int slot = leaf == place.leaf ? place.slot : 0; slot < leaf->count; slot++, index++) {
+			if (leaf->hidden[slot])
+				continue;
+			if (!visit(leaf->items[slot], index, visible, leaf->heights[slot]))
+				return;
+			visible++;
+		}
+	}
+}
