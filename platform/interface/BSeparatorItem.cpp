@@ -1,0 +1,10 @@
+#include "platform/interface/BSeparatorItem.h"
+
+BSeparatorItem::BSeparatorItem()
+	: BMenuItem("", nullptr)
+{
+	MakeSeparator();
+	BMenuItem::SetEnabled(false);
+}
+BSeparatorItem::~BSeparatorItem() {}
+void BSeparatorItem::SetEnabled(bool) {}

@@ -1,0 +1,76 @@
+#pragma once
+// The base of the window's pages: the interface through which the window
+// saves a page's settings, copies its list, collapses or expands it and asks
+// about it, and the page's one worker thread with its start, stop and join.
+#include <atomic>
+
+#include "platform/interface/BView.h"
+#include "platform/kernel/OS.h"
+#include "platform/support/SupportDefs.h"
+
+class BTextView;
+class CTab;
+class CWin;
+
+class CTabBase : public BView {
+public:
+	// Which rows a page copies to the clipboard.
+	enum TCpyWhat {
+		CPY_ALL = 0,        // every row, also those under collapsed rows
+		CPY_SELECTED = 1,   // the selected row or rows
+		CPY_DISPLAYED = 2   // the rows the list shows now
+	};
+
+	CTabBase(BRect frame, CWin* win, const char* name);
+	~CTabBase() override;
+
+	virtual void PutPrefs() = 0;
+	virtual void ToClipboard(TCpyWhat what) = 0;
+	virtual bool ListIsEmpty() = 0;
+	virtual bool ListIsOutline() = 0;
+	virtual bool ListIsSelected() = 0;
+	// Shows text in the page's status line; null composes it from the counters.
+	virtual void ShowState(const char* text);
+	virtual void CollapseExpand(bool collapse);
+	virtual void SetLabel(const char* label);
+	// The worker's body; its result is the thread's exit value.
+	virtual int32 Thread();
+
+	// Refreshes the status from the counters.
+	void Pulse() override;
+
+	CTab* Tab() const { return mTab; }
+
+	// Window thread, with the semaphore held and no worker alive. When the
+	// thread cannot be made, the page stays idle, says so in its status line
+	// and the result is the error (else B_OK).
+	status_t ThreadStart(const char* name);
+	// Window thread, with the semaphore held and a worker alive: stops the
+	// worker, joins it and gives its exit value.
+	int32 ThreadStop();
+	bool ThreadRuns() const { return mThread >= 0; }
+	bool ThreadGo() const { return mGo.load(); }
+	// The worker's last call: hands its join to the window thread by posting
+	// code, and returns once the window has asked it to stop. Always 0.
+	int32 ThreadWait(uint32 code);
+	bool ThreadAquire();
+	void ThreadRelease();
+	static int32 ThreadEntry(void* page);
+
+	// The worker's way to take the window's lock: true with the lock held
+	// (release it with ThreadUnlock), false, without the lock, as soon as the
+	// go flag is down. So a stop never waits for a worker that waits for the
+	// lock.
+	bool ThreadLock();
+	void ThreadUnlock();
+
+	// Puts the whole text of the view on the clipboard as "text/plain".
+	void ToClipboard(BTextView* text);
+
+protected:
+	CTab* mTab;
+	CWin* mWin;
+	thread_id mThread;
+	sem_id mSem;
+	std::atomic<bool> mGo;
+};
