@@ -15,6 +15,9 @@ class BView;
 class BVolumeRoster;
 class CMediaTypeList;
 class CTabBase;
+class CTabConversion;
+class CTabIllegal;
+class CTabRegistered;
 class CTabView;
 
 class CWin : public BWindow {
@@ -63,9 +66,10 @@ private:
 	BVolumeRoster* mVolumeRoster = nullptr;
 	CMediaTypeList* mMediaTypes = nullptr;
 	CTabView* mTabView = nullptr;
-	CTabBase* mTabIllegal = nullptr;
-	CTabBase* mTabRegistered = nullptr;
-	CTabBase* mTabConversion = nullptr;
+	CTabIllegal* mTabIllegal = nullptr;
+	CTabRegistered* mTabRegistered = nullptr;
+	CTabConversion* mTabConversion = nullptr;
+	CTabBase* mPages[3] = {};
 	BMenuBar* mMenuBar = nullptr;
 	BMenu* mCopyMenu = nullptr;
 	BMenuItem* mCollapseItem = nullptr;

@@ -1,0 +1,119 @@
+#include "app/CApplication.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "app/CWin.h"
+#include "app/Constants.h"
+#include "platform/app/BRoster.h"
+#include "platform/interface/BAlert.h"
+#include "platform/storage/BEntry.h"
+#include "platform/storage/BFile.h"
+#include "platform/storage/BResources.h"
+#include "settings/CPrefs.h"
+
+CApplication* GApp = nullptr;
+CPrefs* GPrefsMain = nullptr;
+
+namespace {
+
+const char* const SIGNATURE = "application/x-vnd.korvath.typewarden";
+const char* const KEY_CONTACT = "APP:Contact: Address";
+const char* const DEFAULT_CONTACT = "typewarden@korvath.example";
+
+}
+
+CApplication::CApplication()
+	: BApplication(SIGNATURE)
+{
+	GPrefsMain = new CPrefs(PREFS_MAIN, PREFS_FOLDER);
+}
+
+CApplication::~CApplication()
+{
+	delete GPrefsMain;
+	GPrefsMain = nullptr;
+}
+
+bool CApplication::QuitRequested()
+{
+	// "Quit" from the menu comes straight here: let the window run its close
+	// sequence first, so that path loses nothing either.
+	for (int32 i = CountWindows() - 1; i >= 0; i--) {
+		CWin* win = dynamic_cast<CWin*>(WindowAt(i));
+		if (win != nullptr && win->Lock()) {
+			win->SaveAndStop();
+			win->Quit();
+		}
+	}
+	GPrefsMain->Put();
+	return true;
+}
+
+void CApplication::ReadyToRun()
+{
+	app_info info;
+	BEntry entry;
+	if (GetAppInfo(&info) != B_OK || entry.SetTo(&info.ref, false) != B_OK
+		|| entry.GetParent(&mAppDir) != B_OK)
+		exit(1);
+	GPrefsMain->Get();
+	new CWin();
+}
+
+void CApplication::AboutRequested()
+{
+	BAlert* alert = new BAlert("", AboutText().String(), " Beware of the MIME Warden! ", nullptr, nullptr,
+		B_WIDTH_FROM_LABEL, B_INFO_ALERT);
+	alert->Go(nullptr);
+}
+
+char* CApplication::ResourceString(type_code type, int32 id, size_t* length)
+{
+	app_info info;
+	if (GetAppInfo(&info) != B_OK)
+		return nullptr;
+	BFile file(&info.ref, B_READ_ONLY);
+	BResources resources;
+	if (file.InitCheck() != B_OK || resources.SetTo(&file, false) != B_OK)
+		return nullptr;
+	size_t size = 0;
+	const void* data = resources.LoadResource(type, id, &size);
+	if (data == nullptr)
+		return nullptr;
+	char* copy = new (std::nothrow) char[size + 1];
+	if (copy == nullptr)
+		return nullptr;
+	memcpy(copy, data, size);
+	copy[size] = '\0';
+	if (length != nullptr)
+		*length = size;
+	return copy;
+}
+
+status_t CApplication::AppDir(BEntry* entry, const char* path)
+{
+	// Before ReadyToRun there is no folder: a relative path must not fall
+	// back on the working directory.
+	if (mAppDir.InitCheck() != B_OK)
+		return B_NO_INIT;
+	return entry->SetTo(&mAppDir, path, false);
+}
+
+BString CApplication::AboutText()
+{
+	BString text("Typewarden  v0.6.0\n\nWritten by Korvath\nMail: ");
+	text << ContactAddress()
+		<< "\nChat: korvath\n\n"
+		"Finds files whose MIME types are missing, malformed or not registered at IANA.";
+	return text;
+}
+
+const char* CApplication::ContactAddress()
+{
+	if (GPrefsMain == nullptr)
+		return DEFAULT_CONTACT;
+	const char* address = GPrefsMain->GetString(KEY_CONTACT, DEFAULT_CONTACT);
+	return address[0] != '\0' ? address : DEFAULT_CONTACT;
+}

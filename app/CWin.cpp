@@ -1,0 +1,325 @@
+#include "app/CWin.h"
+
+#include <cstring>
+
+#include "app/CApplication.h"
+#include "app/CTab.h"
+#include "app/CTabView.h"
+#include "app/Constants.h"
+#include "platform/app/BApplication.h"
+#include "platform/app/BMessage.h"
+#include "platform/app/BMessenger.h"
+#include "platform/app/BRoster.h"
+#include "platform/interface/BBitmap.h"
+#include "platform/interface/BMenu.h"
+#include "platform/interface/BMenuBar.h"
+#include "platform/interface/BMenuItem.h"
+#include "platform/interface/BView.h"
+#include "platform/storage/BEntry.h"
+#include "platform/storage/BVolume.h"
+#include "platform/storage/BVolumeRoster.h"
+#include "platform/support/BList.h"
+#include "platform/support/BString.h"
+#include "platform/translation/BTranslationUtils.h"
+#include "registry/CMediaTypeList.h"
+#include "settings/CPrefs.h"
+#include "tabs/CTabBase.h"
+
+namespace {
+
+const char* const KEY_SELECTED_TAB = "WIN:Main: Selected Tab";
+const char* const KEY_FRAME = "WIN:Main: Frame";
+
+struct DocuEntry {
+	const char* label;
+	uint32 code;
+	const char* path;
+};
+
+const DocuEntry DOCU_ENTRIES[] = {
+	{"About", 'hlp1', "docu/index.html"},
+	{"Installation", 'hlp2', "docu/install.html"},
+	{"Usage", 'hlp3', "docu/usage.html"},
+	{"MIME Guideline", 'hlp4', "docu/guide.html"},
+	{"Author", 'hlp5', "docu/author.html"},
+	{"Legal Stuff", 'hlp6', "docu/legal.html"},
+	{"Todo", 'hlp7', "docu/todo.html"},
+	{"History", 'hlp8', "docu/history.html"},
+};
+
+// Stands in for a page that is not built yet, so the window is whole.
+class CEmptyPage : public CTabBase {
+public:
+	CEmptyPage(BRect frame, CWin* win, const char* name) : CTabBase(frame, win, name) {}
+	void PutPrefs() override {}
+	void ToClipboard(TCpyWhat) override {}
+	bool ListIsEmpty() override { return true; }
+	bool ListIsOutline() override { return false; }
+	bool ListIsSelected() override { return false; }
+};
+
+BMenuItem* AddItem(BMenu* menu, const char* label, uint32 code, char shortcut = 0,
+	uint32 modifiers = 0)
+{
+	BMenuItem* item = new BMenuItem(label, new BMessage(code), shortcut, modifiers);
+	menu->AddItem(item);
+	return item;
+}
+
+// The address part of a mailto: URL: everything but the characters an
+// address is written with is escaped, so the setting cannot add headers or
+// a body ("?attach=...").
+BString MailtoUrl(const char* address)
+{
+	static const char* const PLAIN = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+		"0123456789.-_+@!$'*/=^`{|}~";
+	static const char* const HEX = "0123456789ABCDEF";
+	BString url("mailto:");
+	for (const unsigned char* c = (const unsigned char*)address; *c != '\0'; c++) {
+		if (strchr(PLAIN, *c) != nullptr)
+			url << (char)*c;
+		else
+			url << '%' << HEX[*c >> 4] << HEX[*c & 15];
+	}
+	return url;
+}
+
+}
+
+CWin::CWin()
+	: BWindow(DEFAULT_FRAME, "", B_TITLED_WINDOW, 0)
+{
+	mMediaTypes = new CMediaTypeList();
+	mMediaTypes->LoadRegisteredTypes();
+
+	BView* background = new BView(Bounds(), "", B_FOLLOW_ALL_SIDES, 0);
+	background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	AddChild(background);
+
+	AddMenuBar(background);
+
+	BRect stripFrame = Bounds();
+	stripFrame.InsetBy(2 * BORDER, 2 * BORDER);
+	stripFrame.top += BORDER + mMenuBar->Bounds().bottom + 1;
+	mTabView = new CTabView(stripFrame, "tab_view", B_WIDTH_FROM_LABEL, B_FOLLOW_ALL_SIDES);
+	background->AddChild(mTabView);
+	mTabView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+
+	BRect pageFrame = mTabView->Bounds();
+	pageFrame.left += BORDER;
+	pageFrame.top += BORDER;
+	pageFrame.right -= BORDER + 3;
+	pageFrame.bottom -= BORDER + mTabView->TabHeight() + 3;
+	AddPages(pageFrame);
+
+	SetTitle("Typewarden");
+	SetSizeLimits(mTabView->TabFrame(2).right + 15 * BORDER, 99999, 300, 99999);
+	GPrefsMain->Get(mTabView, KEY_SELECTED_TAB, 0);
+	GPrefsMain->Get(this, KEY_FRAME, DEFAULT_FRAME);
+
+	TileBackground(background);
+	WatchVolumes();
+	Show();
+}
+
+CWin::~CWin()
+{
+	delete mVolumeRoster;
+	delete mMediaTypes;
+	// The views only borrow the picture.
+	if (mBackground != nullptr) {
+		mTabView->ClearViewBitmap();
+		mTabView->Parent()->ClearViewBitmap();
+	}
+	delete mBackground;
+}
+
+void CWin::AddPages(BRect frame)
+{
+	mPages[0] = new CEmptyPage(frame, this, "TabIllegal");
+	AddTab(mPages[0], "Illegal MIME Types");
+	mPages[1] = new CEmptyPage(frame, this, "TabRegistered");
+	AddTab(mPages[1], "Registered MIME Types");
+	mPages[2] = new CEmptyPage(frame, this, "TabConversion");
+	AddTab(mPages[2], "Auto-Conversion");
+}
+
+void CWin::TileBackground(BView* background)
+{
+	mBackground = BTranslationUtils::GetBitmap("ImgBackground");
+	if (mBackground == nullptr)
+		return;
+	const BRect tile = mBackground->Bounds();
+	background->SetViewBitmap(mBackground, tile, tile, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		B_TILE_BITMAP);
+	// Shifted by the strip's place in the background, its tiles go on where
+	// the background's leave off.
+	BRect shifted = tile;
+	shifted.OffsetBy(-mTabView->Frame().left, -mTabView->Frame().top);
+	mTabView->SetViewBitmap(mBackground, tile, shifted, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		B_TILE_BITMAP);
+}
+
+void CWin::WatchVolumes()
+{
+	mVolumeRoster = new BVolumeRoster();
+	mVolumeRoster->StartWatching(BMessenger(this));
+	BVolume volume;
+	while (mVolumeRoster->GetNextVolume(&volume) == B_OK)
+		;
+}
+
+bool CWin::QuitRequested()
+{
+	SaveAndStop();
+	be_app->PostMessage(B_QUIT_REQUESTED);
+	return true;
+}
+
+void CWin::SaveAndStop()
+{
+	if (mSaved)
+		return;
+	mSaved = true;
+	mVolumeRoster->StopWatching();
+	Hide();
+	GPrefsMain->Put(mTabView, KEY_SELECTED_TAB);
+	GPrefsMain->Put(this, KEY_FRAME);
+}
+
+void CWin::AddTab(CTabBase* page, const char* label)
+{
+	mTabView->AddTab(page, page->Tab());
+	page->SetLabel(label);
+}
+
+CTabBase* CWin::CurrentTab()
+{
+	const int32 index = mTabView->Selection();
+	return index >= 0 && index < 3 ? mPages[index] : nullptr;
+}
+
+void CWin::FillConvList(BList*, BList*)
+{
+}
+
+void CWin::AddMenuBar(BView* parent)
+{
+	mMenuBar = new BMenuBar(parent->Bounds(), "MenuBar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+		B_ITEMS_IN_ROW, true);
+
+	BMenu* file = new BMenu("File", B_ITEMS_IN_COLUMN);
+	AddItem(file, "Quit", B_QUIT_REQUESTED, 'Q')->SetTarget(be_app);
+	mMenuBar->AddItem(file);
+
+	BMenu* list = new BMenu("List", B_ITEMS_IN_COLUMN);
+	mCollapseItem = AddItem(list, "Collapse List", 'coll', 'C', B_SHIFT_KEY);
+	mExpandItem = AddItem(list, "Expand List", 'expa', 'E', B_SHIFT_KEY);
+	list->AddSeparatorItem();
+	mCopyMenu = new BMenu("Copy to Clipboard…", B_ITEMS_IN_COLUMN);
+	mCopySelectedItem = AddItem(mCopyMenu, "Selected Item", 'clpi', 'S');
+	mCopyDisplayedItem = AddItem(mCopyMenu, "Displayed Items", 'clpd', 'D');
+	mCopyAllItem = AddItem(mCopyMenu, "All Items", 'clpf', 'A');
+	list->AddItem(mCopyMenu);
+	mMenuBar->AddItem(list);
+
+	BMenu* help = new BMenu("Help", B_ITEMS_IN_COLUMN);
+	AddItem(help, "About…", B_ABOUT_REQUESTED, 'I')->SetTarget(be_app);
+	AddItem(help, "Contact the Author…", 'mail');
+	help->AddSeparatorItem();
+	BMenu* docu = new BMenu("Documentation", B_ITEMS_IN_COLUMN);
+	for (const DocuEntry& entry : DOCU_ENTRIES)
+		AddItem(docu, entry.label, entry.code);
+	help->AddItem(docu);
+	mMenuBar->AddItem(help);
+
+	parent->AddChild(mMenuBar);
+}
+
+void CWin::MenusBeginning()
+{
+	CTabBase* page = CurrentTab();
+	const bool filled = page != nullptr && !page->ListIsEmpty();
+	const bool outline = filled && page->ListIsOutline();
+	mCollapseItem->SetEnabled(outline);
+	mExpandItem->SetEnabled(outline);
+	mCopySelectedItem->SetEnabled(page != nullptr && page->ListIsSelected());
+	mCopyDisplayedItem->SetEnabled(outline);
+	mCopyAllItem->SetEnabled(filled);
+}
+
+void CWin::MessageReceived(BMessage* message)
+{
+	CTabBase* page = CurrentTab();
+	switch (message->what) {
+		case 'clpi':
+			if (page != nullptr)
+				page->ToClipboard(CTabBase::CPY_SELECTED);
+			break;
+		case 'clpd':
+			if (page != nullptr)
+				page->ToClipboard(CTabBase::CPY_DISPLAYED);
+			break;
+		case 'clpf':
+			if (page != nullptr)
+				page->ToClipboard(CTabBase::CPY_ALL);
+			break;
+		case 'coll':
+			if (page != nullptr)
+				page->CollapseExpand(true);
+			break;
+		case 'expa':
+			if (page != nullptr)
+				page->CollapseExpand(false);
+			break;
+		case 'mail':
+			Mail();
+			break;
+		case B_NODE_MONITOR:
+			VolumeNotice(message);
+			break;
+		default:
+			for (const DocuEntry& entry : DOCU_ENTRIES) {
+				if (message->what == entry.code) {
+					Help(entry.path);
+					return;
+				}
+			}
+			BWindow::MessageReceived(message);
+			break;
+	}
+}
+
+void CWin::VolumeNotice(BMessage* message)
+{
+	int32 opcode;
+	if (message->FindInt32("opcode", &opcode) != B_OK)
+		return;
+	int32 device;
+	if (message->FindInt32(opcode == B_DEVICE_MOUNTED ? "new device" : "device", &device)
+		!= B_OK)
+		return;
+	(void)device;
+}
+
+void CWin::Help(const char* path)
+{
+	BEntry entry;
+	entry_ref ref;
+	if (GApp == nullptr || GApp->AppDir(&entry, path) != B_OK || entry.GetRef(&ref) != B_OK)
+		return;
+	// A missing page opens nothing, rather than an error in the browser.
+	if (!entry.Exists())
+		return;
+	be_roster->Launch(&ref);
+}
+
+void CWin::Mail()
+{
+	BMessage message(B_ARGV_RECEIVED);
+	message.AddString("argv", "");
+	message.AddString("argv", MailtoUrl(CApplication::ContactAddress()));
+	message.AddInt32("argc", 2);
+	if (be_roster->Launch("text/x-email", &message) != B_OK)
+		be_roster->Launch("message/rfc822", &message);
+}

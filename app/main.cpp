@@ -1,0 +1,10 @@
+#include "app/CApplication.h"
+
+int main()
+{
+	GApp = new CApplication();
+	GApp->Run();
+	delete GApp;
+	GApp = nullptr;
+	return 0;
+}
