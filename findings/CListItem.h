@@ -3,6 +3,8 @@
 // a detail row (a file or application with that type, level 1), with its text
 // and 16 by 16 icon. The class also keeps what all rows share: the four
 // built-in icons and the metrics of the two levels.
+#include <cstddef>
+
 #include "platform/interface/BListItem.h"
 #include "platform/support/SupportDefs.h"
 
@@ -28,9 +30,17 @@ public:
 
 	// Builds the shared icons (once) and the fonts and metrics (every call).
 	static void SetUp();
-	// Takes over the icon and gives the shared picture with the same pixels,
-	// which no row ever frees (null for null). Thread-safe.
+	// Icons of rows are counted references to one bitmap per picture; the
+	// four built-in icons are never freed. All three are thread-safe.
+	// Takes over the icon and gives a reference to the shared bitmap with the
+	// same pixels (the icon itself, or the icon is freed).
 	static BBitmap* SharedIcon(BBitmap* icon);
+	// One more reference to a shared icon.
+	static BBitmap* AcquireIcon(BBitmap* icon);
+	// Gives up a reference (or frees an icon that was never shared).
+	static void ReleaseIcon(BBitmap* icon);
+	// The number of distinct shared pictures in use.
+	static size_t CountSharedIcons();
 
 	const char* Text() const { return mText; }
 	eType Type() const { return mType; }

@@ -10,7 +10,9 @@
 
 #include "findings/CListItem.h"
 #include "platform/interface/BOutlineListView.h"
+#include "platform/support/BString.h"
 
+class BPopUpMenu;
 class BTextView;
 
 class CListView : public BOutlineListView {
@@ -38,7 +40,10 @@ public:
 	void SetSearching(bool searching) { mSearching = searching; }
 
 	// The description of a row in the info view ("" for none).
-	static void InfoText(const CListItem* item, char* buffer, size_t size);
+	static BString InfoText(const CListItem* item);
+	// The context menu of a row, and what choosing one of its commands does.
+	BPopUpMenu* MakeContextMenu(const CListItem* item) const;
+	void RunCommand(uint32 command, const char* text);
 
 	// The group rows by their text (the rows' own copies), for the index.
 	struct TextLess {
@@ -51,9 +56,11 @@ public:
 	CListItem* mDragItem;
 
 private:
-	void RunContextMenu(CListItem* item, BPoint where);
 	void StartDrag(CListItem* item);
-	void SendRefs(const char* signature, const char* path, bool launch);
+	static void SendRefs(const char* signature, const char* path, bool launch);
 
 	std::map<const char*, CListItem*, TextLess> mGroups;
+	// Counts the emptyings, so a row pressed before a nested menu loop is not
+	// armed after the list was emptied under it.
+	uint32 mGeneration;
 };

@@ -1,0 +1,338 @@
+#include "findings/CListItem.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "app/Constants.h"
+#include "platform/interface/BBitmap.h"
+#include "platform/interface/BFont.h"
+#include "platform/interface/BView.h"
+
+namespace {
+
+// The built-in pictures, one character a pixel, top row first. They are
+// turned into palette tables at compile time: a coloured and a grey table
+// from each picture, so the grey twin keeps the outline exactly.
+constexpr const char* ART_APPLICATION =
+	"................"
+	".KKKKKKKKKKKKKK."
+	".KBBBBBBBBBBBBK."
+	".KBWWBBBBBBBBBK."
+	".KKKKKKKKKKKKKK."
+	".KllllllllllllKd"
+	".KllOOOlllllllKd"
+	".KlOYYYOllbbllKd"
+	".KlOYYYOllbbllKd"
+	".KlOYYYOllllllKd"
+	".KllOOOllbbbblKd"
+	".KllllllllllllKd"
+	".KllllllllllllKd"
+	".KKKKKKKKKKKKKKd"
+	"..dddddddddddddd"
+	"................";
+
+constexpr const char* ART_FILE =
+	"..KKKKKKKKK....."
+	"..KWWWWWWWKK...."
+	"..KWWWWWWWKlK..."
+	"..KWbbbbWWKllK.."
+	"..KWWWWWWWKKKKK."
+	"..KWbbbbbbbbWKd."
+	"..KWWWWWWWWWWKd."
+	"..KWbbbbbbbWWKd."
+	"..KWWWWWWWWWWKd."
+	"..KWbbbbbbbbWKd."
+	"..KWWWWWWWWWWKd."
+	"..KWbbbbbWWWWKd."
+	"..KWWWWWWWWWWKd."
+	"..KKKKKKKKKKKKd."
+	"...dddddddddddd."
+	"................";
+
+// Palette: 0 to 31 a grey ramp from black to white, 32 + 36 r + 6 g + b the
+// colour cube (r, g, b from 0 to 5), 255 transparent.
+constexpr uint8 Cube(int r, int g, int b)
+{
+	return uint8(32 + 36 * r + 6 * g + b);
+}
+
+constexpr uint8 ColourIndex(char pixel)
+{
+	switch (pixel) {
+		case 'K': return 0;               // black outline
+		case 'W': return 31;              // white
+		case 'l': return 27;              // light grey body
+		case 'd': return 14;              // shadow
+		case 'B': return Cube(0, 1, 5);   // blue title bar
+		case 'b': return Cube(2, 3, 5);   // light blue text lines
+		case 'Y': return Cube(5, 5, 1);   // yellow
+		case 'O': return Cube(5, 3, 0);   // orange
+		default: return 255;
+	}
+}
+
+constexpr uint8 GreyIndex(char pixel)
+{
+	switch (pixel) {
+		case 'K': return 12;
+		case 'W': return 30;
+		case 'l': return 26;
+		case 'd': return 22;
+		case 'B': return 17;
+		case 'b': return 22;
+		case 'Y': return 27;
+		case 'O': return 21;
+		default: return 255;
+	}
+}
+
+typedef std::array<uint8, 256> IconTable;
+
+constexpr IconTable MakeTable(const char* art, bool grey)
+{
+	IconTable table{};
+	for (int i = 0; i < 256; i++)
+		table[i] = grey ? GreyIndex(art[i]) : ColourIndex(art[i]);
+	return table;
+}
+
+constexpr IconTable ICON_APPL = MakeTable(ART_APPLICATION, false);
+constexpr IconTable ICON_FILE = MakeTable(ART_FILE, false);
+constexpr IconTable ICON_APPL_G = MakeTable(ART_APPLICATION, true);
+constexpr IconTable ICON_FILE_G = MakeTable(ART_FILE, true);
+
+BBitmap* MakeIcon(const IconTable& table)
+{
+	BBitmap* icon = new BBitmap(MICON_RECT, B_CMAP8);
+	icon->SetBits(table.data(), icon->BitsLength(), 0, B_CMAP8);
+	return icon;
+}
+
+// Icons of rows: equal pictures are one bitmap, counted by its users.
+class IconPool {
+public:
+	BBitmap* TakeOver(BBitmap* icon)
+	{
+		std::lock_guard<std::mutex> guard(mLock);
+		auto known = mByBitmap.find(icon);
+		if (known != mByBitmap.end())
+			return icon;
+		std::string picture = Picture(icon);
+		auto same = mByPicture.find(picture);
+		if (same != mByPicture.end()) {
+			delete icon;
+			same->second->users++;
+			return same->second->bitmap;
+		}
+		Entry* entry = new Entry{icon, 1, picture};
+		mByPicture[picture] = entry;
+		mByBitmap[icon] = entry;
+		return icon;
+	}
+
+	BBitmap* Acquire(BBitmap* icon)
+	{
+		std::lock_guard<std::mutex> guard(mLock);
+		auto known = mByBitmap.find(icon);
+		if (known != mByBitmap.end())
+			known->second->users++;
+		return icon;
+	}
+
+	// False for a bitmap the pool does not know.
+	bool Release(BBitmap* icon)
+	{
+		std::lock_guard<std::mutex> guard(mLock);
+		auto known = mByBitmap.find(icon);
+		if (known == mByBitmap.end())
+			return false;
+		Entry* entry = known->second;
+		if (--entry->users == 0) {
+			mByPicture.erase(entry->picture);
+			mByBitmap.erase(known);
+			delete entry->bitmap;
+			delete entry;
+		}
+		return true;
+	}
+
+	size_t Count()
+	{
+		std::lock_guard<std::mutex> guard(mLock);
+		return mByBitmap.size();
+	}
+
+private:
+	struct Entry {
+		BBitmap* bitmap;
+		int32 users;
+		std::string picture;
+	};
+
+	static std::string Picture(const BBitmap* icon)
+	{
+		BRect bounds = icon->Bounds();
+		char head[64];
+		int length = std::snprintf(head, sizeof(head), "%d %g %g:", int(icon->ColorSpace()),
+			bounds.Width(), bounds.Height());
+		std::string picture(head, length);
+		picture.append((const char*)icon->Bits(), icon->BitsLength());
+		return picture;
+	}
+
+	std::mutex mLock;
+	std::unordered_map<std::string, Entry*> mByPicture;
+	std::unordered_map<const BBitmap*, Entry*> mByBitmap;
+};
+
+IconPool& Pool()
+{
+	static IconPool* pool = new IconPool;
+	return *pool;
+}
+
+bool IsBuiltIn(const BBitmap* icon)
+{
+	return icon != nullptr
+		&& (icon == CListItem::mIconAppl || icon == CListItem::mIconFile
+			|| icon == CListItem::mIconApplG || icon == CListItem::mIconFileG);
+}
+
+float RowHeight(const BFont* font, float* base)
+{
+	font_height height;
+	font->GetHeight(&height);
+	*base = height.descent + 1;
+	float total = height.ascent + height.descent + height.leading;
+	return total < 17 ? 17 : total;
+}
+
+}
+
+BBitmap* CListItem::mIconAppl = nullptr;
+BBitmap* CListItem::mIconFile = nullptr;
+BBitmap* CListItem::mIconApplG = nullptr;
+BBitmap* CListItem::mIconFileG = nullptr;
+float CListItem::mHeight0 = 17;
+float CListItem::mBase0 = 4;
+float CListItem::mHeight1 = 17;
+float CListItem::mBase1 = 4;
+const BFont* CListItem::mFont0 = nullptr;
+const BFont* CListItem::mFont1 = nullptr;
+
+CListItem::CListItem(eType type, const char* text, BBitmap* icon, uint32 outlineLevel)
+	:
+	BListItem(outlineLevel, true),
+	mText(nullptr),
+	mIcon(nullptr),
+	mType(type),
+	mCount(0)
+{
+	size_t length = std::strlen(text);
+	mText = new char[length + 1];
+	std::memcpy(mText, text, length + 1);
+
+	if (icon != nullptr)
+		mIcon = SharedIcon(icon);
+	else if (type == eMimeType)
+		mIcon = mIconFileG;
+	else if (type == eFile)
+		mIcon = mIconFile;
+	else if (type == eApplSignature)
+		mIcon = mIconAppl;
+	else if (type == eApplSupportedType)
+		mIcon = mIconApplG;
+}
+
+CListItem::~CListItem()
+{
+	delete[] mText;
+	ReleaseIcon(mIcon);
+}
+
+void CListItem::SetUp()
+{
+	if (mIconAppl == nullptr)
+		mIconAppl = MakeIcon(ICON_APPL);
+	if (mIconFile == nullptr)
+		mIconFile = MakeIcon(ICON_FILE);
+	if (mIconApplG == nullptr)
+		mIconApplG = MakeIcon(ICON_APPL_G);
+	if (mIconFileG == nullptr)
+		mIconFileG = MakeIcon(ICON_FILE_G);
+
+	mFont0 = be_bold_font;
+	mHeight0 = RowHeight(mFont0, &mBase0);
+	mFont1 = be_plain_font;
+	mHeight1 = RowHeight(mFont1, &mBase1);
+}
+
+BBitmap* CListItem::SharedIcon(BBitmap* icon)
+{
+	if (icon == nullptr || IsBuiltIn(icon))
+		return icon;
+	return Pool().TakeOver(icon);
+}
+
+BBitmap* CListItem::AcquireIcon(BBitmap* icon)
+{
+	if (icon == nullptr || IsBuiltIn(icon))
+		return icon;
+	return Pool().Acquire(icon);
+}
+
+void CListItem::ReleaseIcon(BBitmap* icon)
+{
+	if (icon == nullptr || IsBuiltIn(icon))
+		return;
+	if (!Pool().Release(icon))
+		delete icon;
+}
+
+size_t CListItem::CountSharedIcons()
+{
+	return Pool().Count();
+}
+
+void CListItem::DrawItem(BView* owner, BRect frame, bool)
+{
+	bool group = OutlineLevel() == 0;
+	rgb_color background = IsSelected() ? RGB_SELECTION : group ? RGB_LEVEL0_B : RGB_WHITE;
+	owner->SetViewColor(background);
+	owner->SetLowColor(background);
+	owner->FillRect(frame, B_SOLID_LOW);
+
+	if (group) {
+		owner->SetHighColor(RGB_LEVEL0_L);
+		owner->StrokeLine(BPoint(frame.left, frame.top), BPoint(frame.right, frame.top));
+		owner->SetHighColor(RGB_BLACK);
+	}
+	owner->SetFont(group ? be_bold_font : be_plain_font);
+	owner->MovePenTo(frame.left + 24, frame.bottom - (group ? mBase0 : mBase1));
+	owner->DrawString(mText);
+
+	if (group) {
+		char count[32];
+		std::snprintf(count, sizeof(count), "    (%lu)", (unsigned long)mCount);
+		owner->SetHighColor(RGB_DGRAY);
+		owner->SetFont(be_plain_font);
+		owner->DrawString(count);
+		owner->SetHighColor(RGB_BLACK);
+	}
+	if (mIcon != nullptr) {
+		owner->SetDrawingMode(B_OP_OVER);
+		owner->DrawBitmapAsync(mIcon, BPoint(frame.left + 1, frame.top + 1));
+		owner->SetDrawingMode(B_OP_COPY);
+	}
+	owner->SetViewColor(RGB_WHITE);
+	owner->SetLowColor(RGB_WHITE);
+}
+
+void CListItem::Update(BView*, const BFont*)
+{
+	SetHeight(OutlineLevel() == 0 ? mHeight0 : mHeight1);
+}

@@ -1,0 +1,334 @@
+#include "findings/CListView.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "app/Constants.h"
+#include "platform/app/AppDefs.h"
+#include "platform/app/BClipboard.h"
+#include "platform/app/BMessage.h"
+#include "platform/app/BMessenger.h"
+#include "platform/app/BRoster.h"
+#include "platform/interface/BBitmap.h"
+#include "platform/interface/BFont.h"
+#include "platform/interface/BMenuItem.h"
+#include "platform/interface/BPopUpMenu.h"
+#include "platform/interface/BTextView.h"
+#include "platform/interface/BWindow.h"
+#include "platform/storage/BEntry.h"
+#include "platform/storage/BMimeType.h"
+#include "platform/support/TypeConstants.h"
+
+namespace {
+
+const char* const MISSING_TYPE = "<file type missing>";
+const char* const TRACKER_SIGNATURE = "application/x-vnd.Be-TRAK";
+const char* const FILETYPES_SIGNATURE = "application/x-vnd.Be-MIMA";
+
+enum : uint32 {
+	CMD_COPY = 'copy',
+	CMD_SYSTEM_TYPE = 'mime',
+	CMD_FILE_TYPE = 'file',
+	CMD_OPEN_FOLDER = 'open',
+	DRAG_MESSAGE = 'xxxx'
+};
+
+// The text of a format with its two strings, however long they are.
+BString Format(const char* format, const char* text, const char* error)
+{
+	char buffer[1000];
+	int length = std::snprintf(buffer, sizeof(buffer), format, text, error);
+	if (length < int(sizeof(buffer)))
+		return BString(buffer);
+	std::vector<char> large(length + 1);
+	std::snprintf(large.data(), large.size(), format, text, error);
+	return BString(large.data());
+}
+
+}
+
+CListView::CListView(BRect frame, BTextView* infoView)
+	:
+	BOutlineListView(frame, "", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES,
+		B_WILL_DRAW | B_NAVIGABLE),
+	mSearching(false),
+	mTypeCount(0),
+	mInfoView(infoView),
+	mDragItem(nullptr),
+	mGeneration(0)
+{
+	CListItem::SetUp();
+}
+
+CListView::~CListView()
+{
+	Empty();
+}
+
+void CListView::AddListItem(CListItem::eType type, const char* mimeType, const char* path,
+	BBitmap* icon)
+{
+	auto next = mGroups.lower_bound(mimeType);
+	CListItem* group;
+	int32 groupIndex;
+	if (next != mGroups.end() && std::strcmp(next->first, mimeType) == 0) {
+		group = next->second;
+		groupIndex = FullListIndexOf(group);
+	} else {
+		groupIndex = next == mGroups.end() ? FullListCountItems() : FullListIndexOf(next->second);
+		mTypeCount++;
+		BBitmap* groupIcon = new BBitmap(MICON_RECT, B_CMAP8);
+		if (BMimeType(mimeType).GetIcon(groupIcon, B_MINI_ICON) != B_OK) {
+			delete groupIcon;
+			groupIcon = nullptr;
+		}
+		group = new CListItem(CListItem::eMimeType, mimeType, groupIcon, 0);
+		AddItem(group, groupIndex);
+		Collapse(group);
+		mGroups.emplace_hint(next, group->Text(), group);
+	}
+
+	// The group's rows are in byte order: the new one goes before the first
+	// row whose text is not smaller, so before equal ones.
+	int32 low = groupIndex + 1;
+	int32 high = low + int32(group->mCount);
+	while (low < high) {
+		int32 middle = low + (high - low) / 2;
+		if (std::strcmp(path, FullListItemAt(middle)->Text()) > 0)
+			low = middle + 1;
+		else
+			high = middle;
+	}
+	group->mCount++;
+	InvalidateItem(IndexOf(group));
+	AddItem(new CListItem(type, path, icon, 1), low);
+}
+
+void CListView::SelectionChanged()
+{
+	if (mInfoView == nullptr)
+		return;
+	int32 index = CurrentSelection();
+	CListItem* item = index >= 0 ? ItemAt(index) : nullptr;
+	mInfoView->SetText(item != nullptr ? InfoText(item).String() : "");
+}
+
+BString CListView::InfoText(const CListItem* item)
+{
+	if (item == nullptr)
+		return BString("");
+	const char* text = item->Text();
+	switch (item->mType) {
+		case CListItem::eMimeType:
+			if (std::strcmp(text, MISSING_TYPE) == 0)
+				return BString("Files without MIME type");
+			return Format("MIME type:  %s\nError:  %s", text,
+				BMimeType::IsValid(text) ? "Illegal MIME type" : "Illegal characters in  MIME type");
+		case CListItem::eFile:
+			return Format("File: %s\nError:  %s", text, "Illegal MIME type");
+		case CListItem::eApplSignature:
+			return Format("Application:  %s\nError:  %s", text, "Illegal Signature");
+		case CListItem::eApplSupportedType:
+			return Format("Application:  %s\nError:  %s", text,
+				"Illegal MIME type in Supported Type list");
+	}
+	return BString("");
+}
+
+void CListView::MouseDown(BPoint where)
+{
+	int32 buttons = 0;
+	if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
+		Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+	int32 index = IndexOf(where);
+	CListItem* item = index >= 0 ? ItemAt(index) : nullptr;
+	if (item == nullptr) {
+		DeselectAll();
+		return;
+	}
+
+	uint32 generation = mGeneration;
+	if (item->OutlineLevel() == 0 && where.x < 11) {
+		if (item->IsExpanded())
+			Collapse(item);
+		else
+			Expand(item);
+	} else if (buttons == B_PRIMARY_MOUSE_BUTTON) {
+		Select(index);
+	} else if (buttons == B_SECONDARY_MOUSE_BUTTON) {
+		Select(index);
+		BString text(item->Text());
+		BPopUpMenu* menu = MakeContextMenu(item);
+		BMenuItem* chosen = menu->Go(ConvertToScreen(where));
+		if (chosen != nullptr && chosen->Message() != nullptr)
+			RunCommand(chosen->Message()->what, text.String());
+		delete menu;
+	}
+	if (generation != mGeneration)
+		return;
+	SetMouseEventMask(B_POINTER_EVENTS, 0);
+	mDragItem = item;
+}
+
+BPopUpMenu* CListView::MakeContextMenu(const CListItem* item) const
+{
+	BPopUpMenu* menu = new BPopUpMenu("PopUp", false, false, B_ITEMS_IN_COLUMN);
+	BMenuItem* title = new BMenuItem(item->Text(), nullptr);
+	title->SetEnabled(false);
+	menu->AddItem(title);
+	menu->AddSeparatorItem();
+	switch (item->mType) {
+		case CListItem::eMimeType:
+			menu->AddItem(new BMenuItem("Copy type to clipboard", new BMessage(CMD_COPY)));
+			menu->AddItem(new BMenuItem("Edit system file type", new BMessage(CMD_SYSTEM_TYPE)));
+			break;
+		case CListItem::eFile:
+		case CListItem::eApplSignature:
+		case CListItem::eApplSupportedType:
+			menu->AddItem(new BMenuItem("Copy path to clipboard", new BMessage(CMD_COPY)));
+			menu->AddItem(new BMenuItem("Edit file type", new BMessage(CMD_FILE_TYPE)));
+			menu->AddItem(new BMenuItem("Open folder", new BMessage(CMD_OPEN_FOLDER)));
+			break;
+	}
+	return menu;
+}
+
+void CListView::RunCommand(uint32 command, const char* text)
+{
+	switch (command) {
+		case CMD_COPY:
+			CopyEntryToClipboard(text);
+			break;
+		case CMD_SYSTEM_TYPE:
+			be_roster->Launch(FILETYPES_SIGNATURE, (BMessage*)nullptr);
+			break;
+		case CMD_FILE_TYPE:
+			EditMimeType(text);
+			break;
+		case CMD_OPEN_FOLDER:
+			OpenTrackerDir(text);
+			break;
+	}
+}
+
+void CListView::MouseMoved(BPoint, uint32, const BMessage*)
+{
+	if (mDragItem != nullptr)
+		StartDrag(mDragItem);
+}
+
+void CListView::MouseUp(BPoint)
+{
+	mDragItem = nullptr;
+}
+
+void CListView::StartDrag(CListItem* item)
+{
+	std::fputs("Start Dragging\n", stdout);
+	std::fflush(stdout);
+
+	font_height height;
+	CListItem::mFont0->GetHeight(&height);
+	float width = StringWidth(item->Text());
+	BRect rect(0, 0, width, height.leading + height.ascent + height.descent);
+	BBitmap* image = new BBitmap(rect, B_RGBA32, true);
+	BView* view = new BView(rect, "", B_FOLLOW_NONE, 0);
+	image->AddChild(view);
+	if (image->Lock()) {
+		view->SetHighColor(0, 0, 0, 0);
+		view->FillRect(rect);
+		view->SetDrawingMode(B_OP_ALPHA);
+		view->SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_COMPOSITE);
+		view->SetHighColor(0, 0, 0, 255);
+		view->DrawString(item->Text(), BPoint(0, height.leading + height.ascent));
+		view->StrokeRect(rect);
+		view->Sync();
+		image->Unlock();
+	}
+	image->RemoveChild(view);
+	delete view;
+
+	BMessage drag(DRAG_MESSAGE);
+	DragMessage(&drag, image, B_OP_ALPHA, BPoint(rect.right, rect.bottom), nullptr);
+	mDragItem = nullptr;
+}
+
+void CListView::SendRefs(const char* signature, const char* path, bool launch)
+{
+	BEntry entry;
+	if (entry.SetTo(path, false) != B_OK)
+		return;
+	if (std::strcmp(signature, TRACKER_SIGNATURE) == 0 && !entry.IsDirectory()
+		&& entry.GetParent(&entry) != B_OK)
+		return;
+	entry_ref ref;
+	if (entry.GetRef(&ref) != B_OK)
+		return;
+	BMessage refs(B_REFS_RECEIVED);
+	refs.AddRef("refs", &ref);
+
+	// The file manager of the desktop is reached through the roster; the
+	// platform's own windows also take messages directly.
+	BMessenger running(signature);
+	if (running.IsValid())
+		running.SendMessage(&refs);
+	else if (launch || be_roster->IsRunning(signature))
+		be_roster->Launch(signature, &refs);
+}
+
+void CListView::OpenTrackerDir(const char* path)
+{
+	SendRefs(TRACKER_SIGNATURE, path, false);
+}
+
+void CListView::EditMimeType(const char* path)
+{
+	SendRefs(FILETYPES_SIGNATURE, path, true);
+}
+
+void CListView::CopyEntryToClipboard(const char* text)
+{
+	if (be_clipboard == nullptr || !be_clipboard->Lock())
+		return;
+	be_clipboard->Clear();
+	be_clipboard->Data()->AddData("text/plain", B_MIME_TYPE, text, std::strlen(text));
+	be_clipboard->Commit();
+	be_clipboard->Unlock();
+}
+
+CListItem* CListView::ItemAt(int32 index) const
+{
+	return static_cast<CListItem*>(BOutlineListView::ItemAt(index));
+}
+
+CListItem* CListView::FullListItemAt(int32 index) const
+{
+	return static_cast<CListItem*>(BOutlineListView::FullListItemAt(index));
+}
+
+void CListView::ExpandAll()
+{
+	for (auto& group : mGroups)
+		Expand(group.second);
+}
+
+void CListView::CollapseAll()
+{
+	for (auto& group : mGroups)
+		Collapse(group.second);
+}
+
+void CListView::Empty()
+{
+	mTypeCount = 0;
+	mGroups.clear();
+	mDragItem = nullptr;
+	mGeneration++;
+	std::vector<BListItem*> rows;
+	rows.reserve(FullListCountItems());
+	for (int32 i = 0; i < FullListCountItems(); i++)
+		rows.push_back(BOutlineListView::FullListItemAt(i));
+	MakeEmpty();
+	for (BListItem* row : rows)
+		delete row;
+}

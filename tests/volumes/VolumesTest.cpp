@@ -1,0 +1,302 @@
+// Volumes over the mount table, and the watcher, against real mounts where the
+// tests run as root (loop-mounted ext4 images in a temporary folder).
+#include <sys/mount.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/app/AppDefs.h"
+#include "platform/app/BMessage.h"
+#include "platform/storage/BDirectory.h"
+#include "platform/storage/BVolume.h"
+#include "platform/storage/BVolumeRoster.h"
+#include "platform/storage/MountTable.h"
+#include "platform/storage/MountWatcher.h"
+
+namespace {
+
+// Runs a program with its arguments as a list; true when it exits with 0.
+bool Run(std::vector<std::string> args)
+{
+	pid_t pid = fork();
+	if (pid == 0) {
+		std::vector<char*> argv;
+		for (std::string& arg : args)
+			argv.push_back(arg.data());
+		argv.push_back(nullptr);
+		int null = open("/dev/null", O_WRONLY);
+		dup2(null, 1);
+		dup2(null, 2);
+		execvp(argv[0], argv.data());
+		_exit(127);
+	}
+	int status = 0;
+	return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)
+		&& WEXITSTATUS(status) == 0;
+}
+
+dev_t DeviceOf(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
+}
+
+// A loop-mounted ext4 image (or a tmpfs) in a temporary folder, unmounted at the end.
+class Mount {
+public:
+	Mount(const QTemporaryDir& dir, const char* name, const char* label, const char* fsType = "ext4",
+		const char* image = nullptr)
+		: mPoint(dir.filePath(name).toStdString()),
+		  mImage(dir.filePath(image != nullptr ? image : name).toStdString() + ".img")
+	{
+		mkdir(mPoint.c_str(), 0755);
+		if (std::strcmp(fsType, "tmpfs") == 0) {
+			mMounted = mount("tw", mPoint.c_str(), "tmpfs", 0, "size=1m") == 0;
+			return;
+		}
+		std::vector<std::string> mkfs = {"mkfs.ext4", "-q", "-F"};
+		if (label != nullptr) {
+			mkfs.push_back("-L");
+			mkfs.push_back(label);
+		}
+		mkfs.push_back(mImage);
+		mMounted = Run({"truncate", "-s", "4M", mImage}) && Run(mkfs)
+			&& Run({"mount", "-o", "loop", mImage, mPoint});
+	}
+	~Mount() { Unmount(); }
+	void Unmount()
+	{
+		if (mMounted)
+			umount2(mPoint.c_str(), MNT_DETACH);
+		mMounted = false;
+	}
+	bool Mounted() const { return mMounted; }
+	const std::string& Point() const { return mPoint; }
+	dev_t Device() const { return DeviceOf(mPoint); }
+
+private:
+	std::string mPoint;
+	std::string mImage;
+	bool mMounted = false;
+};
+
+#define REQUIRE_ROOT()                                                                  \
+	if (geteuid() != 0)                                                                 \
+		GTEST_SKIP() << "real mounts need root: run the tests as root to check volumes"
+
+// Collects the watcher's notices for one device.
+class Notices {
+public:
+	MountWatcher::Sink Sink()
+	{
+		return [this](BMessage* notice) {
+			std::lock_guard<std::mutex> guard(mLock);
+			mNotices.push_back(*notice);
+			mChanged.notify_all();
+		};
+	}
+	// The opcode of the first notice about the device within a few seconds, or 0.
+	int32 Next(dev_t device)
+	{
+		std::unique_lock<std::mutex> guard(mLock);
+		int32 opcode = 0;
+		mChanged.wait_for(guard, std::chrono::seconds(5), [&] {
+			for (auto it = mNotices.begin(); it != mNotices.end(); ++it) {
+				int32 code = 0, value = 0;
+				it->FindInt32("opcode", &code);
+				it->FindInt32(code == B_DEVICE_MOUNTED ? "new device" : "device", &value);
+				if (it->what == B_NODE_MONITOR && value == int32(device)) {
+					opcode = code;
+					mNotices.erase(it);
+					return true;
+				}
+			}
+			return false;
+		});
+		return opcode;
+	}
+
+private:
+	std::mutex mLock;
+	std::condition_variable mChanged;
+	std::deque<BMessage> mNotices;
+};
+
+}
+
+TEST(MountTable, ParsesLines)
+{
+	struct Case {
+		const char* line;
+		bool ok;
+		unsigned major, minor;
+		const char* point;
+		const char* fsType;
+		bool readOnly;
+	} cases[] = {
+		{"28 1 254:0 / / rw,relatime - ext4 /dev/vda rw", true, 254, 0, "/", "ext4", false},
+		{"46 28 7:3 / /media/My\\040Disk ro,nosuid shared:7 master:2 - ext4 /dev/loop3 ro", true,
+			7, 3, "/media/My Disk", "ext4", true},
+		{"22 28 0:21 / /proc rw - proc proc rw", true, 0, 21, "/proc", "proc", false},
+		{"50 28 8:1 / /back\\134slash rw - vfat /dev/sda1 rw", true, 8, 1, "/back\\slash", "vfat",
+			false},
+		{"garbage", false, 0, 0, "", "", false},
+		{"22 28 0:21 / /proc rw no-separator proc proc", false, 0, 0, "", "", false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.line);
+		MountTable::Mount mount;
+		std::string root;
+		ASSERT_EQ(MountTable::ParseLine(c.line, &mount, &root), c.ok);
+		if (!c.ok)
+			continue;
+		EXPECT_EQ(mount.device, makedev(c.major, c.minor));
+		EXPECT_EQ(mount.mountPoint, c.point);
+		EXPECT_EQ(mount.fsType, c.fsType);
+		EXPECT_EQ(mount.readOnly, c.readOnly);
+	}
+}
+
+TEST(MountTable, OneEntryPerDeviceAtItsWholeFileSystem)
+{
+	QTemporaryDir dir;
+	std::string path = dir.filePath("mountinfo").toStdString();
+	std::ofstream(path) << "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+		"60 28 8:1 /sub /bind rw - ext4 /dev/sdb1 rw\n"
+		"61 28 8:1 / /data rw - ext4 /dev/sdb1 rw\n"
+		"62 28 8:1 / /again rw - ext4 /dev/sdb1 rw\n"
+		"63 28 254:0 /home /home rw - ext4 /dev/vda rw\n";
+	MountTable table(path.c_str());
+	ASSERT_EQ(table.Mounts().size(), 2u);
+	EXPECT_EQ(table.Mounts()[0].mountPoint, "/");
+	EXPECT_EQ(table.Mounts()[1].mountPoint, "/data");
+	EXPECT_EQ(table.Find(makedev(8, 1)), &table.Mounts()[1]);
+	EXPECT_EQ(table.Find(makedev(9, 9)), nullptr);
+	EXPECT_TRUE(MountTable("/nonexistent/mountinfo").Mounts().empty());
+}
+
+TEST(Volume, RosterListsEachDeviceOnceWithTheRootAmongThem)
+{
+	BVolumeRoster roster;
+	BVolume volume;
+	std::vector<dev_t> seen;
+	while (roster.GetNextVolume(&volume) == B_OK) {
+		EXPECT_EQ(std::count(seen.begin(), seen.end(), volume.Device()), 0);
+		seen.push_back(volume.Device());
+	}
+	EXPECT_NE(std::count(seen.begin(), seen.end(), DeviceOf("/")), 0);
+	EXPECT_EQ(roster.GetNextVolume(&volume), B_BAD_VALUE);
+	roster.Rewind();
+	EXPECT_EQ(roster.GetNextVolume(&volume), B_OK);
+
+	BVolume boot;
+	ASSERT_EQ(roster.GetBootVolume(&boot), B_OK);
+	EXPECT_EQ(boot.Device(), DeviceOf("/"));
+	BDirectory root;
+	ASSERT_EQ(boot.GetRootDirectory(&root), B_OK);
+	EXPECT_STREQ(root.Path(), "/");
+
+	EXPECT_EQ(BVolume(makedev(4095, 77777)).InitCheck(), B_BAD_VALUE);
+	EXPECT_FALSE(BVolume(makedev(4095, 77777)).IsPersistent());
+	EXPECT_FALSE(BVolume(DeviceOf("/proc")).IsPersistent());
+}
+
+TEST(Volume, LoopMountedImagesAndMemoryFileSystems)
+{
+	REQUIRE_ROOT();
+	QTemporaryDir dir;
+	Mount labelled(dir, "labelled", "twdata");
+	Mount plain(dir, "plain", nullptr);
+	Mount memory(dir, "memory", nullptr, "tmpfs");
+	ASSERT_TRUE(labelled.Mounted() && plain.Mounted() && memory.Mounted());
+
+	char name[B_FILE_NAME_LENGTH];
+	BVolume volume(labelled.Device());
+	ASSERT_EQ(volume.InitCheck(), B_OK);
+	ASSERT_EQ(volume.GetName(name), B_OK);
+	EXPECT_STREQ(name, "twdata");
+	EXPECT_TRUE(volume.IsPersistent());
+	EXPECT_TRUE(volume.KnowsMime());
+	BDirectory root;
+	ASSERT_EQ(volume.GetRootDirectory(&root), B_OK);
+	EXPECT_EQ(std::string(root.Path()), labelled.Point());
+
+	ASSERT_EQ(BVolume(plain.Device()).GetName(name), B_OK);
+	EXPECT_EQ(std::string(name), plain.Point());
+	EXPECT_FALSE(BVolume(memory.Device()).IsPersistent());
+
+	// A file system mounted over the volume's folder hides it: no root folder.
+	dev_t hidden = plain.Device();
+	Mount over(dir, "plain", "over", "ext4", "over");
+	ASSERT_TRUE(over.Mounted());
+	BVolume covered(hidden);
+	ASSERT_EQ(covered.InitCheck(), B_OK);
+	EXPECT_NE(covered.GetRootDirectory(&root), B_OK);
+}
+
+TEST(MountWatcher, ReportsMountsAndUnmountsOfRealDevices)
+{
+	REQUIRE_ROOT();
+	QTemporaryDir dir;
+	Notices notices;
+	MountWatcher watcher(notices.Sink());
+	ASSERT_EQ(watcher.Start(), B_OK);
+
+	Mount image(dir, "watched", "watched");
+	ASSERT_TRUE(image.Mounted());
+	dev_t device = image.Device();
+	EXPECT_EQ(notices.Next(device), B_DEVICE_MOUNTED);
+
+	// A second mount of the same device is the same volume: no notice.
+	std::string bind = dir.filePath("bind").toStdString();
+	mkdir(bind.c_str(), 0755);
+	ASSERT_EQ(mount(image.Point().c_str(), bind.c_str(), nullptr, MS_BIND, nullptr), 0);
+	umount2(bind.c_str(), MNT_DETACH);
+
+	image.Unmount();
+	EXPECT_EQ(notices.Next(device), B_DEVICE_UNMOUNTED);
+	watcher.Stop();
+	watcher.Stop();
+}
+
+TEST(MountWatcher, ComparesTheTableOnEachCheck)
+{
+	QTemporaryDir dir;
+	std::string path = dir.filePath("mountinfo").toStdString();
+	std::ofstream(path) << "28 1 254:0 / / rw - ext4 /dev/vda rw\n";
+	Notices notices;
+	MountWatcher watcher(notices.Sink(), path.c_str());
+	ASSERT_EQ(watcher.Start(), B_OK);
+	std::ofstream(path) << "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+		"61 28 8:1 / /data rw - ext4 /dev/sdb1 rw\n";
+	watcher.Check();
+	EXPECT_EQ(notices.Next(makedev(8, 1)), B_DEVICE_MOUNTED);
+	std::ofstream(path) << "61 28 8:1 / /data rw - ext4 /dev/sdb1 rw\n";
+	watcher.Check();
+	EXPECT_EQ(notices.Next(makedev(254, 0)), B_DEVICE_UNMOUNTED);
+
+	BMessage notice;
+	MountWatcher::MakeMountedNotice(&notice, makedev(7, 2));
+	int32 opcode = 0, device = 0;
+	EXPECT_EQ(notice.what, uint32(B_NODE_MONITOR));
+	EXPECT_EQ(notice.FindInt32("opcode", &opcode), B_OK);
+	EXPECT_EQ(notice.FindInt32("new device", &device), B_OK);
+	EXPECT_EQ(opcode, B_DEVICE_MOUNTED);
+	EXPECT_EQ(dev_t(device), makedev(7, 2));
+	EXPECT_EQ(MountWatcher(notices.Sink(), "/nonexistent").Start(), B_ENTRY_NOT_FOUND);
+}
