@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/storage/BMimeType.h"
+
 
 namespace {
 
@@ -49,36 +51,6 @@ CMediaType::~CMediaType()
 		delete static_cast<CSubType*>(ItemAtFast(i));
 }
 
-bool CMediaType::IsValidName(const char* type)
-{
-	// Until the storage kit's BMimeType is in: a top-level name alone or
-	// top/sub, each name a letter or digit followed by at most 126 of
-	// letters, digits and !#$&-^_.+, at most 239 bytes in all.
-	const size_t MAX_TYPE = 239;
-	const size_t MAX_NAME = 127;
-	if (type == nullptr)
-		return false;
-	const size_t length = strnlen(type, MAX_TYPE + 1);
-	if (length == 0 || length > MAX_TYPE)
-		return false;
-	int parts = 1;
-	size_t nameLength = 0;
-	for (const char* c = type; *c != '\0'; c++) {
-		const bool alnum = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z')
-			|| (*c >= '0' && *c <= '9');
-		if (*c == '/' && nameLength > 0 && parts == 1) {
-			parts++;
-			nameLength = 0;
-			continue;
-		}
-		if (nameLength == 0 ? !alnum : !alnum && strchr("!#$&-^_.+", *c) == nullptr)
-			return false;
-		if (++nameLength > MAX_NAME)
-			return false;
-	}
-	return nameLength > 0;
-}
-
 bool CMediaType::ParseLine(const char* text, BString* name, BString* date)
 {
 	name->SetTo(text);
@@ -88,7 +60,7 @@ bool CMediaType::ParseLine(const char* text, BString* name, BString* date)
 		date->SetTo(text + bar + 1);
 		name->Truncate(bar);
 	}
-	return IsValidName(name->String());
+	return BMimeType::IsValid(name->String());
 }
 
 bool CMediaType::Add(const char* text)

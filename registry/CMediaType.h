@@ -44,8 +44,6 @@ public:
 	// or when it is the first byte) and tells whether the name passes the
 	// syntax test.
 	static bool ParseLine(const char* text, BString* name, BString* date);
-	// The syntax test of a type or type name.
-	static bool IsValidName(const char* type);
 
 	// A loader appends a whole run of lines and sorts once at the end: the
 	// same order as sorting after each line, without the quadratic cost.

@@ -1,9 +1,12 @@
 #include "registry/CMediaTypeList.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "platform/storage/BMimeType.h"
 #include "registry/CMediaType.h"
 
 namespace {
@@ -93,6 +96,11 @@ bool CMediaTypeList::LoadFile(const char* path)
 	FILE* file = fopen(path, "r");
 	if (file == nullptr)
 		return false;
+	struct stat status;
+	if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+		fclose(file);
+		return false;
+	}
 	BList fresh;
 	{
 		CTypeCollector collector(fresh);
@@ -104,7 +112,13 @@ bool CMediaTypeList::LoadFile(const char* path)
 			collector.AddLine(line);
 		}
 	}
+	// A file that cannot be read to its end keeps the list as it was.
+	const bool complete = !ferror(file);
 	fclose(file);
+	if (!complete) {
+		DeleteTypes(fresh);
+		return false;
+	}
 	Replace(fresh);
 	return true;
 }
@@ -158,7 +172,7 @@ int CMediaTypeList::IsInvalid(const char* type) const
 		}
 		s = folded;
 	}
-	if (!CMediaType::IsValidName(s))
+	if (!BMimeType::IsValid(s))
 		return 2;
 
 	std::shared_lock<std::shared_mutex> lock(mLock);
@@ -185,7 +199,7 @@ int CMediaTypeList::IsInvalid(const char* type) const
 float CMediaTypeList::FillOutlineList(BOutlineListView* view, long* topCount,
 	long* subCount) const
 {
-	// Filled in once the outline view and its rows are in the tree.
+	// Filled in once the outline view and its rows are in the build.
 	(void)view;
 	*topCount = 0;
 	*subCount = 0;

@@ -23,7 +23,7 @@ public:
 	// Empties the list and fills it from "mimetypes", else from the preset.
 	void LoadRegisteredTypes();
 	// The two sources on their own. LoadFile gives false and leaves the list
-	// as it was when the file cannot be opened.
+	// as it was when the path is not a file that can be read.
 	bool LoadFile(const char* path);
 	void LoadPreset(const char* data, size_t size);
 

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "platform/app/BMessage.h"
 #include "resources/tools/CIconArt.h"
 
 namespace {
@@ -90,9 +91,9 @@ bool Version(const Args& args, std::string* bytes)
 
 bool Message(std::string* bytes)
 {
-	// Filled with the flattened empty message once the app kit's message is built.
-	bytes->clear();
-	return true;
+	BMessage message;
+	bytes->resize(static_cast<size_t>(message.FlattenedSize()));
+	return message.Flatten(bytes->data(), static_cast<ssize_t>(bytes->size())) == B_OK;
 }
 
 // The description holds colour lines "X red green blue" and pixel rows of
