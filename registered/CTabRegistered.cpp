@@ -1,5 +1,6 @@
 #include "registered/CTabRegistered.h"
 
+#include <cmath>
 #include <vector>
 
 #include "app/CWin.h"
