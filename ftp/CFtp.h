@@ -1,0 +1,87 @@
+#pragma once
+// A small FTP client: log-in, directory changes, listings and file downloads
+// over a control connection and one data connection per transfer.
+#include <functional>
+
+#include "platform/support/BString.h"
+#include "platform/support/SupportDefs.h"
+
+class BNetEndpoint;
+
+class CFtp {
+public:
+	enum : uint32 {
+		FTP_LOGGED_IN = 2,
+		FTP_PASSIVE = 4
+	};
+
+	enum ftp_mode {
+		FTP_IMAGE = 0,
+		FTP_ASCII = 1
+	};
+
+	// One reply of the server.
+	class CReply {
+	public:
+		BString mText;	// every line, each followed by LF, CRs removed
+		int16 mCode = 0;	// the first three characters as a number, else 0
+		int16 mClass = 0;	// mCode / 100
+	};
+
+	// Bounds on what a server can make us hold.
+	static constexpr int32 MAX_REPLY = 64 * 1024;
+	static constexpr int32 MAX_LISTING = 64 * 1024 * 1024;
+	static constexpr int64 MAX_FILE = 1024LL * 1024 * 1024;
+	// The default limit of connecting, of each wait for data and of the
+	// server's connection back in active mode.
+	static constexpr bigtime_t TIME_LIMIT = 60000000;
+
+	CFtp();
+	// Closes both connections; sends nothing.
+	~CFtp();
+	CFtp(const CFtp&) = delete;
+	CFtp& operator=(const CFtp&) = delete;
+
+	void SetState(unsigned long bits);
+	void ClearState(unsigned long bits);
+	bool TestState(unsigned long bits) const;
+	void SetPassive(bool passive);
+
+	// Every blocking network call gives up as soon as go gives false.
+	void SetGo(std::function<bool()> go);
+	// Microseconds; for connecting, each read and each accept.
+	void SetTimeLimit(bigtime_t limit);
+
+	// host may carry a port: "name:2121", "[::1]:2121". 0 or -1.
+	int Connect(const char* host, const char* user, const char* password, bool passive);
+	int Disconnect();
+	int Cd(const char* directory);
+	int Pwd(BString& path);
+	// An argument (or command) holding CR or LF is refused: -1, nothing sent.
+	int SendRequest(const char* command, const char* argument);
+	int GetReplyLine(BString& line);
+	int GetReply(CReply& reply);
+
+	int OpenDataConnection();
+	int AcceptDataConnection();
+	int Ls(BString& listing);
+	// The local file is complete or untouched: it is written beside and renamed.
+	bool GetFile(const BString& remote, const BString& local, ftp_mode mode);
+
+	// Whether the control connection is there and the server has not closed
+	// it, no read on it failed and no reply overran its bound.
+	bool Connected() const;
+
+private:
+	BNetEndpoint* mControl = nullptr;
+	BNetEndpoint* mData = nullptr;
+	uint32 mState = 0;
+
+	BNetEndpoint* NewEndpoint() const;
+	void DropControl();
+	void DropData();
+
+	std::function<bool()> mGo;
+	bigtime_t mTimeLimit = TIME_LIMIT;
+	bool mControlBroken = false;
+};
