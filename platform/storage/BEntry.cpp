@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -167,8 +168,9 @@ status_t BEntry::GetName(char* buffer) const
 		return B_BAD_VALUE;
 	if (mStatus != B_OK)
 		return mStatus;
-	strncpy(buffer, Name(), B_FILE_NAME_LENGTH - 1);
-	buffer[B_FILE_NAME_LENGTH - 1] = '\0';
+	size_t length = std::min(strlen(Name()), static_cast<size_t>(B_FILE_NAME_LENGTH - 1));
+	memcpy(buffer, Name(), length);
+	buffer[length] = '\0';
 	return B_OK;
 }
 
@@ -190,8 +192,16 @@ status_t BEntry::Rename(const char* newName, bool clobber)
 		: ParentOf(mPath) + "/" + newName;
 	target = BPath::Clean(target);
 	unsigned int flags = clobber ? 0 : RENAME_NOREPLACE;
-	if (renameat2(AT_FDCWD, mPath.c_str(), AT_FDCWD, target.c_str(), flags) != 0)
-		return status_from_errno(errno);
+	if (renameat2(AT_FDCWD, mPath.c_str(), AT_FDCWD, target.c_str(), flags) != 0) {
+		if (errno != EINVAL || clobber)
+			return status_from_errno(errno);
+		// A file system without the no-replace flag: test first, then rename.
+		struct stat st;
+		if (lstat(target.c_str(), &st) == 0)
+			return B_FILE_EXISTS;
+		if (rename(mPath.c_str(), target.c_str()) != 0)
+			return status_from_errno(errno);
+	}
 	mPath = target;
 	return B_OK;
 }

@@ -238,8 +238,9 @@ status_t BNode::GetNextAttrName(char* buffer)
 		if (strncmp(attr, USER_PREFIX, prefix) != 0)
 			continue;
 		const char* name = strcmp(attr, TYPE_XATTR) == 0 ? TYPE_ATTR : attr + prefix;
-		strncpy(buffer, name, B_ATTR_NAME_LENGTH - 1);
-		buffer[B_ATTR_NAME_LENGTH - 1] = '\0';
+		size_t length = std::min(strlen(name), static_cast<size_t>(B_ATTR_NAME_LENGTH - 1));
+		memcpy(buffer, name, length);
+		buffer[length] = '\0';
 		return B_OK;
 	}
 	return B_ENTRY_NOT_FOUND;
