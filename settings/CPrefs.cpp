@@ -1,0 +1,226 @@
+#include "settings/CPrefs.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/interface/BCheckBox.h"
+#include "platform/interface/BTabView.h"
+#include "platform/interface/BWindow.h"
+#include "platform/storage/BDirectory.h"
+#include "platform/storage/BEntry.h"
+#include "platform/storage/BFile.h"
+#include "platform/storage/BPath.h"
+#include "platform/storage/FindDirectory.h"
+
+namespace {
+
+constexpr uint32 PREFS_WHAT = 'pref';
+constexpr const char* BROKEN_SUFFIX = ".broken";
+// Enough tries for a folder full of leftovers, few enough to end quickly.
+constexpr int32 MAX_NAME_TRIES = 1000;
+
+char* CopyOf(const char* text)
+{
+	char* copy = new char[strlen(text) + 1];
+	strcpy(copy, text);
+	return copy;
+}
+
+// Whether the entry holds a file that reads back as a store.
+bool ReadsAsStore(const BEntry& entry)
+{
+	BFile file(&entry, B_READ_ONLY);
+	BMessage probe;
+	return file.InitCheck() == B_OK && probe.Unflatten(&file) == B_OK;
+}
+
+// A fresh file beside the settings file, so that the old one stays whole until
+// the new one has been written out completely.
+status_t CreateTempFile(BDirectory* dir, const char* name, BFile* file, std::string* tempName)
+{
+	for (int32 i = 0; i < MAX_NAME_TRIES; i++) {
+		*tempName = std::string(".") + name + ".tmp." + std::to_string(getpid()) + "."
+			+ std::to_string(i);
+		status_t status = file->SetTo(dir, tempName->c_str(),
+			B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+		if (status != B_FILE_EXISTS)
+			return status;
+	}
+	return B_FILE_EXISTS;
+}
+
+}  // namespace
+
+CPrefs::CPrefs(const char* name, const char* folder) : BMessage(PREFS_WHAT)
+{
+	SetName(name, folder);
+}
+
+CPrefs::~CPrefs()
+{
+	delete[] mFolder;
+	delete[] mName;
+}
+
+void CPrefs::SetName(const char* name, const char* folder)
+{
+	delete[] mName;
+	mName = CopyOf(name);
+	delete[] mFolder;
+	mFolder = folder != nullptr ? CopyOf(folder) : nullptr;
+}
+
+status_t CPrefs::SettingsDir(BDirectory* dir)
+{
+	dir->Unset();
+	BPath path;
+	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, true) != B_OK)
+		return -1;
+	BDirectory settings;
+	if (settings.SetTo(path.Path()) != B_OK)
+		return -1;
+	if (mFolder == nullptr)
+		return dir->SetTo(path.Path()) == B_OK ? 0 : -1;
+	if (!settings.Contains(mFolder, B_DIRECTORY_NODE))
+		settings.CreateDirectory(mFolder, nullptr);
+	return dir->SetTo(&settings, mFolder);
+}
+
+status_t CPrefs::Get()
+{
+	BDirectory dir;
+	if (SettingsDir(&dir) != 0)
+		return -1;
+	BFile file(&dir, mName, B_READ_ONLY);
+	if (file.InitCheck() != B_OK)
+		return -1;
+	return Unflatten(&file) == B_OK ? 0 : -1;
+}
+
+// Renames a file that is there but does not read as a store to
+// "<name>.broken", or ".broken.1" and so on when that is taken.
+status_t CPrefs::KeepBrokenFile(BDirectory* dir)
+{
+	BEntry old(dir, mName);
+	if (old.InitCheck() != B_OK || !old.Exists() || old.IsDirectory() || ReadsAsStore(old))
+		return B_OK;
+	for (int32 i = 0; i < MAX_NAME_TRIES; i++) {
+		std::string aside = std::string(mName) + BROKEN_SUFFIX;
+		if (i > 0)
+			aside += "." + std::to_string(i);
+		status_t status = old.Rename(aside.c_str(), false);
+		if (status != B_FILE_EXISTS)
+			return status;
+	}
+	return B_FILE_EXISTS;
+}
+
+status_t CPrefs::Put()
+{
+	BDirectory dir;
+	if (SettingsDir(&dir) != 0)
+		return -1;
+	BFile file;
+	std::string tempName;
+	if (CreateTempFile(&dir, mName, &file, &tempName) != B_OK)
+		return -1;
+	BEntry temp(&dir, tempName.c_str());
+	bool written = Flatten(&file) == B_OK && file.Sync() == B_OK;
+	file.Unset();
+	if (!written || KeepBrokenFile(&dir) != B_OK || temp.Rename(mName, true) != B_OK) {
+		temp.Remove();
+		return -1;
+	}
+	// The rename itself is made lasting too.
+	dir.Sync();
+	return 0;
+}
+
+status_t CPrefs::Put(BWindow* window, const char* key)
+{
+	if (window == nullptr)
+		return B_BAD_VALUE;
+	return Put(key, window->Frame());
+}
+
+void CPrefs::Get(BWindow* window, const char* key, BRect defaultFrame)
+{
+	if (window == nullptr)
+		return;
+	BRect frame = Get(key, defaultFrame);
+	window->ResizeTo(frame.right - frame.left, frame.bottom - frame.top);
+	window->MoveTo(frame.left, frame.top);
+}
+
+status_t CPrefs::Put(BTabView* tabView, const char* key)
+{
+	if (tabView == nullptr)
+		return B_BAD_VALUE;
+	return Put(key, tabView->Selection());
+}
+
+void CPrefs::Get(BTabView* tabView, const char* key, int32 defaultIndex)
+{
+	if (tabView == nullptr)
+		return;
+	int32 index = Get(key, defaultIndex);
+	tabView->Select(tabView->TabAt(index) != nullptr ? index : 0);
+}
+
+status_t CPrefs::Put(BCheckBox* checkBox, const char* key)
+{
+	if (checkBox == nullptr)
+		return B_BAD_VALUE;
+	return Put(key, checkBox->Value() == B_CONTROL_ON);
+}
+
+void CPrefs::Get(BCheckBox* checkBox, const char* key, bool defaultValue)
+{
+	if (checkBox == nullptr)
+		return;
+	checkBox->SetValue(Get(key, defaultValue) ? 1 : 0);
+}
+
+status_t CPrefs::Put(const char* key, BRect value)
+{
+	RemoveName(key);
+	return AddRect(key, value);
+}
+
+BRect CPrefs::Get(const char* key, BRect defaultValue)
+{
+	BRect value = defaultValue;
+	if (HasRect(key, 0))
+		FindRect(key, &value);
+	return value;
+}
+
+status_t CPrefs::Put(const char* key, int32 value)
+{
+	RemoveName(key);
+	return AddInt32(key, value);
+}
+
+int32 CPrefs::Get(const char* key, int32 defaultValue)
+{
+	int32 value = defaultValue;
+	if (HasInt32(key, 0))
+		FindInt32(key, &value);
+	return value;
+}
+
+status_t CPrefs::Put(const char* key, bool value)
+{
+	RemoveName(key);
+	return AddBool(key, value);
+}
+
+bool CPrefs::Get(const char* key, bool defaultValue)
+{
+	bool value = defaultValue;
+	if (HasBool(key, 0))
+		FindBool(key, &value);
+	return value;
+}
