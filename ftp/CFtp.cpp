@@ -1,25 +1,515 @@
 #include "ftp/CFtp.h"
 
-CFtp::CFtp() {}
-CFtp::~CFtp() {}
-void CFtp::SetState(unsigned long bits) { mState |= bits; }
-void CFtp::ClearState(unsigned long bits) { mState &= ~bits; }
-bool CFtp::TestState(unsigned long bits) const { return (mState & bits) != 0; }
-void CFtp::SetPassive(bool passive) { passive ? SetState(FTP_PASSIVE) : ClearState(FTP_PASSIVE); }
-void CFtp::SetGo(std::function<bool()> go) { mGo = std::move(go); }
-void CFtp::SetTimeLimit(bigtime_t limit) { mTimeLimit = limit; }
-int CFtp::Connect(const char*, const char*, const char*, bool) { return -1; }
-int CFtp::Disconnect() { return -1; }
-int CFtp::Cd(const char*) { return -1; }
-int CFtp::Pwd(BString&) { return -1; }
-int CFtp::SendRequest(const char*, const char*) { return -1; }
-int CFtp::GetReplyLine(BString&) { return -1; }
-int CFtp::GetReply(CReply&) { return -1; }
-int CFtp::OpenDataConnection() { return -1; }
-int CFtp::AcceptDataConnection() { return -1; }
-int CFtp::Ls(BString&) { return -1; }
-bool CFtp::GetFile(const BString&, const BString&, ftp_mode) { return false; }
-bool CFtp::Connected() const { return false; }
-BNetEndpoint* CFtp::NewEndpoint() const { return nullptr; }
-void CFtp::DropControl() {}
-void CFtp::DropData() {}
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/kernel/OS.h"
+#include "platform/net/BNetAddress.h"
+#include "platform/net/BNetEndpoint.h"
+#include "platform/storage/BFile.h"
+
+namespace {
+
+// Telnet commands that may turn up on the control connection.
+const uint8 TELNET_EOF = 236;
+const uint8 TELNET_WILL = 251;
+const uint8 TELNET_WONT = 252;
+const uint8 TELNET_DO = 253;
+const uint8 TELNET_DONT = 254;
+const uint8 TELNET_IAC = 255;
+
+const char* const CLOSED_TEXT = "Remote host has closed the connection.\n";
+
+int16 ReplyCode(const BString& line)
+{
+	if (line.Length() < 3)
+		return 0;
+	int16 code = 0;
+	for (int32 i = 0; i < 3; i++) {
+		const char c = line[i];
+		if (c < '0' || c > '9')
+			return 0;
+		code = static_cast<int16>(code * 10 + (c - '0'));
+	}
+	return code;
+}
+
+bool HoldsLineBreak(const char* text)
+{
+	return text != nullptr && strpbrk(text, "\r\n") != nullptr;
+}
+
+// "host", "host:port", "[v6]:port" or a bare IPv6 address.
+void SplitHost(const char* host, BString* name, int* port)
+{
+	*port = 0;
+	name->SetTo(host);
+	const char* colon = strrchr(host, ':');
+	if (colon == nullptr)
+		return;
+	const bool bracketed = host[0] == '[' && colon > host && colon[-1] == ']';
+	if (!bracketed && strchr(host, ':') != colon)
+		return;
+	char* end = nullptr;
+	const long value = strtol(colon + 1, &end, 10);
+	if (colon[1] == '\0' || *end != '\0' || value <= 0 || value > 65535)
+		return;
+	*port = static_cast<int>(value);
+	if (bracketed)
+		name->SetTo(host + 1, static_cast<int32>(colon - host - 2));
+	else
+		name->SetTo(host, static_cast<int32>(colon - host));
+}
+
+// In ASCII mode a CR is dropped and the byte after it taken as it is.
+int32 DropCarriageReturns(const char* block, int32 size, char* copy)
+{
+	int32 length = 0;
+	for (int32 i = 0; i < size; i++) {
+		if (block[i] == '\r') {
+			if (++i < size)
+				copy[length++] = block[i];
+		} else {
+			copy[length++] = block[i];
+		}
+	}
+	return length;
+}
+
+}
+
+CFtp::CFtp()
+{
+}
+
+CFtp::~CFtp()
+{
+	DropData();
+	DropControl();
+}
+
+void CFtp::SetState(unsigned long bits)
+{
+	mState |= static_cast<uint32>(bits);
+}
+
+void CFtp::ClearState(unsigned long bits)
+{
+	mState &= ~static_cast<uint32>(bits);
+}
+
+bool CFtp::TestState(unsigned long bits) const
+{
+	return (mState & bits) != 0;
+}
+
+void CFtp::SetPassive(bool passive)
+{
+	if (passive)
+		SetState(FTP_PASSIVE);
+	else
+		ClearState(FTP_PASSIVE);
+}
+
+void CFtp::SetGo(std::function<bool()> go)
+{
+	mGo = std::move(go);
+}
+
+void CFtp::SetTimeLimit(bigtime_t limit)
+{
+	mTimeLimit = limit;
+}
+
+bool CFtp::Connected() const
+{
+	return mControl != nullptr && !mControlBroken;
+}
+
+BNetEndpoint* CFtp::NewEndpoint() const
+{
+	BNetEndpoint* endpoint = new BNetEndpoint(SOCK_STREAM);
+	endpoint->SetTimeout(mTimeLimit);
+	endpoint->SetGo(mGo);
+	return endpoint;
+}
+
+void CFtp::DropControl()
+{
+	delete mControl;
+	mControl = nullptr;
+	mControlBroken = false;
+	mInputSize = mInputPos = 0;
+	ClearState(FTP_LOGGED_IN);
+}
+
+void CFtp::DropData()
+{
+	delete mData;
+	mData = nullptr;
+}
+
+int CFtp::Connect(const char* host, const char* user, const char* password, bool passive)
+{
+	SetPassive(passive);
+	DropData();
+	DropControl();
+	mControl = NewEndpoint();
+	BString name;
+	int port = 0;
+	SplitHost(host != nullptr ? host : "", &name, &port);
+	BNetAddress address;
+	if (port != 0)
+		address.SetTo(name.String(), static_cast<unsigned short>(port));
+	else
+		address.SetTo(name.String(), "tcp", "ftp");
+	CReply reply;
+	bool loggedIn = false;
+	if (mControl->InitCheck() == B_OK && mControl->Connect(address) == B_OK
+		&& GetReply(reply) == 0 && reply.mCode != 421 && reply.mClass != 5
+		&& Command("USER", user, reply) == 0) {
+		if (reply.mCode == 230 || reply.mCode == 202)
+			loggedIn = true;
+		else if (reply.mCode == 331)
+			loggedIn = Command("PASS", password, reply) == 0 && reply.mClass == 2;
+	}
+	if (!loggedIn) {
+		DropControl();
+		return -1;
+	}
+	SetState(FTP_LOGGED_IN);
+	return 0;
+}
+
+int CFtp::Disconnect()
+{
+	CReply reply;
+	return Command("QUIT", nullptr, reply);
+}
+
+int CFtp::Cd(const char* directory)
+{
+	if (directory == nullptr || directory[0] == '\0')
+		return -1;
+	CReply reply;
+	return Command("CWD", directory, reply) == 0 && reply.mClass == 2 ? 0 : -1;
+}
+
+int CFtp::Pwd(BString& path)
+{
+	path = "";
+	CReply reply;
+	if (Command("PWD", nullptr, reply) != 0 || reply.mClass != 2)
+		return -1;
+	const int32 first = reply.mText.FindFirst('"');
+	const int32 last = reply.mText.FindLast('"');
+	if (first < 0 || last <= first + 1)
+		return -1;
+	reply.mText.CopyInto(path, first + 1, last - first - 1);
+	return 0;
+}
+
+int CFtp::Command(const char* command, const char* argument, CReply& reply)
+{
+	if (SendRequest(command, argument) != 0) {
+		// Without a connection the reply says so (421); a refused request
+		// waits for nothing.
+		if (mControl == nullptr)
+			GetReply(reply);
+		return -1;
+	}
+	return GetReply(reply);
+}
+
+int CFtp::SendRequest(const char* command, const char* argument)
+{
+	if (mControl == nullptr || command == nullptr)
+		return -1;
+	if (HoldsLineBreak(command) || HoldsLineBreak(argument))
+		return -1;
+	BString line(command);
+	if (argument != nullptr)
+		line << " " << argument;
+	line << "\r\n";
+	const int32 sent = mControl->Send(line.String(), static_cast<size_t>(line.Length()), 0);
+	if (sent == B_INTERRUPTED || sent == B_TIMED_OUT) {
+		DropControl();
+		return -1;
+	}
+	if (sent < 0) {
+		mControlBroken = true;
+		return -1;
+	}
+	return 0;
+}
+
+int32 CFtp::ReadControlByte(uint8* byte)
+{
+	if (mInputPos == mInputSize) {
+		const int32 received = mControl->Receive(mInput, sizeof(mInput), 0);
+		if (received <= 0)
+			return received;
+		mInputSize = received;
+		mInputPos = 0;
+	}
+	*byte = static_cast<uint8>(mInput[mInputPos++]);
+	return 1;
+}
+
+int CFtp::GetReplyLine(BString& line)
+{
+	line = "";
+	if (mControl == nullptr)
+		return -1;
+	while (true) {
+		if (line.Length() >= MAX_REPLY) {
+			DropControl();
+			return -1;
+		}
+		uint8 byte = 0;
+		const int32 read = ReadControlByte(&byte);
+		if (read == B_INTERRUPTED || read == B_TIMED_OUT) {
+			DropControl();
+			return -1;
+		}
+		if (read <= 0) {
+			mControlBroken = true;
+			return 0;
+		}
+		if (byte == '\n' || byte == TELNET_EOF)
+			return 0;
+		if (byte == '\r')
+			continue;
+		if (byte != TELNET_IAC) {
+			line += static_cast<char>(byte);
+			continue;
+		}
+		uint8 command = 0;
+		ReadControlByte(&command);
+		if (command == TELNET_WILL || command == TELNET_WONT
+			|| command == TELNET_DO || command == TELNET_DONT) {
+			uint8 option = 0;
+			ReadControlByte(&option);
+			const uint8 refusal = command == TELNET_WILL || command == TELNET_WONT
+				? TELNET_DONT : TELNET_WONT;
+			const uint8 answer[3] = {TELNET_IAC, refusal, option};
+			mControl->Send(answer, sizeof(answer), 0);
+		} else if (command == TELNET_EOF) {
+			return 0;
+		} else {
+			line += static_cast<char>(command);
+		}
+	}
+}
+
+int CFtp::GetReply(CReply& reply)
+{
+	reply = CReply();
+	BString line;
+	int result = GetReplyLine(line);
+	if (result == 0) {
+		reply.mText << line << "\n";
+		reply.mCode = ReplyCode(line);
+		while (line.Length() >= 4 && line[3] == '-') {
+			result = GetReplyLine(line);
+			if (result != 0)
+				break;
+			reply.mText << line << "\n";
+			if (reply.mText.Length() > MAX_REPLY) {
+				DropControl();
+				result = -1;
+				break;
+			}
+		}
+	}
+	if (result == -1 && reply.mCode != 421) {
+		reply.mText << CLOSED_TEXT;
+		reply.mCode = 421;
+	}
+	if (reply.mCode == 421)
+		DropControl();
+	reply.mClass = static_cast<int16>(reply.mCode / 100);
+	return result;
+}
+
+int CFtp::OpenDataConnection()
+{
+	DropData();
+	mData = NewEndpoint();
+	return TestState(FTP_PASSIVE) ? OpenPassive() : OpenActive();
+}
+
+int CFtp::OpenPassive()
+{
+	if (SendRequest("PASV", nullptr) != 0) {
+		ClearState(FTP_PASSIVE);
+		return OpenDataConnection();
+	}
+	CReply reply;
+	if (GetReply(reply) != 0 || reply.mClass != 2 || mControl == nullptr)
+		return -1;
+	const int32 open = reply.mText.FindFirst('(');
+	const char* numbers = reply.mText.String() + (open < 0 ? 0 : open + 1);
+	int n[6] = {};
+	if (sscanf(numbers, "%d,%d,%d,%d,%d,%d", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5]) < 6) {
+		ClearState(FTP_PASSIVE);
+		return OpenDataConnection();
+	}
+	// The data connection goes to the server we talk to, whatever address the
+	// reply names: a server must not be able to send us to another host.
+	BNetAddress server = mControl->RemoteAddr();
+	server.SetPort(static_cast<unsigned short>((n[4] & 0xff) * 256 + (n[5] & 0xff)));
+	return mData->Connect(server) == B_OK ? 0 : -1;
+}
+
+int CFtp::OpenActive()
+{
+	if (mControl == nullptr || !mControl->LocalAddr().IsIPv4())
+		return -1;
+	// Listen where the server reaches us, so the address we name is one it can
+	// connect back to.
+	BNetAddress local = mControl->LocalAddr();
+	local.SetPort(0);
+	if (mData->Bind(local) != B_OK)
+		return -1;
+	mData->Listen(5);
+	char host[64];
+	unsigned short port = 0;
+	if (mData->LocalAddr().GetAddr(host, &port) != B_OK)
+		return -1;
+	BString argument(host);
+	argument.ReplaceAll('.', ',');
+	argument << "," << static_cast<int32>(port >> 8) << "," << static_cast<int32>(port & 0xff);
+	CReply reply;
+	return Command("PORT", argument.String(), reply) == 0 && reply.mClass == 2 ? 0 : -1;
+}
+
+int CFtp::AcceptDataConnection()
+{
+	if (TestState(FTP_PASSIVE))
+		return 0;
+	if (mData == nullptr || mControl == nullptr)
+		return -1;
+	const BNetAddress server = mControl->RemoteAddr();
+	const bigtime_t end = system_time() + mTimeLimit;
+	while (system_time() < end) {
+		BNetEndpoint* connection = mData->Accept(end - system_time());
+		if (connection == nullptr)
+			return -1;
+		// Only the server we talk to may deliver the data.
+		if (connection->RemoteAddr().SameHost(server)) {
+			delete mData;
+			mData = connection;
+			return 0;
+		}
+		delete connection;
+	}
+	return -1;
+}
+
+int CFtp::StartTransfer(const char* command, const char* argument, CReply& firstReply)
+{
+	if (OpenDataConnection() != 0)
+		return -1;
+	if (Command(command, argument, firstReply) != 0 || firstReply.mClass > 2)
+		return -1;
+	return AcceptDataConnection();
+}
+
+int CFtp::FinishTransfer(const CReply& firstReply)
+{
+	// A server may answer the request with its completion at once.
+	if (firstReply.mClass == 2)
+		return 0;
+	CReply reply;
+	return GetReply(reply) == 0 && reply.mClass <= 2 ? 0 : -1;
+}
+
+void CFtp::ReceiveFailed(int32 status)
+{
+	DropData();
+	if (status == B_INTERRUPTED || status == B_TIMED_OUT)
+		DropControl();
+}
+
+int CFtp::Ls(BString& listing)
+{
+	listing = "";
+	int result = -1;
+	CReply reply;
+	if (SendRequest("TYPE", "A") == 0)
+		GetReply(reply);
+	if (StartTransfer("LIST", nullptr, reply) == 0) {
+		char buffer[513];
+		int32 received = 0;
+		bool overrun = false;
+		while (true) {
+			memset(buffer, 0, sizeof(buffer));
+			received = mData->Receive(buffer, 512, 0);
+			if (received <= 0)
+				break;
+			listing << buffer;
+			if (listing.Length() > MAX_LISTING) {
+				overrun = true;
+				break;
+			}
+		}
+		DropData();
+		if (received < 0 && received != B_ERROR)
+			ReceiveFailed(received);
+		else if (FinishTransfer(reply) == 0 && !overrun)
+			result = 0;
+	}
+	DropData();
+	return result;
+}
+
+bool CFtp::GetFile(const BString& remote, const BString& local, ftp_mode mode)
+{
+	// The download goes into a file of its own beside the target and replaces
+	// it only when complete.
+	BString partial(local);
+	partial << ".part";
+	BFile file(partial.String(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+	if (file.InitCheck() != B_OK)
+		return false;
+	CReply reply;
+	if (SendRequest("TYPE", mode == FTP_ASCII ? "A" : "I") == 0)
+		GetReply(reply);
+	bool complete = false;
+	if (StartTransfer("RETR", remote.String(), reply) == 0) {
+		char block[8192];
+		char copy[8192];
+		bool failed = false;
+		int64 total = 0;
+		int32 received = 0;
+		while ((received = mData->Receive(block, sizeof(block), 0)) > 0) {
+			int32 length = received;
+			const char* bytes = block;
+			if (mode == FTP_ASCII) {
+				length = DropCarriageReturns(block, received, copy);
+				bytes = copy;
+			}
+			total += length;
+			if (total > MAX_FILE) {
+				failed = true;
+				break;
+			}
+			if (length > 0 && file.Write(bytes, static_cast<size_t>(length)) != length)
+				failed = true;
+		}
+		DropData();
+		if (received < 0 && received != B_ERROR) {
+			ReceiveFailed(received);
+			failed = true;
+		}
+		complete = !failed && FinishTransfer(reply) == 0;
+	}
+	DropData();
+	file.Unset();
+	if (complete && rename(partial.String(), local.String()) == 0)
+		return true;
+	remove(partial.String());
+	return false;
+}

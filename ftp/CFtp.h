@@ -80,8 +80,25 @@ private:
 	BNetEndpoint* NewEndpoint() const;
 	void DropControl();
 	void DropData();
+	// One byte of the control connection: 1, 0 at its end, or a negative status.
+	int32 ReadControlByte(uint8* byte);
+	// Sends the request and reads its reply: 0, or -1 when either failed.
+	int Command(const char* command, const char* argument, CReply& reply);
+	int OpenPassive();
+	int OpenActive();
+	// The request of a transfer up to its data connection; firstReply gets
+	// the server's answer to the request.
+	int StartTransfer(const char* command, const char* argument, CReply& firstReply);
+	// The completion reply, unless the first reply was already one: 0 or -1.
+	int FinishTransfer(const CReply& firstReply);
+	// After a failed receive: a stop or a silent server leaves the exchange
+	// in an unknown state, so the control connection goes too.
+	void ReceiveFailed(int32 status);
 
 	std::function<bool()> mGo;
 	bigtime_t mTimeLimit = TIME_LIMIT;
 	bool mControlBroken = false;
+	char mInput[512];
+	int32 mInputSize = 0;
+	int32 mInputPos = 0;
 };
