@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <set>
+#include <string>
+
+#include "app/Constants.h"
+#include "platform/interface/BCheckBox.h"
+#include "platform/interface/BTab.h"
+#include "platform/interface/BTabView.h"
+#include "platform/interface/BView.h"
+#include "platform/interface/BWindow.h"
+#include "platform/storage/BDirectory.h"
+#include "platform/storage/BEntry.h"
+#include "settings/CPrefs.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+class Settings : public ::testing::Test {
+protected:
+	std::string Folder() const { return mTemp.Config() + "/" + PREFS_FOLDER; }
+	std::string File() const { return Folder() + "/" + PREFS_MAIN; }
+	std::set<std::string> FolderListing() const
+	{
+		QStringList names = QDir(QString::fromStdString(Folder()))
+			.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+		std::set<std::string> listing;
+		for (const QString& name : names)
+			listing.insert(name.toStdString());
+		return listing;
+	}
+	void MakeFolder() const { QDir().mkpath(QString::fromStdString(Folder())); }
+
+	TempFolder mTemp;
+};
+
+}  // namespace
+
+TEST_F(Settings, FirstGetMakesTheFolderAndPutReadsBack)
+{
+	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
+	EXPECT_EQ(prefs.what, 'pref');
+	EXPECT_EQ(prefs.Get(), -1) << "no file yet";
+	EXPECT_TRUE(BEntry(Folder().c_str()).IsDirectory());
+	BDirectory dir;
+	EXPECT_EQ(prefs.SettingsDir(&dir), 0);
+	EXPECT_EQ(std::string(dir.Path()), Folder());
+
+	prefs.Put("WIN:Main: Frame", BRect(30, 30, 530, 450));
+	prefs.Put("WIN:Main: Selected Tab", int32(2));
+	prefs.Put("TAB:Illegal: Check Case Sensitive", true);
+	prefs.AddString("Conversion From Type", "a/b");
+	prefs.AddString("Conversion From Type", "c/d");
+	EXPECT_EQ(prefs.Put(), 0);
+	EXPECT_EQ(FolderListing(), std::set<std::string>({PREFS_MAIN})) << "no temporary file left";
+
+	CPrefs again(PREFS_MAIN, PREFS_FOLDER);
+	again.AddInt32("stale", 1);
+	EXPECT_EQ(again.Get(), 0);
+	EXPECT_FALSE(again.HasInt32("stale")) << "the file replaces the whole store";
+	EXPECT_EQ(again.Get("WIN:Main: Frame", BRect()), BRect(30, 30, 530, 450));
+	EXPECT_EQ(again.Get("WIN:Main: Selected Tab", int32(0)), 2);
+	EXPECT_TRUE(again.Get("TAB:Illegal: Check Case Sensitive", false));
+	const char* second = nullptr;
+	EXPECT_EQ(again.FindString("Conversion From Type", 1, &second), B_OK);
+	EXPECT_STREQ(second, "c/d");
+}
+
+TEST_F(Settings, TypedAccessorsTakeTheDefaultForMissingOrOtherTypes)
+{
+	CPrefs prefs("x", nullptr);
+	prefs.AddString("rect as text", "30 30 530 450");
+	prefs.AddInt32("int", 7);
+	prefs.AddBool("flag", true);
+	const BRect fallback(1, 2, 3, 4);
+	EXPECT_EQ(prefs.Get("missing", fallback), fallback);
+	EXPECT_EQ(prefs.Get("rect as text", fallback), fallback);
+	EXPECT_EQ(prefs.Get("flag", int32(5)), 5);
+	EXPECT_EQ(prefs.Get("int", int32(5)), 7);
+	EXPECT_FALSE(prefs.Get("int", false));
+	EXPECT_TRUE(prefs.Get("flag", false));
+
+	prefs.AddInt32("three", 1);
+	prefs.AddInt32("three", 2);
+	prefs.AddInt32("three", 3);
+	EXPECT_EQ(prefs.Put("three", true), B_OK);
+	type_code type = 0;
+	int32 count = 0;
+	EXPECT_EQ(prefs.GetInfo("three", &type, &count), B_OK);
+	EXPECT_EQ(type, B_BOOL_TYPE);
+	EXPECT_EQ(count, 1);
+}
+
+TEST_F(Settings, NullFolderKeepsTheFileInTheSettingsFolder)
+{
+	CPrefs prefs("Loose", nullptr);
+	prefs.Put("n", int32(1));
+	EXPECT_EQ(prefs.Put(), 0);
+	EXPECT_TRUE(BEntry((mTemp.Config() + "/Loose").c_str()).IsFile());
+	CPrefs again("Loose", nullptr);
+	EXPECT_EQ(again.Get(), 0);
+	EXPECT_EQ(again.Get("n", int32(0)), 1);
+}
+
+TEST_F(Settings, PlainFileInPlaceOfTheFolderFailsBothWays)
+{
+	QDir().mkpath(QString::fromStdString(mTemp.Config()));
+	mTemp.Write("config/" + std::string(PREFS_FOLDER), "not a folder");
+	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
+	prefs.Put("n", int32(1));
+	EXPECT_EQ(prefs.Get(), -1);
+	EXPECT_EQ(prefs.Put(), -1);
+	EXPECT_EQ(prefs.Get("n", int32(0)), 1) << "a failed Get changes nothing";
+	EXPECT_EQ(mTemp.Read(Folder()), "not a folder");
+	BDirectory dir;
+	EXPECT_NE(prefs.SettingsDir(&dir), 0);
+}
+
+TEST_F(Settings, ShorterStoreReplacesALongerFileWhole)
+{
+	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
+	for (int32 i = 0; i < 50; i++)
+		prefs.AddString("Conversion From Type", "application/x-long-old-rule");
+	ASSERT_EQ(prefs.Put(), 0);
+	prefs.MakeEmpty();
+	prefs.Put("n", int32(3));
+	ASSERT_EQ(prefs.Put(), 0);
+	EXPECT_EQ(static_cast<ssize_t>(mTemp.Read(File()).size()), prefs.FlattenedSize());
+
+	// A file that still carries a tail from an older, longer write reads fine.
+	mTemp.Write("config/" + std::string(PREFS_FOLDER) + "/" + PREFS_MAIN,
+		mTemp.Read(File()) + "tail of an older file");
+	CPrefs again(PREFS_MAIN, PREFS_FOLDER);
+	EXPECT_EQ(again.Get(), 0);
+	EXPECT_EQ(again.Get("n", int32(0)), 3);
+}
+
+TEST_F(Settings, UnreadableFileIsKeptAsideBeforeAPutReplacesIt)
+{
+	MakeFolder();
+	mTemp.Write("config/" + std::string(PREFS_FOLDER) + "/" + PREFS_MAIN, "damaged one");
+	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
+	EXPECT_EQ(prefs.Get(), -1);
+	prefs.Put("n", int32(1));
+	EXPECT_EQ(prefs.Put(), 0);
+	EXPECT_EQ(mTemp.Read(File() + ".broken"), "damaged one");
+
+	mTemp.Write("config/" + std::string(PREFS_FOLDER) + "/" + PREFS_MAIN, "damaged two");
+	EXPECT_EQ(prefs.Put(), 0);
+	EXPECT_EQ(mTemp.Read(File() + ".broken"), "damaged one");
+	EXPECT_EQ(mTemp.Read(File() + ".broken.1"), "damaged two");
+
+	EXPECT_EQ(prefs.Put(), 0) << "a sound file is simply replaced";
+	EXPECT_EQ(FolderListing(), std::set<std::string>({"Settings", "Settings.broken",
+		"Settings.broken.1"}));
+	CPrefs again(PREFS_MAIN, PREFS_FOLDER);
+	EXPECT_EQ(again.Get(), 0);
+	EXPECT_EQ(again.Get("n", int32(0)), 1);
+}
+
+TEST_F(Settings, FailedPutKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
+	// A folder where the file should be: the final rename cannot replace it.
+	MakeFolder();
+	QDir().mkpath(QString::fromStdString(File() + "/inside"));
+	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
+	prefs.Put("n", int32(1));
+	EXPECT_EQ(prefs.Put(), -1);
+	EXPECT_EQ(FolderListing(), std::set<std::string>({PREFS_MAIN}));
+}
+
+TEST_F(Settings, FullDiskKeepsThePreviousSettings)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "mounting a small file system needs root";
+	std::string mountPoint = mTemp / "small";
+	QDir().mkpath(QString::fromStdString(mountPoint));
+	if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
+		GTEST_SKIP() << "no tmpfs mount here";
+	struct Unmount {
+		std::string path;
+		~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+	} unmount{mountPoint};
+	setenv("XDG_CONFIG_HOME", mountPoint.c_str(), 1);
+
+	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
+	prefs.Put("n", int32(1));
+	ASSERT_EQ(prefs.Put(), 0);
+	std::string file = mountPoint + "/" + PREFS_FOLDER + "/" + PREFS_MAIN;
+	std::string before = mTemp.Read(file);
+	// Filling the disk leaves no room for a new copy of the store.
+	mTemp.Write("small/filler", std::string(256 * 1024, 'x'));
+	for (int32 i = 0; i < 2000; i++)
+		prefs.AddString("Conversion From Type", "application/x-a-rule-that-takes-room");
+	EXPECT_EQ(prefs.Put(), -1);
+	EXPECT_EQ(mTemp.Read(file), before);
+	QStringList left = QDir(QString::fromStdString(mountPoint + "/" + PREFS_FOLDER))
+		.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+	EXPECT_EQ(left, QStringList({PREFS_MAIN}));
+}
+
+namespace {
+
+class SettingsWithViews : public Settings {
+protected:
+	static void SetUpTestSuite()
+	{
+		if (QApplication::instance() == nullptr) {
+			static int argc = 1;
+			static char name[] = "test_settings";
+			static char* argv[] = {name, nullptr};
+			new QApplication(argc, argv);
+		}
+	}
+};
+
+}  // namespace
+
+TEST_F(SettingsWithViews, WindowTabViewAndCheckBox)
+{
+	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
+	BWindow* window = new BWindow(BRect(10, 20, 110, 220), "w", B_TITLED_WINDOW, 0);
+	window->Lock();
+	prefs.Get(window, "WIN:Main: Frame", BRect(30, 30, 530, 450));
+	EXPECT_EQ(window->Frame(), BRect(30, 30, 530, 450)) << "the default when nothing is stored";
+	prefs.Put("WIN:Main: Frame", BRect(40, 50, 340, 250));
+	prefs.Get(window, "WIN:Main: Frame", BRect(30, 30, 530, 450));
+	EXPECT_EQ(window->Frame(), BRect(40, 50, 340, 250));
+	window->MoveTo(5, 6);
+	EXPECT_EQ(prefs.Put(window, "WIN:Main: Frame"), B_OK);
+	EXPECT_EQ(prefs.Get("WIN:Main: Frame", BRect()), BRect(5, 6, 305, 206));
+
+	BTabView* tabs = new BTabView(BRect(0, 0, 99, 99), "tabs");
+	window->AddChild(tabs);
+	for (int i = 0; i < 3; i++)
+		tabs->AddTab(new BView(BRect(0, 0, 9, 9), "page", B_FOLLOW_ALL, 0));
+	struct {
+		int32 stored;  // -1: nothing stored
+		int32 selected;
+	} tabCases[] = {{-1, 1}, {2, 2}, {7, 0}, {-3, 0}};
+	for (const auto& c : tabCases) {
+		prefs.RemoveName("WIN:Main: Selected Tab");
+		if (c.stored != -1)
+			prefs.Put("WIN:Main: Selected Tab", c.stored);
+		prefs.Get(tabs, "WIN:Main: Selected Tab", int32(1));
+		EXPECT_EQ(tabs->Selection(), c.selected) << "stored " << c.stored;
+	}
+	EXPECT_EQ(prefs.Put(tabs, "WIN:Main: Selected Tab"), B_OK);
+	EXPECT_EQ(prefs.Get("WIN:Main: Selected Tab", int32(9)), 0);
+
+	BCheckBox* box = new BCheckBox(BRect(0, 0, 50, 20), "box", "Identify", nullptr);
+	window->AddChild(box);
+	prefs.Get(box, "TAB:Illegal: Auto-Identify", true);
+	EXPECT_EQ(box->Value(), 1) << "no stored value: the default";
+	prefs.Put("TAB:Illegal: Auto-Identify", false);
+	prefs.Get(box, "TAB:Illegal: Auto-Identify", true);
+	EXPECT_EQ(box->Value(), 0);
+	prefs.Put("TAB:Illegal: Auto-Identify", int32(1));
+	prefs.Get(box, "TAB:Illegal: Auto-Identify", false);
+	EXPECT_EQ(box->Value(), 0) << "a value of another type counts as missing";
+	box->SetValue(B_CONTROL_ON);
+	EXPECT_EQ(prefs.Put(box, "TAB:Illegal: Auto-Identify"), B_OK);
+	EXPECT_TRUE(prefs.Get("TAB:Illegal: Auto-Identify", false));
+	window->Quit();
+}
