@@ -67,6 +67,17 @@ public:
 	static void StatusText(char* buffer, size_t size, int32 typeCount, int32 findings,
 		int32 converted, int32 identified, int32 files, int32 folders);
 
+	// The run without its volumes and its end, for the tests and the
+	// benchmark, which walk folders of their own: Thread is PrepareRun, the
+	// walk of every ticked volume, FinishRun and the wait for the window.
+	void PrepareRun();
+	void FinishRun();
+
+	// Takes the window's lock to change a view: at once on the window's own
+	// thread (which holds it already), else as the worker's ThreadLock.
+	bool LockForChange();
+	void UnlockForChange();
+
 	// For the window, the tests and the benchmark.
 	CListView* List() const { return mList; }
 	BButton* Button() const { return mButton; }
@@ -109,8 +120,8 @@ private:
 	CVolumeItem* VolumeAt(int32 index);
 	void CheckVolume(CVolumeItem* item);
 	void CheckFile(const BEntry* entry);
-	void FreeRules();
 	void DeleteRetiredVolumes();
+	void ReleaseIcons();
 	// One icon per picture source and type for the run (shared with the list).
 	BBitmap* CachedIcon(char source, const char* type, BNodeInfo* info, BAppFileInfo* appInfo);
 

@@ -1,0 +1,705 @@
+#include "checker/CTabIllegal.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CApplication.h"
+#include "app/CWin.h"
+#include "app/Constants.h"
+#include "findings/CListView.h"
+#include "platform/app/BMessage.h"
+#include "platform/interface/BBitmap.h"
+#include "platform/interface/BBox.h"
+#include "platform/interface/BButton.h"
+#include "platform/interface/BCheckBox.h"
+#include "platform/interface/BFont.h"
+#include "platform/interface/BScrollBar.h"
+#include "platform/interface/BScrollView.h"
+#include "platform/interface/BTextView.h"
+#include "platform/storage/BAppFileInfo.h"
+#include "platform/storage/BDirectory.h"
+#include "platform/storage/BEntry.h"
+#include "platform/storage/BFile.h"
+#include "platform/storage/BNode.h"
+#include "platform/storage/BNodeInfo.h"
+#include "platform/storage/BPath.h"
+#include "platform/storage/BVolume.h"
+#include "platform/storage/Mime.h"
+#include "registry/CMediaTypeList.h"
+#include "settings/CPrefs.h"
+#include "tabs/CBusyBar.h"
+
+namespace {
+
+const uint32 MSG_CHECK = 'schk';
+const char* const MISSING_TYPE = "<file type missing>";
+const char* const LABEL_CHECK = "Check for illegal MIME Types";
+const char* const LABEL_STOP = "Stop checking";
+// Executables are recognised by this many leading characters of their type.
+const size_t APP_TYPE_PREFIX = 28;
+
+const char* const KEY_CONVERSION = "TAB:Illegal: Auto-Conversion";
+const char* const KEY_IDENTIFY = "TAB:Illegal: Auto-Identify";
+const char* const KEY_SIGNATURES = "TAB:Illegal: Check App-Signatures";
+const char* const KEY_SUPPORTED = "TAB:Illegal: Check Supported Types";
+const char* const KEY_CASE = "TAB:Illegal: Check Case Sensitive";
+
+// Where the picture of a finding comes from.
+enum : char {
+	ICON_FILE = 'F',
+	ICON_SIGNATURE = 'S',
+	ICON_SUPPORTED = 'T'
+};
+
+// Folders kept open at once; a deeper walk reads the rest of its shallowest
+// open folder into memory and closes it, so no depth runs out of descriptors.
+const size_t MAX_OPEN_FOLDERS = 128;
+
+bool IsOn(const BCheckBox* box)
+{
+	return box != nullptr && box->Value() == B_CONTROL_ON;
+}
+
+const char* Plural(int32 count)
+{
+	return count == 1 ? "" : "s";
+}
+
+// One folder of the walk: read from the open folder, or, once it was closed
+// to spare descriptors, from the entries read ahead.
+struct Level {
+	std::unique_ptr<BDirectory> folder;
+	std::vector<BEntry> rest;
+	size_t next = 0;
+
+	bool Next(BEntry* entry)
+	{
+		if (folder != nullptr)
+			return folder->GetNextEntry(entry, false) == B_OK;
+		if (next >= rest.size())
+			return false;
+		*entry = rest[next++];
+		return true;
+	}
+
+	void Spill()
+	{
+		BEntry entry;
+		while (folder->GetNextEntry(&entry, false) == B_OK)
+			rest.push_back(entry);
+		folder.reset();
+	}
+};
+
+}
+
+CTabIllegal::CTabIllegal(BRect frame, CWin* win)
+	:
+	CTabBase(frame, win, "TabIllegal"),
+	mMediaTypes(win != nullptr ? win->MediaTypes() : nullptr),
+	mButton(nullptr),
+	mBusyBar(nullptr),
+	mList(nullptr),
+	mInfoView(nullptr),
+	mAutoConversion(nullptr),
+	mAutoIdentify(nullptr),
+	mCheckSignatures(nullptr),
+	mCheckSupported(nullptr),
+	mCheckCase(nullptr),
+	mVolumeView(nullptr),
+	mVolumeScroll(nullptr),
+	mVolumeList(20),
+	mConvFrom(20),
+	mConvTo(20),
+	mDoIdentify(false),
+	mDoSignatures(false),
+	mDoSupported(false),
+	mDoConversion(false),
+	mFolders(0),
+	mFiles(0),
+	mIdentified(0),
+	mFindings(0),
+	mConverted(0),
+	mRetiredVolumes(20)
+{
+	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	BRect bounds = Bounds();
+
+	mButton = new BButton(bounds, "", LABEL_CHECK, new BMessage(MSG_CHECK),
+		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+	AddChild(mButton);
+	mButton->ResizeToPreferred();
+	float buttonWidth = mButton->Bounds().Width();
+	float buttonHeight = mButton->Bounds().Height();
+	mButton->MoveTo(bounds.right - buttonWidth, bounds.bottom - buttonHeight);
+	mButton->SetEnabled(false);
+
+	mBusyBar = new CBusyBar(BRect(0, 0, 9, buttonHeight - 4), "", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	AddChild(mBusyBar);
+	mBusyBar->MoveTo(mButton->Frame().left - 10 - BORDER * 0.5f, mButton->Frame().top + 2);
+
+	BBox* check = new BBox(BRect(20, 50, 100, 100), "", B_FOLLOW_LEFT | B_FOLLOW_BOTTOM,
+		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP, B_FANCY_BORDER);
+	check->SetLabel("Check");
+	check->SetFont(be_plain_font);
+	AddChild(check);
+	mCheckSupported = AddCheckbox(check, nullptr, "Supported Types", KEY_SUPPORTED, true);
+	mCheckSignatures = AddCheckbox(check, mCheckSupported, "Application Signatures",
+		KEY_SIGNATURES, true);
+	mCheckCase = AddCheckbox(check, mCheckSignatures, "Case Sensitive", KEY_CASE, false);
+	check->MoveTo(0, bounds.bottom - check->Bounds().Height());
+
+	BBox* automatic = new BBox(BRect(20, 150, 100, 150), "", B_FOLLOW_LEFT | B_FOLLOW_BOTTOM,
+		B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP, B_FANCY_BORDER);
+	automatic->SetLabel("Automatic");
+	automatic->SetFont(be_plain_font);
+	AddChild(automatic);
+	mAutoIdentify = AddCheckbox(automatic, nullptr, "Identify", KEY_IDENTIFY, false);
+	mAutoConversion = AddCheckbox(automatic, mAutoIdentify, "Conversion", KEY_CONVERSION, false);
+	automatic->MoveTo(check->Frame().right + BORDER, bounds.bottom - automatic->Bounds().Height());
+
+	BRect textFrame(0, 0, 10, 10);
+	mInfoView = new BTextView(textFrame, "", textFrame, B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	mInfoView->MakeSelectable(false);
+	mInfoView->MakeEditable(false);
+	mInfoView->SetWordWrap(false);
+	mInfoView->MakeResizable(true);
+	mInfoView->ResizeTo(automatic->Frame().right - 4, 3 * mInfoView->LineHeight(0));
+	mInfoView->SetTextRect(mInfoView->Bounds());
+	BScrollView* textScroll = new BScrollView("", mInfoView, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, 0,
+		false, false, B_FANCY_BORDER);
+	AddChild(textScroll);
+	textScroll->MoveTo(0, check->Frame().top - textScroll->Bounds().Height() - BORDER);
+	mInfoView->SetTextRect(mInfoView->Bounds());
+
+	BRect textArea = textScroll->Frame();
+	BRect buttonFrame = mButton->Frame();
+	mVolumeView = new BView(BRect(textArea.right + BORDER + 2, textArea.top + 2,
+		buttonFrame.right - 2 - 14, buttonFrame.top - 2 - BORDER), "", B_FOLLOW_ALL_SIDES,
+		B_WILL_DRAW);
+	mVolumeScroll = new BScrollView("", mVolumeView, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, 0,
+		false, true, B_FANCY_BORDER);
+	AddChild(mVolumeScroll);
+
+	BRect listFrame = Frame().OffsetToCopy(0, 0);
+	listFrame.InsetBy(2, 2);
+	listFrame.right -= 14;
+	float upper = check->Frame().top < textArea.top ? check->Frame().top : textArea.top;
+	listFrame.bottom = upper - BORDER - 14 - 1;
+	mList = new CListView(listFrame, mInfoView);
+	BScrollView* listScroll = new BScrollView("", mList, B_FOLLOW_ALL_SIDES, 0, true, true,
+		B_FANCY_BORDER);
+	listScroll->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	AddChild(listScroll);
+}
+
+CTabIllegal::~CTabIllegal()
+{
+	DeleteRetiredVolumes();
+	ReleaseIcons();
+}
+
+BCheckBox* CTabIllegal::AddCheckbox(BBox* box, BView* previous, const char* label,
+	const char* key, bool defaultValue)
+{
+	BCheckBox* checkBox = new BCheckBox(Bounds(), "", label, nullptr,
+		B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+	box->AddChild(checkBox);
+	checkBox->ResizeToPreferred();
+	checkBox->MoveTo(BORDER, previous != nullptr ? previous->Frame().bottom : 10);
+	if (GPrefsMain != nullptr)
+		GPrefsMain->Get(checkBox, key, defaultValue);
+	else
+		checkBox->SetValue(defaultValue ? B_CONTROL_ON : B_CONTROL_OFF);
+
+	BRect frame = checkBox->Frame();
+	float width = box->Bounds().Width();
+	if (frame.right + BORDER >= width)
+		width = frame.right + BORDER;
+	box->ResizeTo(width, frame.bottom + BORDER - 1);
+	return checkBox;
+}
+
+// #pragma mark - the page
+
+void CTabIllegal::SetBusy(bool busy)
+{
+	for (int32 i = 0; CVolumeItem* item = (CVolumeItem*)mVolumeList.ItemAt(i); i++) {
+		item->Select(false);
+		item->SetEnabled(!busy);
+	}
+	mButton->SetLabel(busy ? LABEL_STOP : LABEL_CHECK);
+	mList->SetSearching(busy);
+	BCheckBox* options[] = {mAutoConversion, mAutoIdentify, mCheckSignatures, mCheckSupported,
+		mCheckCase};
+	for (BCheckBox* option : options)
+		option->SetEnabled(!busy);
+}
+
+void CTabIllegal::StartStop(bool stopOnly)
+{
+	if (!ThreadAquire())
+		return;
+	if (ThreadRuns()) {
+		ThreadStop();
+		SetBusy(false);
+		mBusyBar->SetState(false);
+		DeleteRetiredVolumes();
+	} else if (!stopOnly) {
+		mList->Empty();
+		SetBusy(true);
+		if (ThreadStart("Search") != B_OK)
+			SetBusy(false);
+	}
+	ThreadRelease();
+}
+
+void CTabIllegal::ShowState(const char* text)
+{
+	if (text != nullptr)
+		mInfoView->SetText(text);
+	else {
+		char status[200];
+		StatusText(status, sizeof(status), mList->mTypeCount, mFindings.load(), mConverted.load(),
+			mIdentified.load(), mFiles.load(), mFolders.load());
+		mInfoView->SetText(status);
+	}
+	mBusyBar->SetState(true);
+}
+
+void CTabIllegal::StatusText(char* buffer, size_t size, int32 typeCount, int32 findings,
+	int32 converted, int32 identified, int32 files, int32 folders)
+{
+	buffer[0] = '\0';
+	if (files == 0 || size == 0)
+		return;
+	size_t used = 0;
+	auto append = [&](int written) {
+		if (written > 0)
+			used += size_t(written);
+		if (used >= size)
+			used = size - 1;
+	};
+	if (typeCount > 0)
+		append(std::snprintf(buffer + used, size - used, " Found %li wrong MIME type%s in %li file%s\n",
+			long(typeCount), Plural(typeCount), long(findings), Plural(findings)));
+	if (converted > 0)
+		append(std::snprintf(buffer + used, size - used, " Converted %li MIME type%s%s",
+			long(converted), Plural(converted), identified > 0 ? ";  " : "\n"));
+	if (identified > 0)
+		append(std::snprintf(buffer + used, size - used, " Identified %li MIME type%s\n",
+			long(identified), Plural(identified)));
+	append(std::snprintf(buffer + used, size - used, " Tested %li file%s in %li folder%s",
+		long(files), Plural(files), long(folders), Plural(folders)));
+}
+
+void CTabIllegal::ToClipboard(CTabBase::TCpyWhat what)
+{
+	std::string text;
+	auto take = [&](const CListItem* row, bool first) {
+		if (what != CPY_SELECTED && row->OutlineLevel() == 0 && !first)
+			text += LINE;
+		text += row->Text();
+		text += '\n';
+	};
+	switch (what) {
+		case CPY_ALL:
+			for (int32 i = 0; i < mList->FullListCountItems(); i++)
+				take(mList->FullListItemAt(i), i == 0);
+			break;
+		case CPY_DISPLAYED:
+			for (int32 i = 0; i < mList->CountItems(); i++)
+				take(mList->ItemAt(i), i == 0);
+			break;
+		case CPY_SELECTED:
+			for (int32 i = 0; mList->CurrentSelection(i) >= 0; i++)
+				take(mList->ItemAt(mList->CurrentSelection(i)), i == 0);
+			break;
+	}
+	BRect frame(0, 0, 100, 100);
+	BTextView scratch(frame, "", frame, B_FOLLOW_NONE, 0);
+	scratch.SetText(text.c_str(), int32(text.size()));
+	CTabBase::ToClipboard(&scratch);
+}
+
+void CTabIllegal::CollapseExpand(bool collapse)
+{
+	if (collapse)
+		mList->CollapseAll();
+	else
+		mList->ExpandAll();
+}
+
+bool CTabIllegal::ListIsSelected()
+{
+	return mList->CurrentSelection() >= 0;
+}
+
+bool CTabIllegal::ListIsOutline()
+{
+	return true;
+}
+
+bool CTabIllegal::ListIsEmpty()
+{
+	return mList->IsEmpty();
+}
+
+void CTabIllegal::PutPrefs()
+{
+	if (GPrefsMain == nullptr)
+		return;
+	GPrefsMain->Put(mAutoConversion, KEY_CONVERSION);
+	GPrefsMain->Put(mAutoIdentify, KEY_IDENTIFY);
+	GPrefsMain->Put(mCheckSignatures, KEY_SIGNATURES);
+	GPrefsMain->Put(mCheckSupported, KEY_SUPPORTED);
+	GPrefsMain->Put(mCheckCase, KEY_CASE);
+}
+
+bool CTabIllegal::LockForChange()
+{
+	if (mWin == nullptr)
+		return true;
+	if (mWin->IsLocked())
+		return mWin->Lock();
+	return ThreadLock();
+}
+
+void CTabIllegal::UnlockForChange()
+{
+	if (mWin != nullptr)
+		mWin->Unlock();
+}
+
+// #pragma mark - the volume boxes
+
+void CTabIllegal::AddVolume(int32 device)
+{
+	BVolume volume;
+	char name[B_FILE_NAME_LENGTH];
+	if (volume.SetTo(device) != B_OK || !volume.IsPersistent() || !volume.KnowsMime()
+		|| volume.GetName(name) != B_OK)
+		return;
+
+	CVolumeItem* item = new CVolumeItem(device, mVolumeView->Bounds().Width(), this);
+	item->SetEnabled(!ThreadRuns());
+	int32 index = 0;
+	while (CVolumeItem* other = (CVolumeItem*)mVolumeList.ItemAt(index)) {
+		if (std::strcmp(item->Label(), other->Label()) >= 0)
+			break;
+		index++;
+	}
+	{
+		std::lock_guard<std::mutex> guard(mVolumeLock);
+		mVolumeList.AddItem(item, index);
+	}
+	mVolumeView->AddChild(item);
+	SortVolumeList();
+}
+
+void CTabIllegal::RemVolume(int32 device)
+{
+	CVolumeItem* found = nullptr;
+	for (int32 i = 0; CVolumeItem* item = (CVolumeItem*)mVolumeList.ItemAt(i); i++) {
+		if (item->Device() == device) {
+			found = item;
+			break;
+		}
+	}
+	if (found != nullptr) {
+		mVolumeView->RemoveChild(found);
+		{
+			std::lock_guard<std::mutex> guard(mVolumeLock);
+			mVolumeList.RemoveItem(found);
+		}
+		// A running scan may hold the box: it lives on until the run ends.
+		if (ThreadRuns())
+			mRetiredVolumes.AddItem(found);
+		else
+			delete found;
+		SortVolumeList();
+	}
+	ProcessVolumeListChange();
+}
+
+void CTabIllegal::SortVolumeList()
+{
+	float visible = mVolumeScroll->Bounds().Height() - 4;
+	float y = 0;
+	for (int32 i = 0; CVolumeItem* item = (CVolumeItem*)mVolumeList.ItemAt(i); i++) {
+		item->MoveTo(5, y);
+		y = item->Frame().bottom;
+	}
+	BScrollBar* bar = mVolumeScroll->ScrollBar(B_VERTICAL);
+	if (bar == nullptr)
+		return;
+	float range = y - visible;
+	bar->SetRange(0, range > 0 ? range : 0);
+	float proportion = y > 0 ? visible / y : 1;
+	bar->SetProportion(proportion < 1 ? proportion : 1);
+}
+
+void CTabIllegal::ProcessVolumeListChange()
+{
+	bool ticked = false;
+	for (int32 i = 0; CVolumeItem* item = (CVolumeItem*)mVolumeList.ItemAt(i); i++) {
+		if (item->Value() == B_CONTROL_ON) {
+			ticked = true;
+			break;
+		}
+	}
+	if (mButton != nullptr)
+		mButton->SetEnabled(ticked);
+}
+
+void CTabIllegal::DeleteRetiredVolumes()
+{
+	while (CVolumeItem* item = (CVolumeItem*)mRetiredVolumes.RemoveItem((int32)0))
+		delete item;
+}
+
+CVolumeItem* CTabIllegal::VolumeAt(int32 index)
+{
+	std::lock_guard<std::mutex> guard(mVolumeLock);
+	return (CVolumeItem*)mVolumeList.ItemAt(index);
+}
+
+// #pragma mark - the scan
+
+int32 CTabIllegal::Thread()
+{
+	PrepareRun();
+	for (int32 i = 0; ThreadGo(); i++) {
+		CVolumeItem* item = VolumeAt(i);
+		if (item == nullptr)
+			break;
+		if (item->Value() == B_CONTROL_ON)
+			CheckVolume(item);
+	}
+	FinishRun();
+	ThreadWait(MSG_CHECK);
+	return 0;
+}
+
+void CTabIllegal::PrepareRun()
+{
+	mFolders = 0;
+	mFiles = 0;
+	mIdentified = 0;
+	mFindings = 0;
+	mConverted = 0;
+	mDoIdentify = IsOn(mAutoIdentify);
+	mDoSignatures = IsOn(mCheckSignatures);
+	mDoSupported = IsOn(mCheckSupported);
+	mDoConversion = IsOn(mAutoConversion);
+	if (mWin != nullptr && ThreadLock()) {
+		mWin->FillConvList(&mConvFrom, &mConvTo);
+		ThreadUnlock();
+	}
+}
+
+void CTabIllegal::FinishRun()
+{
+	ReleaseIcons();
+	for (BList* rules : {&mConvFrom, &mConvTo}) {
+		while (!rules->IsEmpty())
+			delete[] (char*)rules->RemoveItem((int32)0);
+	}
+}
+
+void CTabIllegal::CheckVolume(CVolumeItem* item)
+{
+	BVolume volume;
+	BDirectory root;
+	BEntry entry;
+	if (volume.SetTo(item->Device()) != B_OK || volume.GetRootDirectory(&root) != B_OK
+		|| root.GetEntry(&entry) != B_OK)
+		return;
+	item->Select(true);
+	CheckDir(&entry);
+	if (ThreadGo())
+		item->Select(false);
+}
+
+// Depth first and pre-order, as a recursion would walk, but with a stack of
+// its own, so no nesting depth can overflow the thread's stack.
+void CTabIllegal::CheckDir(const BEntry* start)
+{
+	std::vector<Level> levels;
+	size_t firstOpen = 0;
+	auto enter = [&](const BEntry* folder) {
+		mMediaTypes->SetCaseSensitive(IsOn(mCheckCase));
+		if (!ThreadGo())
+			return;
+		std::unique_ptr<BDirectory> directory(new BDirectory);
+		if (directory->SetTo(folder) != B_OK || directory->Rewind() != B_OK)
+			return;
+		if (levels.size() - firstOpen >= MAX_OPEN_FOLDERS)
+			levels[firstOpen++].Spill();
+		levels.emplace_back();
+		levels.back().folder = std::move(directory);
+	};
+
+	enter(start);
+	BEntry entry;
+	while (!levels.empty()) {
+		if (!ThreadGo() || !levels.back().Next(&entry)) {
+			levels.pop_back();
+			if (firstOpen > levels.size())
+				firstOpen = levels.size();
+			continue;
+		}
+		if (entry.IsDirectory()) {
+			mFolders++;
+			enter(&entry);
+		} else if (entry.IsFile())
+			CheckFile(&entry);
+	}
+}
+
+void CTabIllegal::CheckFile(const BEntry* entry)
+{
+	char type[B_MIME_TYPE_LENGTH];
+	BNode node;
+	BNodeInfo info;
+	BPath path;
+	if (node.SetTo(entry) != B_OK || info.SetTo(&node) != B_OK || info.GetType(type) != B_OK
+		|| entry->GetPath(&path) != B_OK)
+		return;
+	mFiles++;
+	Check_Missing(type, path.Path(), &info);
+	Check_Mime(type, path.Path(), &info);
+	if (std::strncmp(type, B_APP_MIME_TYPE, APP_TYPE_PREFIX) != 0)
+		return;
+
+	BFile file;
+	BAppFileInfo appInfo;
+	if (file.SetTo(entry, B_READ_ONLY) != B_OK || appInfo.SetTo(&file) != B_OK)
+		return;
+	Check_Signature(type, path.Path(), &info, &appInfo);
+	Check_Supported(path.Path(), &appInfo);
+}
+
+void CTabIllegal::Check_Missing(char* type, const char* path, BNodeInfo* info)
+{
+	if (mDoIdentify) {
+		if (type[0] != '\0')
+			return;
+		update_mime_info(path, 0, 1, 1);
+		info->GetType(type);
+		if (type[0] == '\0') {
+			std::strcpy(type, MISSING_TYPE);
+			return;
+		}
+		mIdentified++;
+		return;
+	}
+	if (type[0] == '\0')
+		std::strcpy(type, MISSING_TYPE);
+}
+
+void CTabIllegal::Check_Mime(char* type, const char* path, BNodeInfo* info)
+{
+	if (mMediaTypes->IsInvalid(type) == 0)
+		return;
+	if (const char* target = Check_Convert(type)) {
+		mConverted++;
+		info->SetType(target);
+		info->GetType(type);
+		if (mMediaTypes->IsInvalid(type) == 0)
+			return;
+	}
+	FoundError(CListItem::eFile, type, path, CachedIcon(ICON_FILE, type, info, nullptr));
+}
+
+const char* CTabIllegal::Check_Convert(char* type)
+{
+	if (!mDoConversion)
+		return nullptr;
+	int32 rules = mConvFrom.CountItems() < mConvTo.CountItems() ? mConvFrom.CountItems()
+		: mConvTo.CountItems();
+	for (int32 i = 0; i < rules; i++) {
+		if (std::strcmp((const char*)mConvFrom.ItemAt(i), type) == 0)
+			return (const char*)mConvTo.ItemAt(i);
+	}
+	return nullptr;
+}
+
+void CTabIllegal::Check_Signature(char* type, const char* path, BNodeInfo* info,
+	BAppFileInfo* appInfo)
+{
+	if (!mDoSignatures)
+		return;
+	if (appInfo->GetSignature(type) != B_OK || type[0] == '\0'
+		|| mMediaTypes->IsInvalid(type) == 0)
+		return;
+	FoundError(CListItem::eApplSignature, type, path,
+		CachedIcon(ICON_SIGNATURE, type, info, appInfo));
+}
+
+void CTabIllegal::Check_Supported(const char* path, BAppFileInfo* appInfo)
+{
+	BMessage types;
+	if (!mDoSupported || appInfo->GetSupportedTypes(&types) != B_OK)
+		return;
+	const char* type;
+	for (int32 i = 0; types.FindString("types", i, &type) == B_OK; i++) {
+		if (mMediaTypes->IsInvalid(type) != 0) {
+			FoundError(CListItem::eApplSupportedType, type, path,
+				CachedIcon(ICON_SUPPORTED, type, nullptr, appInfo));
+		}
+	}
+}
+
+void CTabIllegal::FoundError(CListItem::eType type, const char* text, const char* path,
+	BBitmap* icon)
+{
+	// The count follows the row: a stop between the test and the lock adds neither.
+	if (!ThreadGo() || !ThreadLock()) {
+		CListItem::ReleaseIcon(icon);
+		return;
+	}
+	mFindings++;
+	mList->AddListItem(type, text, path, icon);
+	ThreadUnlock();
+}
+
+// The picture of a finding depends on its source and the type alone (the
+// file manager's icon of a file is the icon of its type), so each is asked
+// for once a run and shared by every row that shows it.
+BBitmap* CTabIllegal::CachedIcon(char source, const char* type, BNodeInfo* info,
+	BAppFileInfo* appInfo)
+{
+	std::string key(1, source);
+	key += type;
+	auto known = mIconCache.find(key);
+	if (known != mIconCache.end())
+		return CListItem::AcquireIcon(known->second);
+
+	BBitmap* icon = new BBitmap(MICON_RECT, B_CMAP8);
+	bool found;
+	if (source == ICON_SUPPORTED)
+		found = appInfo->GetIconForType(type, icon, B_MINI_ICON) == B_OK;
+	else {
+		found = info->GetTrackerIcon(icon, B_MINI_ICON) == B_OK
+			|| (source == ICON_FILE ? info->GetIcon(icon, B_MINI_ICON) == B_OK
+				: appInfo->GetIcon(icon, B_MINI_ICON) == B_OK);
+	}
+	if (!found) {
+		delete icon;
+		icon = nullptr;
+	} else
+		icon = CListItem::SharedIcon(icon);
+	mIconCache[key] = icon;
+	return CListItem::AcquireIcon(icon);
+}
+
+void CTabIllegal::ReleaseIcons()
+{
+	for (auto& cached : mIconCache)
+		CListItem::ReleaseIcon(cached.second);
+	mIconCache.clear();
+}
