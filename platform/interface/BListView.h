@@ -78,8 +78,9 @@ protected:
 	BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode,
 		uint32 flags, bool outline);
 
-	// Draws one shown row into its frame (the whole width).
-	virtual void DrawRow(BListItem* item, BRect frame);
+	// Draws one shown row, at that index of the full list, into its frame
+	// (the whole width).
+	virtual void DrawRow(BListItem* item, int32 fullIndex, BRect frame);
 	// After rows were added, removed, shown or hidden: keeps the selection
 	// on a shown row, the scroll bar and the picture up to date.
 	void RowsChanged();

@@ -41,7 +41,7 @@ public:
 	void KeyDown(const char* bytes, int32 numBytes) override;
 
 protected:
-	void DrawRow(BListItem* item, BRect frame) override;
+	void DrawRow(BListItem* item, int32 fullIndex, BRect frame) override;
 	// Draws the latch of a row with subitems, pointing down when expanded.
 	virtual void DrawLatch(BRect latchRect, bool expanded);
 

@@ -147,20 +147,51 @@ RowTree::Place RowTree::PlaceOf(const Leaf* leaf, int slot) const
 	return place;
 }
 
+void RowTree::InvalidateCursors() const
+{
+	mRowCursor.leaf = nullptr;
+	mVisibleCursor.leaf = nullptr;
+}
+
+BListItem* RowTree::Step(Cursor& cursor, TKey key, int32 target) const
+{
+	// A step to the next row, or the next shown one within a few leaves;
+	// anything else descends from the root.
+	if (cursor.leaf != nullptr && target == cursor.index + 1) {
+		Leaf* leaf = cursor.leaf;
+		int slot = cursor.slot;
+		for (int left = 2 * CAPACITY; left > 0 && leaf != nullptr; left--) {
+			if (++slot >= leaf->count) {
+				leaf = leaf->next;
+				slot = 0;
+				if (leaf == nullptr)
+					break;
+			}
+			if (key == KEY_ROWS || !leaf->hidden[slot]) {
+				cursor = {target, leaf, slot};
+				return leaf->items[slot];
+			}
+		}
+	}
+	if (cursor.leaf == nullptr || target != cursor.index) {
+		const Place place = Locate(key, target);
+		cursor = {target, place.leaf, place.slot};
+	}
+	return cursor.leaf->items[cursor.slot];
+}
+
 BListItem* RowTree::RowAt(int32 index) const
 {
 	if (index < 0 || index >= mTotal.rows)
 		return nullptr;
-	const Place place = Locate(KEY_ROWS, index);
-	return place.leaf->items[place.slot];
+	return Step(mRowCursor, KEY_ROWS, index);
 }
 
 BListItem* RowTree::VisibleRowAt(int32 visibleIndex) const
 {
 	if (visibleIndex < 0 || visibleIndex >= mTotal.visible)
 		return nullptr;
-	const Place place = Locate(KEY_VISIBLE, visibleIndex);
-	return place.leaf->items[place.slot];
+	return Step(mVisibleCursor, KEY_VISIBLE, visibleIndex);
 }
 
 int32 RowTree::IndexOf(const BListItem* item) const
@@ -234,18 +265,21 @@ bool RowTree::IsVisible(int32 index) const
 	return VisibleIndexAt(index) >= 0;
 }
 
-int32 RowTree::FindBefore(int32 index, uint32 level) const
+RowTree::Place RowTree::FindBefore(int32 index, uint32 level) const
 {
 	// The last row before index whose level is below the given one: back
 	// through the leaf, then up until a sibling before holds such a row, then
-	// down along the last child that holds one.
+	// down along the last child that holds one. No leaf when there is none.
 	if (index <= 0 || level == 0 || index > mTotal.rows)
-		return -1;
-	const Place place = Locate(KEY_ROWS, index - 1);
+		return Place();
+	Place place = Locate(KEY_ROWS, index - 1);
 	const Leaf* leaf = place.leaf;
 	for (int slot = place.slot; slot >= 0; slot--) {
-		if (leaf->levels[slot] < level)
-			return place.index - (place.slot - slot);
+		if (leaf->levels[slot] < level) {
+			place.index -= place.slot - slot;
+			place.slot = slot;
+			return place;
+		}
 	}
 	const Node* node = leaf;
 	while (node->parent != nullptr) {
@@ -265,11 +299,11 @@ int32 RowTree::FindBefore(int32 index, uint32 level) const
 			int last = found->count - 1;
 			while (found->levels[last] >= level)
 				last--;
-			return PlaceOf(found, last).index;
+			return PlaceOf(found, last);
 		}
 		node = parent;
 	}
-	return -1;
+	return Place();
 }
 
 int32 RowTree::FindFrom(int32 index, uint32 level) const
@@ -320,7 +354,8 @@ int32 RowTree::Superitem(int32 index) const
 {
 	if (index <= 0 || index >= mTotal.rows)
 		return -1;
-	return FindBefore(index, LevelAt(index));
+	const Place place = FindBefore(index, LevelAt(index));
+	return place.leaf != nullptr ? place.index : -1;
 }
 
 RowTree::Leaf* RowTree::SplitLeaf(Leaf* leaf, int keep)
@@ -395,6 +430,15 @@ bool RowTree::Insert(BListItem* item, int32 index)
 		mLeaves++;
 		mRoot = mFirst;
 	}
+	InvalidateCursors();
+	// The new row is shown when its superitem is shown and expanded; the
+	// rows after it of a deeper level become its subitems and may change.
+	const uint32 level = mFlat ? 0 : item->OutlineLevel();
+	const Place super = FindBefore(index, level);
+	const bool shown = super.leaf == nullptr
+		|| (!super.leaf->hidden[super.slot] && super.leaf->items[super.slot]->IsExpanded());
+	const int32 adopted = mFlat ? index : FindFrom(index, level);
+
 	Place place = Locate(KEY_ROWS, index);
 	Leaf* leaf = place.leaf;
 	int slot = place.slot;
@@ -414,13 +458,13 @@ bool RowTree::Insert(BListItem* item, int32 index)
 	std::copy_backward(leaf->hidden + slot, leaf->hidden + count, leaf->hidden + count + 1);
 	leaf->items[slot] = item;
 	leaf->heights[slot] = item->Height();
-	leaf->levels[slot] = mFlat ? 0 : item->OutlineLevel();
-	leaf->hidden[slot] = false;
+	leaf->levels[slot] = level;
+	leaf->hidden[slot] = !shown;
 	leaf->count++;
 	item->mRowLeaf = leaf;
 	RefreshUp(leaf);
-	if (!mFlat)
-		RecomputeVisibility(index, SubtreeEnd(index));
+	if (adopted > index)
+		RecomputeVisibility(index + 1, adopted + 1);
 	return true;
 }
 
@@ -495,6 +539,7 @@ BListItem* RowTree::Remove(int32 index)
 {
 	if (index < 0 || index >= mTotal.rows)
 		return nullptr;
+	InvalidateCursors();
 	const int32 end = mFlat ? index + 1 : SubtreeEnd(index);
 	const Place place = Locate(KEY_ROWS, index);
 	Leaf* leaf = place.leaf;
@@ -536,6 +581,7 @@ void RowTree::DeleteTree(Node* node)
 
 void RowTree::Clear()
 {
+	InvalidateCursors();
 	if (mRoot != nullptr)
 		DeleteTree(mRoot);
 	mRoot = nullptr;
@@ -572,6 +618,7 @@ void RowTree::RecomputeVisibility(int32 from, int32 to)
 {
 	if (from >= to)
 		return;
+	InvalidateCursors();
 	// The open rows above: a row is shown when its superitem is shown and
 	// expanded. The chain of superitems of the row before the range holds
 	// every superitem of the range that lies before it.
@@ -582,10 +629,11 @@ void RowTree::RecomputeVisibility(int32 from, int32 to)
 		bool Expanded() const { return shown && item->IsExpanded(); }
 	};
 	std::vector<Open> chain;
-	for (int32 above = from - 1; above >= 0; above = Superitem(above)) {
-		const Place place = Locate(KEY_ROWS, above);
-		chain.push_back({place.leaf->levels[place.slot], !place.leaf->hidden[place.slot],
-			place.leaf->items[place.slot]});
+	Place above = from > 0 ? Locate(KEY_ROWS, from - 1) : Place();
+	while (above.leaf != nullptr) {
+		const uint32 level = above.leaf->levels[above.slot];
+		chain.push_back({level, !above.leaf->hidden[above.slot], above.leaf->items[above.slot]});
+		above = FindBefore(above.index, level);
 	}
 	std::reverse(chain.begin(), chain.end());
 

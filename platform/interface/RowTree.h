@@ -115,6 +115,13 @@ private:
 		double top = 0;
 	};
 	enum TKey { KEY_ROWS, KEY_VISIBLE, KEY_HEIGHT };
+	// The last row looked up by index or visible index: a walk through the
+	// rows one by one steps on from it instead of descending each time.
+	struct Cursor {
+		int32 index = -1;
+		Leaf* leaf = nullptr;
+		int slot = 0;
+	};
 
 	Place Locate(TKey key, double target) const;
 	Place PlaceOf(const Leaf* leaf, int slot) const;
@@ -127,9 +134,11 @@ private:
 	void MergeSparse(Leaf* leaf);
 	void ShrinkRoot();
 	void DeleteTree(Node* node);
-	int32 FindBefore(int32 index, uint32 level) const;
+	Place FindBefore(int32 index, uint32 level) const;
 	int32 FindFrom(int32 index, uint32 level) const;
 	void RecomputeVisibility(int32 from, int32 to);
+	void InvalidateCursors() const;
+	BListItem* Step(Cursor& cursor, TKey key, int32 target) const;
 
 	bool mFlat;
 	Node* mRoot = nullptr;
@@ -137,6 +146,8 @@ private:
 	Summary mTotal;
 	size_t mLeaves = 0;
 	size_t mInners = 0;
+	mutable Cursor mRowCursor;
+	mutable Cursor mVisibleCursor;
 };
 
 template <typename Visit>
