@@ -32,6 +32,9 @@ public:
 	int32 Thread() override;
 
 	BOutlineListView* List() const { return mList; }
+	BButton* Button() const { return mButton; }
+	BTextView* Status() const { return mStatus; }
+	CBusyBar* BusyBar() const { return mBusyBar; }
 	long LoadedTop() const { return mLoadedTop; }
 	long LoadedSub() const { return mLoadedSub; }
 

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <ctime>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Constants.h"
+#include "platform/interface/BButton.h"
+#include "platform/interface/BFont.h"
+#include "platform/interface/BOutlineListView.h"
+#include "platform/interface/BTextView.h"
+#include "registered/CRegItem.h"
+#include "registered/CRegistryUpdate.h"
+#include "registered/CTabRegistered.h"
+#include "tabs/CBusyBar.h"
+#include "tests/registered/ProgramFixture.h"
+
+namespace {
+
+const char* const ARCHIVE = "in-notes/iana/assignments/media-types";
+
+// A real FTP server on 127.0.0.1 serving a folder, until it goes.
+class FtpServer {
+public:
+	FtpServer(const std::string& root, const char* mode, double delay)
+	{
+		mProcess.start("/usr/bin/python3", {TW_SOURCE_DIR "/tests/registered/ftp_server.py",
+			QString::fromStdString(root), mode, QString::number(delay)});
+		if (mProcess.waitForReadyRead(10000))
+			mPort = mProcess.readLine().trimmed().toInt();
+	}
+
+	~FtpServer()
+	{
+		mProcess.kill();
+		mProcess.waitForFinished();
+	}
+
+	int Port() const { return mPort; }
+
+private:
+	QProcess mProcess;
+	int mPort = 0;
+};
+
+// The last-modified time of a path, so the listing shows a date with a year.
+void SetDate(const std::string& path, int year, int month, int day)
+{
+	tm date = {};
+	date.tm_year = year - 1900;
+	date.tm_mon = month - 1;
+	date.tm_mday = day;
+	date.tm_hour = 12;
+	date.tm_isdst = -1;
+	const time_t when = mktime(&date);
+	utimbuf times = {when, when};
+	utime(path.c_str(), &times);
+}
+
+// An archive like IANA's: a folder per top-level type holding a file per
+// subtype, beside a plain file that is no type; plus the names an update
+// must pass over.
+void MakeArchive(const std::string& root, int extraTypes)
+{
+	const std::string archive = root + "/" + ARCHIVE;
+	const std::vector<std::pair<std::string, std::vector<std::string>>> types = [&] {
+		std::vector<std::pair<std::string, std::vector<std::string>>> list = {
+			{"application", {"zip", "octet-stream", "zip~", "#text#"}},
+			{"text", {"plain", "html"}},
+		};
+		for (int index = 0; index < extraTypes; index++)
+			list.push_back({"extra" + std::to_string(index), {"one"}});
+		return list;
+	}();
+	for (const auto& [top, subs] : types) {
+		const std::string folder = archive + "/" + top;
+		QDir().mkpath(QString::fromStdString(folder));
+		for (const std::string& sub : subs) {
+			QFile file(QString::fromStdString(folder + "/" + sub));
+			file.open(QIODevice::WriteOnly);
+			file.write("registration\n");
+			file.close();
+			SetDate(folder + "/" + sub, 2001, 3, 4);
+		}
+		if (top == "application") {
+			QDir().mkpath(QString::fromStdString(folder + "/nested"));
+			SetDate(folder + "/nested", 2001, 3, 4);
+		}
+		SetDate(folder, 1999, 12, 31);
+	}
+	QFile readme(QString::fromStdString(archive + "/README"));
+	readme.open(QIODevice::WriteOnly);
+	readme.write("not a type\n");
+}
+
+class RegisteredTest : public ProgramFixture {
+protected:
+	CTabRegistered* OpenPage()
+	{
+		OpenWindow();
+		mPage = PageAt<CTabRegistered>(1);
+		return mPage;
+	}
+
+	BOutlineListView* List() { return mPage->List(); }
+	std::string Status() { return mPage->Status()->Text(); }
+
+	CRegItem* Row(int32 fullIndex)
+	{
+		return static_cast<CRegItem*>(List()->FullListItemAt(fullIndex));
+	}
+
+	std::vector<std::string> FullRows()
+	{
+		std::vector<std::string> rows;
+		for (int32 index = 0; index < List()->FullListCountItems(); index++)
+			rows.push_back(Row(index)->Text());
+		return rows;
+	}
+
+	void UseServer(int port)
+	{
+		GPrefsMain->RemoveName(UPD_IANA_HOST_KEY);
+		GPrefsMain->AddString(UPD_IANA_HOST_KEY, ("127.0.0.1:" + std::to_string(port)).c_str());
+	}
+
+	// The button, as the user presses it.
+	void Press() { mPage->Button()->Invoke(); }
+
+	bool WaitUntilIdle() { return Wait([this] { return !mPage->ThreadRuns(); }); }
+
+	std::string MimeTypesFile() const { return SettingsFile("mimetypes"); }
+
+	CTabRegistered* mPage = nullptr;
+};
+
+TEST_F(RegisteredTest, ThePresetFillsTheOutlineWithItsCounts)
+{
+	ASSERT_NE(OpenPage(), nullptr);
+	EXPECT_EQ(Status(), " Top/Sub-level Types: 8/354");
+	EXPECT_EQ(List()->FullListCountItems(), 362);
+	// Top-level rows start collapsed.
+	EXPECT_EQ(List()->CountItems(), 8);
+	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
+	EXPECT_FALSE(mPage->BusyBar()->IsBusy());
+	EXPECT_TRUE(mPage->ListIsOutline());
+	EXPECT_FALSE(mPage->ListIsEmpty());
+	EXPECT_FALSE(mPage->ListIsSelected());
+
+	// Subtypes as full names in ascending byte order, under their top level.
+	std::vector<std::string> rows = FullRows();
+	auto text = std::find(rows.begin(), rows.end(), "text");
+	ASSERT_NE(text, rows.end());
+	EXPECT_EQ(std::vector<std::string>(text + 1, text + 4),
+		(std::vector<std::string>{"text/calendar", "text/css", "text/directory"}));
+	auto application = std::find(rows.begin(), rows.end(), "application");
+	ASSERT_NE(application, rows.end());
+	EXPECT_EQ(*(application + 1), "application/EDI-Consent");
+	EXPECT_TRUE(std::is_sorted(text + 1, text + 31));
+	EXPECT_EQ(Row(text - rows.begin())->OutlineLevel(), 0u);
+	EXPECT_EQ(Row(text - rows.begin() + 1)->OutlineLevel(), 1u);
+	EXPECT_STREQ(Row(text - rows.begin())->Date(), "2000-08-14");
+
+	// The date column starts after the widest subtype text in the fixed font.
+	float widest = 0;
+	for (int32 index = 0; index < List()->FullListCountItems(); index++) {
+		if (Row(index)->OutlineLevel() > 0)
+			widest = std::max(widest, be_fixed_font->StringWidth(Row(index)->Text()));
+	}
+	EXPECT_FLOAT_EQ(CRegItem::mColumnWidth, widest);
+}
+
+TEST_F(RegisteredTest, CollapseExpandAndTheClipboard)
+{
+	OpenPage();
+	mPage->ToClipboard(CTabBase::CPY_SELECTED);
+	EXPECT_EQ(ClipboardText(), "");
+
+	mPage->CollapseExpand(false);
+	EXPECT_EQ(List()->CountItems(), 362);
+	mPage->CollapseExpand(true);
+	EXPECT_EQ(List()->CountItems(), 8);
+
+	// All rows, also those under collapsed ones, a separator before every
+	// top-level row but the first.
+	std::string all;
+	std::string shown;
+	for (int32 index = 0; index < List()->FullListCountItems(); index++) {
+		const bool top = Row(index)->OutlineLevel() == 0;
+		const std::string line = (top && index > 0 ? std::string(LINE) : "")
+			+ Row(index)->Text() + "\n";
+		all += line;
+		if (top)
+			shown += line;
+	}
+	mPage->ToClipboard(CTabBase::CPY_ALL);
+	EXPECT_EQ(ClipboardText(), all);
+	mPage->ToClipboard(CTabBase::CPY_DISPLAYED);
+	EXPECT_EQ(ClipboardText(), shown);
+	EXPECT_EQ(shown.rfind("application\n" + std::string(LINE) + "audio\n", 0), 0u);
+
+	List()->Select(1);
+	EXPECT_TRUE(mPage->ListIsSelected());
+	mPage->ToClipboard(CTabBase::CPY_SELECTED);
+	EXPECT_EQ(ClipboardText(), "audio\n");
+}
+
+TEST_F(RegisteredTest, ALongNameIsShownWhole)
+{
+	const std::string longName(600, 'a');
+	QDir().mkpath(QString::fromStdString(mTemp->Config() + "/" + PREFS_FOLDER));
+	mTemp->Write("config/" + std::string(PREFS_FOLDER) + "/mimetypes",
+		"### text|2000-08-14\n" + longName + "|2001-01-01\nplain|1999-07-30\n");
+	OpenPage();
+	EXPECT_EQ(Status(), " Top/Sub-level Types: 1/2");
+	EXPECT_EQ(FullRows(), (std::vector<std::string>{"text", "text/" + longName, "text/plain"}));
+}
+
+TEST_F(RegisteredTest, AnUpdateFromTheButtonReloadsTheOutline)
+{
+	MakeArchive(mTemp->Path() + "/ftp", 0);
+	FtpServer server(mTemp->Path() + "/ftp", "anonymous", 0);
+	ASSERT_GT(server.Port(), 0);
+	OpenPage();
+	UseServer(server.Port());
+
+	Press();
+	EXPECT_STREQ(mPage->Button()->Label(), "Stop updating");
+	EXPECT_EQ(Status().rfind(" Found ", 0), 0u) << Status();
+	ASSERT_TRUE(WaitUntilIdle());
+
+	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
+	EXPECT_FALSE(mPage->BusyBar()->IsBusy());
+	EXPECT_EQ(Status(), " Top/Sub-level Types: 2/4");
+	std::vector<std::string> rows = FullRows();
+	EXPECT_EQ(std::multiset<std::string>(rows.begin(), rows.end()),
+		(std::multiset<std::string>{"application", "application/octet-stream",
+			"application/zip", "text", "text/html", "text/plain"}));
+	for (int32 index = 0; index < List()->FullListCountItems(); index++) {
+		EXPECT_STREQ(Row(index)->Date(), Row(index)->OutlineLevel() == 0 ? "1999-12-31"
+			: "2001-03-04") << Row(index)->Text();
+	}
+	EXPECT_TRUE(QFile::exists(QString::fromStdString(MimeTypesFile())));
+}
+
+TEST_F(RegisteredTest, AStopInTheMiddleKeepsTheOldList)
+{
+	MakeArchive(mTemp->Path() + "/ftp", 30);
+	FtpServer server(mTemp->Path() + "/ftp", "anonymous", 0.1);
+	ASSERT_GT(server.Port(), 0);
+	const std::string old = "### text|2000-08-14\nplain|1999-07-30\n";
+	QDir().mkpath(QString::fromStdString(mTemp->Config() + "/" + PREFS_FOLDER));
+	mTemp->Write("config/" + std::string(PREFS_FOLDER) + "/mimetypes", old);
+	OpenPage();
+	UseServer(server.Port());
+	EXPECT_EQ(Status(), " Top/Sub-level Types: 1/1");
+
+	Press();
+	ASSERT_TRUE(Wait([this] { return Status().rfind(" Found 2/", 0) == 0; })) << Status();
+	Press();
+	EXPECT_FALSE(mPage->ThreadRuns());
+	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
+	EXPECT_EQ(Status(), " Top/Sub-level Types: 1/1");
+	EXPECT_EQ(FullRows(), (std::vector<std::string>{"text", "text/plain"}));
+	EXPECT_EQ(mTemp->Read(MimeTypesFile()), old);
+
+	// No second toggle follows a stop from the button.
+	Wait([] { return false; }, 200);
+	EXPECT_FALSE(mPage->ThreadRuns());
+}
+
+TEST_F(RegisteredTest, AFailedLogInSaysSoAndKeepsTheList)
+{
+	MakeArchive(mTemp->Path() + "/ftp", 0);
+	FtpServer server(mTemp->Path() + "/ftp", "closed", 0);
+	ASSERT_GT(server.Port(), 0);
+	OpenPage();
+	UseServer(server.Port());
+
+	Press();
+	ASSERT_TRUE(WaitUntilIdle());
+	EXPECT_EQ(Status(), " Can't connect to Server!");
+	EXPECT_EQ(List()->FullListCountItems(), 362);
+	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
+	EXPECT_FALSE(QFile::exists(QString::fromStdString(MimeTypesFile())));
+}
+
+}
