@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
+#include <QDir>
 #include <QFile>
 #include <cmath>
 #include <cstring>
@@ -8,12 +11,15 @@
 #include <vector>
 
 #include "app/Constants.h"
+#include "checker/CTabIllegal.h"
 #include "conversion/CConvItem.h"
 #include "conversion/CConvList.h"
 #include "conversion/CTabConversion.h"
 #include "platform/interface/BButton.h"
+#include "platform/interface/BCheckBox.h"
 #include "platform/interface/BFont.h"
 #include "platform/interface/BTextControl.h"
+#include "platform/storage/BEntry.h"
 #include "platform/support/BList.h"
 #include "registry/CMediaTypeList.h"
 #include "tests/registered/ProgramFixture.h"
@@ -343,6 +349,34 @@ TEST_F(ConversionTest, FillConvListHandsOverParallelCopies)
 		delete[] static_cast<char*>(from.ItemAt(index));
 	for (int32 index = 0; index < to.CountItems(); index++)
 		delete[] static_cast<char*>(to.ItemAt(index));
+}
+
+TEST_F(ConversionTest, AScanConvertsByARuleEditedOnThePage)
+{
+	if (!mTemp->KeepsAttributes())
+		GTEST_SKIP() << "this file system keeps no user attributes";
+	OpenPage();
+	QDir().mkpath(QString::fromStdString(*mTemp / "scan"));
+	const std::string file = mTemp->Write("scan/photo.jpg", "not really a picture");
+	const char* illegal = "image/jpg";
+	ASSERT_EQ(setxattr(file.c_str(), "user.mime_type", illegal, strlen(illegal), 0), 0);
+
+	SetFields("image/jpg", "image/jpeg");
+	mPage->Edit(CTabConversion::eEditAdd);
+
+	CTabIllegal* checker = PageAt<CTabIllegal>(0);
+	ASSERT_NE(checker, nullptr);
+	checker->mAutoConversion->SetValue(B_CONTROL_ON);
+	BEntry folder((*mTemp / "scan").c_str());
+	checker->PrepareRun();
+	checker->CheckDir(&folder);
+	checker->FinishRun();
+
+	char type[240] = {};
+	const ssize_t length = getxattr(file.c_str(), "user.mime_type", type, sizeof(type) - 1);
+	ASSERT_GT(length, 0);
+	EXPECT_EQ(std::string(type, length), "image/jpeg");
+	EXPECT_EQ(checker->Converted(), 1);
 }
 
 // The rule list on its own, against the window's registered list.
