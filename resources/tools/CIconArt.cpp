@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
+#include "platform/interface/GraphicsDefs.h"
 
-const unsigned char TRANSPARENT_INDEX = 255;
+namespace {
 
 // The shield and the document are laid out on a 32-unit square.
 QPainterPath Shield()
@@ -71,7 +71,7 @@ std::string CIconArt::ColourMapped(int size)
 	for (int y = 0; y < size; y++) {
 		for (int x = 0; x < size; x++) {
 			const QRgb pixel = image.pixel(x, y);
-			indices += static_cast<char>(qAlpha(pixel) < 128 ? TRANSPARENT_INDEX
+			indices += static_cast<char>(qAlpha(pixel) < 128 ? B_TRANSPARENT_MAGIC_CMAP8
 				: NearestIndex(pixel));
 		}
 	}
@@ -80,9 +80,6 @@ std::string CIconArt::ColourMapped(int size)
 
 unsigned char CIconArt::NearestIndex(QRgb colour)
 {
-	// Until the interface kit's colour map is in: a 6x6x6 cube in the first
-	// 216 entries.
-	const auto level = [](int value) { return (value * 5 + 127) / 255; };
-	return static_cast<unsigned char>(level(qRed(colour)) * 36 + level(qGreen(colour)) * 6
-		+ level(qBlue(colour)));
+	return index_for_color(static_cast<uint8>(qRed(colour)), static_cast<uint8>(qGreen(colour)),
+		static_cast<uint8>(qBlue(colour)));
 }
