@@ -5,6 +5,7 @@
 
 #include "platform/app/BMessage.h"
 #include "platform/storage/BFile.h"
+#include "platform/storage/IconTheme.h"
 
 namespace {
 
@@ -92,13 +93,21 @@ status_t BAppFileInfo::SetSupportedTypes(const BMessage* types)
 	return put < 0 ? static_cast<status_t>(put) : B_OK;
 }
 
-status_t BAppFileInfo::GetIcon(BBitmap* /*icon*/, icon_size /*which*/) const
+status_t BAppFileInfo::GetIcon(BBitmap* icon, icon_size which) const
 {
-	return B_ERROR;
+	if (mStatus != B_OK)
+		return mStatus;
+	std::vector<std::string> names;
+	char signature[B_MIME_TYPE_LENGTH];
+	if (GetSignature(signature) == B_OK)
+		names = IconTheme::NamesForType(signature);
+	names.push_back("application-x-executable");
+	return IconTheme::FillIcon(names, icon, which);
 }
 
-status_t BAppFileInfo::GetIconForType(const char* /*type*/, BBitmap* /*icon*/,
-	icon_size /*which*/) const
+status_t BAppFileInfo::GetIconForType(const char* type, BBitmap* icon, icon_size which) const
 {
-	return B_ERROR;
+	if (mStatus != B_OK)
+		return mStatus;
+	return IconTheme::FillIcon(IconTheme::NamesForType(type), icon, which);
 }

@@ -1,6 +1,12 @@
 #include "platform/storage/BMimeType.h"
 
+#include <QByteArray>
+#include <QMimeDatabase>
+#include <QMimeType>
+#include <QString>
 #include <cstring>
+
+#include "platform/storage/IconTheme.h"
 
 namespace {
 
@@ -104,14 +110,25 @@ bool BMimeType::operator==(const char* type) const
 	return type != nullptr && mStatus == B_OK && strcasecmp(mType.c_str(), type) == 0;
 }
 
-status_t BMimeType::GetIcon(BBitmap* /*icon*/, icon_size /*which*/) const
+status_t BMimeType::GetIcon(BBitmap* icon, icon_size which) const
 {
-	return B_ERROR;
+	if (mStatus != B_OK)
+		return mStatus;
+	return IconTheme::FillIcon(IconTheme::NamesForType(mType.c_str()), icon, which);
 }
 
 status_t BMimeType::GetShortDescription(char* description) const
 {
-	if (description != nullptr)
-		description[0] = '\0';
-	return B_ERROR;
+	if (description == nullptr)
+		return B_BAD_VALUE;
+	description[0] = '\0';
+	if (mStatus != B_OK)
+		return mStatus;
+	QMimeType known = QMimeDatabase().mimeTypeForName(QString::fromStdString(mType));
+	if (!known.isValid())
+		return B_ENTRY_NOT_FOUND;
+	QByteArray text = known.comment().toUtf8().left(B_MIME_TYPE_LENGTH - 1);
+	memcpy(description, text.constData(), static_cast<size_t>(text.size()));
+	description[text.size()] = '\0';
+	return B_OK;
 }

@@ -42,6 +42,9 @@ public:
 	status_t Sync();
 	status_t GetStat(struct stat* st) const override;
 
+	// The absolute path the node was opened by, "" when unset.
+	const std::string& NodePath() const { return mNodePath; }
+
 	// The Linux attribute name of an attribute ("BEOS:TYPE" gives "user.mime_type").
 	static std::string AttrName(const char* name);
 
@@ -53,7 +56,6 @@ protected:
 	// relative and dir is given; the one place every SetTo ends.
 	status_t OpenNode(const BNode* dir, const char* path, int flags, mode_t mode = 0);
 	int Fd() const { return mFd; }
-	const std::string& NodePath() const { return mNodePath; }
 
 	int mFd = -1;
 	status_t mStatus = B_NO_INIT;

@@ -1,8 +1,13 @@
 #include "platform/storage/BNodeInfo.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/storage/BNode.h"
+#include "platform/storage/IconTheme.h"
 #include "platform/support/TypeConstants.h"
 
 namespace {
@@ -77,18 +82,46 @@ status_t BNodeInfo::SetType(const char* type)
 	return WriteTextAttr(TYPE_ATTR, type);
 }
 
-status_t BNodeInfo::GetTrackerIcon(BBitmap* /*icon*/, icon_size /*which*/) const
+// The file manager's icon: the type's own, else the icon of what the node is.
+status_t BNodeInfo::GetTrackerIcon(BBitmap* icon, icon_size which) const
 {
-	return B_ERROR;
+	if (mStatus != B_OK)
+		return mStatus;
+	if (GetIcon(icon, which) == B_OK)
+		return B_OK;
+	struct stat st, parent;
+	if (mNode->GetStat(&st) != B_OK)
+		return B_ERROR;
+	std::vector<std::string> names;
+	if (S_ISDIR(st.st_mode)) {
+		// A folder that is the root of a mounted volume looks like a drive.
+		bool isMount = stat((mNode->NodePath() + "/..").c_str(), &parent) == 0
+			&& (parent.st_dev != st.st_dev || parent.st_ino == st.st_ino);
+		if (isMount)
+			names.push_back("drive-harddisk");
+		names.push_back("folder");
+	} else if (st.st_mode & S_IXUSR) {
+		names.push_back("application-x-executable");
+	}
+	names.push_back("text-x-generic");
+	names.push_back("unknown");
+	return IconTheme::FillIcon(names, icon, which);
 }
 
-status_t BNodeInfo::GetTrackerIcon(const entry_ref* /*ref*/, BBitmap* /*icon*/,
-	icon_size /*which*/)
+status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_size which)
 {
-	return B_ERROR;
+	if (ref == nullptr)
+		return B_BAD_VALUE;
+	BNode node(ref);
+	BNodeInfo info(&node);
+	return info.GetTrackerIcon(icon, which);
 }
 
-status_t BNodeInfo::GetIcon(BBitmap* /*icon*/, icon_size /*which*/) const
+status_t BNodeInfo::GetIcon(BBitmap* icon, icon_size which) const
 {
-	return B_ERROR;
+	char type[B_MIME_TYPE_LENGTH];
+	status_t status = GetType(type);
+	if (status != B_OK)
+		return status;
+	return IconTheme::FillIcon(IconTheme::NamesForType(type), icon, which);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/app/BMessage.h"
+#include "platform/interface/BBitmap.h"
 #include "platform/storage/BAppFileInfo.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
@@ -486,4 +487,52 @@ TEST(BResources, ReadsTheExecutablesCompiledInResources)
 	BFile other("/proc/self/status", B_READ_ONLY);
 	EXPECT_EQ(BResources(&other).InitCheck(), B_BAD_VALUE) << "only the running program has them";
 	EXPECT_EQ(BResources(nullptr).LoadResource('TEST', 7, &size), nullptr);
+}
+
+namespace {
+
+// Whether the bitmap holds any pixel that is not the transparent index.
+bool HasPicture(const BBitmap& icon)
+{
+	const uint8* bits = static_cast<const uint8*>(icon.Bits());
+	for (int32 i = 0; i < icon.BitsLength(); i++) {
+		if (bits[i] != B_TRANSPARENT_MAGIC_CMAP8)
+			return true;
+	}
+	return false;
+}
+
+}  // namespace
+
+TEST_F(Storage, IconsComeFromTheDesktopTheme)
+{
+	if (access("/usr/share/icons/Adwaita/index.theme", R_OK) != 0)
+		GTEST_SKIP() << "the Adwaita icon theme is not installed";
+	BBitmap mini(BRect(0, 0, 15, 15), B_CMAP8);
+	BBitmap large(BRect(0, 0, 31, 31), B_CMAP8);
+	BBitmap wrong(BRect(0, 0, 15, 15), B_RGBA32);
+	EXPECT_EQ(BMimeType("image/png").GetIcon(&mini, B_MINI_ICON), B_OK);
+	EXPECT_TRUE(HasPicture(mini));
+	EXPECT_EQ(BMimeType("text/plain").GetIcon(&large, B_LARGE_ICON), B_OK);
+	EXPECT_EQ(BMimeType("image/png").GetIcon(&mini, B_LARGE_ICON), B_BAD_VALUE);
+	EXPECT_EQ(BMimeType("image/png").GetIcon(&wrong, B_MINI_ICON), B_BAD_VALUE);
+	EXPECT_EQ(BMimeType("zzz-unknown/thing").GetIcon(&mini, B_MINI_ICON), B_ERROR);
+
+	std::string untyped = mTemp.Write("untyped", "");
+	BNode node(untyped.c_str());
+	BNodeInfo info(&node);
+	EXPECT_NE(info.GetIcon(&mini, B_MINI_ICON), B_OK) << "no type, no type icon";
+	EXPECT_EQ(info.GetTrackerIcon(&mini, B_MINI_ICON), B_OK) << "the file manager always has one";
+	entry_ref folder(mTemp.Path().c_str());
+	EXPECT_EQ(BNodeInfo::GetTrackerIcon(&folder, &mini, B_MINI_ICON), B_OK);
+
+	BFile app(untyped.c_str(), B_READ_WRITE);
+	BAppFileInfo appInfo(&app);
+	EXPECT_EQ(appInfo.GetIcon(&mini, B_MINI_ICON), B_OK) << "the executable icon at least";
+	EXPECT_EQ(appInfo.GetIconForType("image/jpeg", &mini, B_MINI_ICON), B_OK);
+	EXPECT_EQ(appInfo.GetIconForType("not a type", &mini, B_MINI_ICON), B_ERROR);
+
+	char description[B_MIME_TYPE_LENGTH];
+	EXPECT_EQ(BMimeType("image/png").GetShortDescription(description), B_OK);
+	EXPECT_NE(description[0], '\0');
 }

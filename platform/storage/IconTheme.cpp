@@ -1,0 +1,212 @@
+#include "platform/storage/IconTheme.h"
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QMimeType>
+#include <QString>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/interface/BBitmap.h"
+#include "platform/interface/GraphicsDefs.h"
+#include "platform/storage/BMimeType.h"
+
+namespace {
+
+// The desktop's default theme and the fallback every theme inherits.
+const char* const THEMES[] = {"Adwaita", "hicolor"};
+
+struct ThemeDir {
+	std::string path;  // relative to the theme: "16x16/mimetypes"
+	int size;
+};
+
+std::vector<std::string> IconBases()
+{
+	std::vector<std::string> bases;
+	const char* home = getenv("HOME");
+	const char* dataHome = getenv("XDG_DATA_HOME");
+	if (dataHome != nullptr && dataHome[0] == '/')
+		bases.push_back(std::string(dataHome) + "/icons");
+	else if (home != nullptr && home[0] == '/')
+		bases.push_back(std::string(home) + "/.local/share/icons");
+	if (home != nullptr && home[0] == '/')
+		bases.push_back(std::string(home) + "/.icons");
+	const char* dataDirs = getenv("XDG_DATA_DIRS");
+	std::string dirs = dataDirs != nullptr && dataDirs[0] != '\0' ? dataDirs
+		: "/usr/local/share:/usr/share";
+	size_t start = 0;
+	while (start <= dirs.size()) {
+		size_t end = std::min(dirs.find(':', start), dirs.size());
+		if (end > start)
+			bases.push_back(dirs.substr(start, end - start) + "/icons");
+		start = end + 1;
+	}
+	return bases;
+}
+
+// The folders of fixed-size pictures that the theme's index lists.
+std::vector<ThemeDir> ThemeDirs(const std::vector<std::string>& bases, const char* theme)
+{
+	std::vector<ThemeDir> dirs;
+	for (const std::string& base : bases) {
+		QFile index(QString::fromStdString(base + "/" + theme + "/index.theme"));
+		if (!index.open(QIODevice::ReadOnly))
+			continue;
+		QTextStream in(&index);
+		while (!in.atEnd()) {
+			QString line = in.readLine();
+			if (!line.startsWith(QLatin1String("Directories=")))
+				continue;
+			for (const QString& dir : line.mid(12).split(',', Qt::SkipEmptyParts)) {
+				int size = dir.section('x', 0, 0).toInt();
+				if (size > 0)
+					dirs.push_back({dir.trimmed().toStdString(), size});
+			}
+			break;
+		}
+		break;
+	}
+	return dirs;
+}
+
+class Theme {
+public:
+	Theme() : mBases(IconBases())
+	{
+		for (const char* theme : THEMES)
+			mDirs.push_back({theme, ThemeDirs(mBases, theme)});
+	}
+
+	// The picture file of the name nearest the size, bigger ones before smaller.
+	std::string Find(const std::string& name, int size) const
+	{
+		for (const auto& [theme, dirs] : mDirs) {
+			std::vector<ThemeDir> sorted = dirs;
+			std::stable_sort(sorted.begin(), sorted.end(),
+				[size](const ThemeDir& a, const ThemeDir& b) { return Rank(a, size) < Rank(b, size); });
+			for (const ThemeDir& dir : sorted) {
+				for (const std::string& base : mBases) {
+					std::string file = base + "/" + theme + "/" + dir.path + "/" + name + ".png";
+					if (access(file.c_str(), R_OK) == 0)
+						return file;
+				}
+			}
+		}
+		for (const std::string& base : mBases) {
+			std::string file = base + "/../pixmaps/" + name + ".png";
+			if (access(file.c_str(), R_OK) == 0)
+				return file;
+		}
+		return "";
+	}
+
+private:
+	static int Rank(const ThemeDir& dir, int size)
+	{
+		return dir.size >= size ? dir.size - size : 1000 + size - dir.size;
+	}
+
+	std::vector<std::string> mBases;
+	std::vector<std::pair<std::string, std::vector<ThemeDir>>> mDirs;
+};
+
+// Icons repeat across a million files: each name and size is read once.
+class IconCache {
+public:
+	// The icon as 8-bit palette indices, or an empty vector.
+	std::vector<uint8> Icon(const std::string& name, int size)
+	{
+		std::lock_guard<std::mutex> guard(mLock);
+		auto key = std::make_pair(name, size);
+		auto found = mIcons.find(key);
+		if (found != mIcons.end())
+			return found->second;
+		std::vector<uint8> pixels = Load(mTheme.Find(name, size), size);
+		mIcons[key] = pixels;
+		return pixels;
+	}
+
+private:
+	static std::vector<uint8> Load(const std::string& file, int size)
+	{
+		if (file.empty())
+			return {};
+		QImage image(QString::fromStdString(file));
+		if (image.isNull())
+			return {};
+		image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+			.convertToFormat(QImage::Format_ARGB32);
+		std::vector<uint8> pixels(static_cast<size_t>(size * size), B_TRANSPARENT_MAGIC_CMAP8);
+		int left = (size - image.width()) / 2, top = (size - image.height()) / 2;
+		for (int y = 0; y < image.height(); y++) {
+			for (int x = 0; x < image.width(); x++) {
+				QRgb pixel = image.pixel(x, y);
+				if (qAlpha(pixel) >= 128)
+					pixels[static_cast<size_t>((top + y) * size + left + x)] = index_for_color(
+						static_cast<uint8>(qRed(pixel)), static_cast<uint8>(qGreen(pixel)),
+						static_cast<uint8>(qBlue(pixel)));
+			}
+		}
+		return pixels;
+	}
+
+	std::mutex mLock;
+	Theme mTheme;
+	std::map<std::pair<std::string, int>, std::vector<uint8>> mIcons;
+};
+
+IconCache& Cache()
+{
+	static IconCache cache;
+	return cache;
+}
+
+}  // namespace
+
+status_t IconTheme::FillIcon(const std::vector<std::string>& names, BBitmap* icon,
+	icon_size which)
+{
+	int size = static_cast<int>(which);
+	if (icon == nullptr || icon->InitCheck() != B_OK || icon->ColorSpace() != B_CMAP8
+		|| icon->Bounds().IntegerWidth() + 1 != size || icon->Bounds().IntegerHeight() + 1 != size)
+		return B_BAD_VALUE;
+	for (const std::string& name : names) {
+		std::vector<uint8> pixels = Cache().Icon(name, size);
+		if (pixels.empty())
+			continue;
+		uint8* bits = static_cast<uint8*>(icon->Bits());
+		for (int y = 0; y < size; y++)
+			std::copy_n(pixels.data() + y * size, size, bits + y * icon->BytesPerRow());
+		return B_OK;
+	}
+	return B_ERROR;
+}
+
+std::vector<std::string> IconTheme::NamesForType(const char* type)
+{
+	std::vector<std::string> names;
+	if (!BMimeType::IsValid(type))
+		return names;
+	std::string text = type;
+	if (text.rfind(B_APP_MIME_TYPE, 0) == 0)
+		names.push_back("application-x-executable");
+	QMimeType known = QMimeDatabase().mimeTypeForName(QString::fromStdString(text));
+	if (known.isValid()) {
+		names.push_back(known.iconName().toStdString());
+		names.push_back(known.genericIconName().toStdString());
+	}
+	std::string dashed = text;
+	std::replace(dashed.begin(), dashed.end(), '/', '-');
+	names.push_back(dashed);
+	names.push_back(text.substr(0, text.find('/')) + "-x-generic");
+	return names;
+}
