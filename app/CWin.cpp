@@ -6,6 +6,8 @@
 #include "app/CTab.h"
 #include "app/CTabView.h"
 #include "app/Constants.h"
+#include "checker/CTabIllegal.h"
+#include "conversion/CTabConversion.h"
 #include "platform/app/BApplication.h"
 #include "platform/app/BMessage.h"
 #include "platform/app/BMessenger.h"
@@ -21,9 +23,9 @@
 #include "platform/support/BList.h"
 #include "platform/support/BString.h"
 #include "platform/translation/BTranslationUtils.h"
+#include "registered/CTabRegistered.h"
 #include "registry/CMediaTypeList.h"
 #include "settings/CPrefs.h"
-#include "tabs/CTabBase.h"
 
 namespace {
 
@@ -45,17 +47,6 @@ const DocuEntry DOCU_ENTRIES[] = {
 	{"Legal Stuff", 'hlp6', "docu/legal.html"},
 	{"Todo", 'hlp7', "docu/todo.html"},
 	{"History", 'hlp8', "docu/history.html"},
-};
-
-// Stands in for a page that is not built yet, so the window is whole.
-class CEmptyPage : public CTabBase {
-public:
-	CEmptyPage(BRect frame, CWin* win, const char* name) : CTabBase(frame, win, name) {}
-	void PutPrefs() override {}
-	void ToClipboard(TCpyWhat) override {}
-	bool ListIsEmpty() override { return true; }
-	bool ListIsOutline() override { return false; }
-	bool ListIsSelected() override { return false; }
 };
 
 BMenuItem* AddItem(BMenu* menu, const char* label, uint32 code, char shortcut = 0,
@@ -136,12 +127,12 @@ CWin::~CWin()
 
 void CWin::AddPages(BRect frame)
 {
-	mPages[0] = new CEmptyPage(frame, this, "TabIllegal");
-	AddTab(mPages[0], "Illegal MIME Types");
-	mPages[1] = new CEmptyPage(frame, this, "TabRegistered");
-	AddTab(mPages[1], "Registered MIME Types");
-	mPages[2] = new CEmptyPage(frame, this, "TabConversion");
-	AddTab(mPages[2], "Auto-Conversion");
+	mTabIllegal = new CTabIllegal(frame, this);
+	AddTab(mTabIllegal, "Illegal MIME Types");
+	mTabRegistered = new CTabRegistered(frame, this);
+	AddTab(mTabRegistered, "Registered MIME Types");
+	mTabConversion = new CTabConversion(frame, this);
+	AddTab(mTabConversion, "Auto-Conversion");
 }
 
 void CWin::TileBackground(BView* background)
@@ -166,7 +157,7 @@ void CWin::WatchVolumes()
 	mVolumeRoster->StartWatching(BMessenger(this));
 	BVolume volume;
 	while (mVolumeRoster->GetNextVolume(&volume) == B_OK)
-		;
+		mTabIllegal->AddVolume(volume.Device());
 }
 
 bool CWin::QuitRequested()
@@ -182,7 +173,12 @@ void CWin::SaveAndStop()
 		return;
 	mSaved = true;
 	mVolumeRoster->StopWatching();
+	mTabRegistered->StartStop(true);
+	mTabIllegal->StartStop(true);
 	Hide();
+	mTabIllegal->PutPrefs();
+	mTabRegistered->PutPrefs();
+	mTabConversion->PutPrefs();
 	GPrefsMain->Put(mTabView, KEY_SELECTED_TAB);
 	GPrefsMain->Put(this, KEY_FRAME);
 }
@@ -195,12 +191,21 @@ void CWin::AddTab(CTabBase* page, const char* label)
 
 CTabBase* CWin::CurrentTab()
 {
-	const int32 index = mTabView->Selection();
-	return index >= 0 && index < 3 ? mPages[index] : nullptr;
+	switch (mTabView->Selection()) {
+		case 0:
+			return mTabIllegal;
+		case 1:
+			return mTabRegistered;
+		case 2:
+			return mTabConversion;
+		default:
+			return nullptr;
+	}
 }
 
-void CWin::FillConvList(BList*, BList*)
+void CWin::FillConvList(BList* from, BList* to)
 {
+	mTabConversion->FillConvList(from, to);
 }
 
 void CWin::AddMenuBar(BView* parent)
@@ -252,6 +257,24 @@ void CWin::MessageReceived(BMessage* message)
 {
 	CTabBase* page = CurrentTab();
 	switch (message->what) {
+		case 'schk':
+			mTabIllegal->StartStop(false);
+			break;
+		case 'sreg':
+			mTabRegistered->StartStop(false);
+			break;
+		case 'cadd':
+			mTabConversion->Edit(CTabConversion::eEditAdd);
+			break;
+		case 'ccha':
+			mTabConversion->Edit(CTabConversion::eEditChange);
+			break;
+		case 'cdel':
+			mTabConversion->Edit(CTabConversion::eEditRemove);
+			break;
+		case 'csel':
+			mTabConversion->Selected();
+			break;
 		case 'clpi':
 			if (page != nullptr)
 				page->ToClipboard(CTabBase::CPY_SELECTED);
@@ -299,7 +322,10 @@ void CWin::VolumeNotice(BMessage* message)
 	if (message->FindInt32(opcode == B_DEVICE_MOUNTED ? "new device" : "device", &device)
 		!= B_OK)
 		return;
-	(void)device;
+	if (opcode == B_DEVICE_MOUNTED)
+		mTabIllegal->AddVolume(device);
+	else if (opcode == B_DEVICE_UNMOUNTED)
+		mTabIllegal->RemVolume(device);
 }
 
 void CWin::Help(const char* path)

@@ -69,7 +69,6 @@ private:
 	CTabIllegal* mTabIllegal = nullptr;
 	CTabRegistered* mTabRegistered = nullptr;
 	CTabConversion* mTabConversion = nullptr;
-	CTabBase* mPages[3] = {};
 	BMenuBar* mMenuBar = nullptr;
 	BMenu* mCopyMenu = nullptr;
 	BMenuItem* mCollapseItem = nullptr;

@@ -1,0 +1,107 @@
+#include "tests/app/ShellTest.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "app/CApplication.h"
+#include "app/CWin.h"
+#include "settings/CPrefs.h"
+
+namespace shelltest {
+
+namespace {
+
+std::string gHome;
+
+// The application object lives as long as the test run: Qt allows one.
+class ShellEnvironment : public testing::Environment {
+public:
+	void SetUp() override
+	{
+		char pattern[] = "/tmp/tw-app-XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		gHome = pattern;
+		const std::string runtime = gHome + "/run";
+		mkdir(runtime.c_str(), 0700);
+		setenv("HOME", gHome.c_str(), 1);
+		setenv("XDG_CONFIG_HOME", (gHome + "/config").c_str(), 1);
+		// The single-launch hand-over lives here: a Typewarden the user
+		// runs is not disturbed, nor does it disturb the tests.
+		setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+		GApp = new CApplication();
+	}
+
+	void TearDown() override
+	{
+		delete GApp;
+		GApp = nullptr;
+		std::error_code ignored;
+		std::filesystem::remove_all(gHome, ignored);
+	}
+};
+
+testing::Environment* const gEnvironment =
+	testing::AddGlobalTestEnvironment(new ShellEnvironment);
+
+}
+
+const std::string& Home()
+{
+	return gHome;
+}
+
+std::string SettingsFolder()
+{
+	return gHome + "/config/Typewarden";
+}
+
+std::string SettingsFile()
+{
+	return SettingsFolder() + "/Settings";
+}
+
+void ForgetSettings()
+{
+	std::error_code ignored;
+	std::filesystem::remove_all(SettingsFolder(), ignored);
+	GPrefsMain->MakeEmpty();
+}
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds)
+{
+	QElapsedTimer timer;
+	timer.start();
+	while (!condition()) {
+		if (timer.elapsed() > milliseconds)
+			return condition();
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+		QThread::msleep(2);
+	}
+	return true;
+}
+
+void Pump(int milliseconds)
+{
+	QElapsedTimer timer;
+	timer.start();
+	while (timer.elapsed() < milliseconds)
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+CWin* LastWindow()
+{
+	for (int32 i = GApp->CountWindows() - 1; i >= 0; i--) {
+		if (CWin* win = dynamic_cast<CWin*>(GApp->WindowAt(i)))
+			return win;
+	}
+	return nullptr;
+}
+
+}

@@ -1,0 +1,164 @@
+// Start-up and the two ways of quitting, on the real event loop: the first
+// start's defaults, what each way of quitting stores, and what the next start
+// makes of it.
+#include <filesystem>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <QTimer>
+
+#include "app/CApplication.h"
+#include "app/CTabView.h"
+#include "app/CWin.h"
+#include "app/Constants.h"
+#include "platform/app/BMessage.h"
+#include "platform/interface/BMenu.h"
+#include "platform/interface/BMenuBar.h"
+#include "platform/interface/BMenuItem.h"
+#include "settings/CPrefs.h"
+#include "tests/app/ShellTest.h"
+
+using namespace shelltest;
+
+namespace {
+
+enum class QuitBy { CloseBox, QuitMenu };
+
+// Runs the application once: while its window is up, `during` runs with the
+// window locked; then the program is quit the chosen way. Gives false when
+// the window never came or the loop did not end.
+bool RunOnce(const std::function<void(CWin*)>& during, QuitBy quitBy)
+{
+	bool sawWindow = false;
+	QTimer driver;
+	driver.setInterval(10);
+	QObject::connect(&driver, &QTimer::timeout, [&]() {
+		CWin* win = LastWindow();
+		if (win == nullptr || sawWindow)
+			return;
+		sawWindow = true;
+		driver.stop();
+		win->Lock();
+		during(win);
+		if (quitBy == QuitBy::CloseBox) {
+			// What the close box does: ask the window.
+			win->PostMessage(B_QUIT_REQUESTED);
+		} else {
+			BMenu* file = win->MenuBar()->SubmenuAt(0);
+			file->FindItem("Quit")->Invoke();
+		}
+		win->Unlock();
+	});
+	// Gives up rather than hang the suite when quitting fails.
+	QTimer watchdog;
+	watchdog.setSingleShot(true);
+	bool timedOut = false;
+	QObject::connect(&watchdog, &QTimer::timeout, [&]() {
+		timedOut = true;
+		GApp->Quit();
+	});
+	driver.start();
+	watchdog.start(20000);
+	GApp->Run();
+	return sawWindow && !timedOut;
+}
+
+struct Stored {
+	bool read;
+	BRect frame;
+	int32 tab;
+	bool hasOptions;
+};
+
+Stored ReadSettings()
+{
+	CPrefs stored(PREFS_MAIN, PREFS_FOLDER);
+	Stored result;
+	result.read = stored.Get() == B_OK;
+	result.frame = stored.Get("WIN:Main: Frame", BRect(-1, -1, -1, -1));
+	result.tab = stored.Get("WIN:Main: Selected Tab", int32(-1));
+	result.hasOptions = stored.HasBool("TAB:Illegal: Auto-Conversion")
+		&& stored.HasBool("TAB:Illegal: Check Case Sensitive");
+	return result;
+}
+
+}
+
+TEST(StartUp, FirstStartShowsDefaultsAndEachWayOfQuittingStoresEverything)
+{
+	ForgetSettings();
+	const BRect moved(60, 70, 679, 549);
+
+	ASSERT_TRUE(RunOnce([&](CWin* win) {
+		// The settings folder is made at start, the file only at the end.
+		EXPECT_TRUE(std::filesystem::is_directory(SettingsFolder()));
+		EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+		EXPECT_EQ(win->Frame(), CWin::DEFAULT_FRAME);
+		EXPECT_EQ(win->TabView()->Selection(), 0);
+		EXPECT_STREQ(win->Title(), "Typewarden");
+		EXPECT_FALSE(win->IsHidden());
+		win->TabView()->Select(2);
+		win->ResizeTo(moved.Width(), moved.Height());
+		win->MoveTo(moved.left, moved.top);
+	}, QuitBy::CloseBox));
+	EXPECT_EQ(GApp->CountWindows(), 0);
+	Stored first = ReadSettings();
+	ASSERT_TRUE(first.read);
+	EXPECT_EQ(first.frame, moved);
+	EXPECT_EQ(first.tab, 2);
+	EXPECT_TRUE(first.hasOptions);
+	EXPECT_TRUE(std::filesystem::exists(SettingsFolder() + "/Conversion Rules"));
+
+	// "Quit" from the menu goes to the application, and loses nothing either.
+	std::filesystem::remove(SettingsFolder() + "/Conversion Rules");
+	ASSERT_TRUE(RunOnce([&](CWin* win) {
+		EXPECT_EQ(win->Frame(), moved);
+		EXPECT_EQ(win->TabView()->Selection(), 2);
+		win->TabView()->Select(1);
+		win->MoveTo(40, 50);
+	}, QuitBy::QuitMenu));
+	EXPECT_EQ(GApp->CountWindows(), 0);
+	Stored second = ReadSettings();
+	ASSERT_TRUE(second.read);
+	EXPECT_EQ(second.frame, BRect(40, 50, 40 + moved.Width(), 50 + moved.Height()));
+	EXPECT_EQ(second.tab, 1);
+	EXPECT_TRUE(second.hasOptions);
+	EXPECT_TRUE(std::filesystem::exists(SettingsFolder() + "/Conversion Rules"));
+}
+
+TEST(StartUp, StoredValuesOutsideTheWindowsReachAreTamed)
+{
+	// A tab index without a tab gives the first tab; a frame below the size
+	// limits is grown to them.
+	ForgetSettings();
+	{
+		CPrefs stored(PREFS_MAIN, PREFS_FOLDER);
+		stored.Put("WIN:Main: Frame", BRect(100, 100, 110, 110));
+		stored.Put("WIN:Main: Selected Tab", int32(7));
+		ASSERT_EQ(stored.Put(), B_OK);
+	}
+	ASSERT_TRUE(RunOnce([&](CWin* win) {
+		float minWidth, maxWidth, minHeight, maxHeight;
+		win->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+		EXPECT_EQ(win->TabView()->Selection(), 0);
+		EXPECT_EQ(win->Frame().LeftTop(), BPoint(100, 100));
+		EXPECT_EQ(win->Frame().Width(), minWidth);
+		EXPECT_EQ(win->Frame().Height(), minHeight);
+	}, QuitBy::CloseBox));
+}
+
+TEST(StartUp, ResourceStringCopiesAResourceWithATrailingNul)
+{
+	size_t length = 0;
+	char* rules = GApp->ResourceString('STco', 0, &length);
+	ASSERT_NE(rules, nullptr);
+	EXPECT_EQ(length, 612u);
+	EXPECT_STREQ(rules, "image/pnm");
+	EXPECT_EQ(rules[length], '\0');
+	delete[] rules;
+
+	length = 77;
+	EXPECT_EQ(GApp->ResourceString('STco', 1, &length), nullptr);
+	EXPECT_EQ(GApp->ResourceString('NONE', 0, &length), nullptr);
+	EXPECT_EQ(length, 77u);
+}

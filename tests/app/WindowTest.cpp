@@ -1,0 +1,462 @@
+// The main window in the offscreen platform: its layout and limits, the
+// background's tiles running into the tab strip, the menu bar with its
+// shortcuts and enabling rules, and every command reaching its page.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include "app/CApplication.h"
+#include "app/CTabView.h"
+#include "app/CWin.h"
+#include "app/Constants.h"
+#include "checker/CTabIllegal.h"
+#include "conversion/CConvList.h"
+#include "conversion/CTabConversion.h"
+#include "findings/CListView.h"
+#include "platform/app/BMessage.h"
+#include "platform/interface/BMenu.h"
+#include "platform/interface/BMenuBar.h"
+#include "platform/interface/BMenuItem.h"
+#include "platform/interface/BOutlineListView.h"
+#include "platform/interface/BTextControl.h"
+#include "platform/interface/BTextView.h"
+#include "registered/CTabRegistered.h"
+#include "settings/CPrefs.h"
+#include "tests/app/ShellTest.h"
+
+using namespace shelltest;
+
+namespace {
+
+// A window as a first start builds it, without the event loop's Run: the
+// test thread is the GUI thread and takes the window's lock like it.
+class WindowTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		ForgetSettings();
+		GApp->ReadyToRun();
+		mWin = LastWindow();
+		ASSERT_NE(mWin, nullptr);
+		Pump();
+	}
+
+	void TearDown() override
+	{
+		if (mWin == nullptr)
+			return;
+		mWin->Lock();
+		mWin->SaveAndStop();
+		mWin->Quit();
+		Pump();
+	}
+
+	template <class Page>
+	Page* PageAt(int32 index)
+	{
+		return dynamic_cast<Page*>(mWin->TabView()->TabAt(index)->View());
+	}
+
+	CTabIllegal* Checker() { return PageAt<CTabIllegal>(0); }
+	CTabRegistered* Registered() { return PageAt<CTabRegistered>(1); }
+	CTabConversion* Conversion() { return PageAt<CTabConversion>(2); }
+
+	void Select(int32 tab)
+	{
+		mWin->Lock();
+		mWin->TabView()->Select(tab);
+		mWin->Unlock();
+		Pump();
+	}
+
+	// Posts the command to the window and lets the event loop deliver it.
+	void Send(uint32 code)
+	{
+		mWin->PostMessage(code);
+		Pump();
+	}
+
+	BMenuItem* Item(const char* label)
+	{
+		for (int32 i = 0; i < mWin->MenuBar()->CountItems(); i++) {
+			if (BMenuItem* item = FindIn(mWin->MenuBar()->SubmenuAt(i), label))
+				return item;
+		}
+		return nullptr;
+	}
+
+	static BMenuItem* FindIn(BMenu* menu, const char* label)
+	{
+		for (int32 i = 0; menu != nullptr && i < menu->CountItems(); i++) {
+			BMenuItem* item = menu->ItemAt(i);
+			if (strcmp(item->Label(), label) == 0)
+				return item;
+			if (BMenuItem* inner = FindIn(item->Submenu(), label))
+				return inner;
+		}
+		return nullptr;
+	}
+
+	// The enabled state of the five entries the pages decide on, in the
+	// order Collapse, Expand, Selected, Displayed, All.
+	std::vector<bool> Enabled()
+	{
+		mWin->Lock();
+		mWin->MenusBeginning();
+		mWin->Unlock();
+		std::vector<bool> enabled;
+		for (const char* label : {"Collapse List", "Expand List", "Selected Item",
+				 "Displayed Items", "All Items"})
+			enabled.push_back(Item(label)->IsEnabled());
+		return enabled;
+	}
+
+	CWin* mWin = nullptr;
+};
+
+std::string ClipboardText()
+{
+	return QApplication::clipboard()->text().toStdString();
+}
+
+int CountLines(const std::string& text)
+{
+	int lines = 0;
+	for (char c : text)
+		lines += c == '\n';
+	return lines;
+}
+
+}
+
+TEST_F(WindowTest, IsBuiltWithItsNumbers)
+{
+	mWin->Lock();
+	const BRect bounds = mWin->Bounds();
+	BView* background = mWin->ChildAt(0);
+	ASSERT_NE(background, nullptr);
+	EXPECT_EQ(background->Frame(), bounds);
+	EXPECT_EQ(background->ChildAt(0), mWin->MenuBar());
+	EXPECT_STREQ(mWin->MenuBar()->Name(), "MenuBar");
+
+	CTabView* strip = mWin->TabView();
+	EXPECT_STREQ(strip->Name(), "tab_view");
+	EXPECT_EQ(strip->Parent(), background);
+	const float top = 2 * BORDER + BORDER + mWin->MenuBar()->Bounds().bottom + 1;
+	EXPECT_EQ(strip->Frame(), BRect(10, top, bounds.right - 10, bounds.bottom - 10));
+
+	ASSERT_EQ(strip->CountTabs(), 3);
+	const char* labels[] = {"Illegal MIME Types", "Registered MIME Types", "Auto-Conversion"};
+	for (int32 i = 0; i < 3; i++)
+		EXPECT_STREQ(strip->TabAt(i)->Label(), labels[i]);
+	EXPECT_NE(Checker(), nullptr);
+	EXPECT_NE(Registered(), nullptr);
+	EXPECT_NE(Conversion(), nullptr);
+	EXPECT_EQ(mWin->CurrentTab(), static_cast<CTabBase*>(Checker()));
+
+	float minWidth, maxWidth, minHeight, maxHeight;
+	mWin->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+	EXPECT_EQ(minWidth, strip->TabFrame(2).right + 75);
+	EXPECT_EQ(maxWidth, 99999);
+	EXPECT_EQ(minHeight, 300);
+	EXPECT_EQ(maxHeight, 99999);
+	mWin->ResizeTo(10, 10);
+	EXPECT_EQ(mWin->Frame().Width(), minWidth);
+	EXPECT_EQ(mWin->Frame().Height(), minHeight);
+	mWin->Unlock();
+}
+
+TEST_F(WindowTest, BackgroundTilesRunIntoTheTabStripWithoutASeam)
+{
+	const QImage tile(":/typewarden/name/ImgBackground");
+	ASSERT_FALSE(tile.isNull());
+	ASSERT_EQ(tile.width(), 110);
+
+	mWin->Lock();
+	const BRect strip = mWin->TabView()->Frame();
+	const BRect lastTab = mWin->TabView()->TabFrame(2);
+	const float tabHeight = mWin->TabView()->TabHeight();
+	mWin->Unlock();
+	const QImage shot = mWin->NativeWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+	// A row through the tab row, right of the last tab: the strip shows the
+	// picture there, the background beyond the strip's right edge. Every
+	// pixel must be the tile's pixel at its place in the window.
+	const int y = int(strip.top + std::floor(tabHeight / 2));
+	const int from = int(strip.left + lastTab.right + 4);
+	const int to = int(strip.right + BORDER * 2 - 1);
+	ASSERT_LT(from, int(strip.right));
+	int mismatches = 0;
+	for (int x = from; x <= to; x++) {
+		if (shot.pixel(x, y) != tile.convertToFormat(QImage::Format_RGB32).pixel(x % 110, y % 110))
+			mismatches++;
+	}
+	EXPECT_EQ(mismatches, 0) << "row " << y << " from x " << from << " to " << to;
+
+	// And a column through the strip's top edge, left of the first tab's
+	// outline is not needed: the margin between the menu bar and the strip.
+	const int x = int(strip.right - 3);
+	mismatches = 0;
+	for (int row = int(strip.top - BORDER); row < int(strip.top + 3); row++) {
+		if (shot.pixel(x, row) != tile.convertToFormat(QImage::Format_RGB32).pixel(x % 110, row % 110))
+			mismatches++;
+	}
+	EXPECT_EQ(mismatches, 0) << "column " << x;
+}
+
+TEST_F(WindowTest, MenuBarFollowsTheTable)
+{
+	struct Entry {
+		const char* label;
+		uint32 code;
+		char shortcut;
+		uint32 modifiers;
+		bool toApplication;
+	};
+	const Entry entries[] = {
+		{"Quit", B_QUIT_REQUESTED, 'Q', 0, true},
+		{"Collapse List", 'coll', 'C', B_SHIFT_KEY, false},
+		{"Expand List", 'expa', 'E', B_SHIFT_KEY, false},
+		{"Selected Item", 'clpi', 'S', 0, false},
+		{"Displayed Items", 'clpd', 'D', 0, false},
+		{"All Items", 'clpf', 'A', 0, false},
+		{"About…", B_ABOUT_REQUESTED, 'I', 0, true},
+		{"Contact the Author…", 'mail', 0, 0, false},
+		{"About", 'hlp1', 0, 0, false},
+		{"Installation", 'hlp2', 0, 0, false},
+		{"Usage", 'hlp3', 0, 0, false},
+		{"MIME Guideline", 'hlp4', 0, 0, false},
+		{"Author", 'hlp5', 0, 0, false},
+		{"Legal Stuff", 'hlp6', 0, 0, false},
+		{"Todo", 'hlp7', 0, 0, false},
+		{"History", 'hlp8', 0, 0, false},
+	};
+	BMenuBar* bar = mWin->MenuBar();
+	ASSERT_EQ(bar->CountItems(), 3);
+	EXPECT_STREQ(bar->ItemAt(0)->Label(), "File");
+	EXPECT_STREQ(bar->ItemAt(1)->Label(), "List");
+	EXPECT_STREQ(bar->ItemAt(2)->Label(), "Help");
+	for (const Entry& entry : entries) {
+		SCOPED_TRACE(entry.label);
+		BMenuItem* item = Item(entry.label);
+		ASSERT_NE(item, nullptr);
+		ASSERT_NE(item->Message(), nullptr);
+		EXPECT_EQ(item->Message()->what, entry.code);
+		uint32 modifiers = 0;
+		EXPECT_EQ(item->Shortcut(&modifiers), entry.shortcut);
+		if (entry.shortcut != 0)
+			EXPECT_EQ(modifiers & B_SHIFT_KEY, entry.modifiers);
+		EXPECT_EQ(item->Target() == GApp, entry.toApplication);
+		EXPECT_FALSE(item->IsMarked());
+	}
+	EXPECT_STREQ(Item("Copy to Clipboard…")->Submenu()->Name(), "Copy to Clipboard…");
+	EXPECT_STREQ(Item("Documentation")->Submenu()->Name(), "Documentation");
+}
+
+TEST_F(WindowTest, MenusBeginningEnablesByTheSelectedPage)
+{
+	using Flags = std::vector<bool>;
+	// The checker: nothing while empty; one finding opens all but the
+	// selection, selecting its row that too.
+	EXPECT_EQ(Enabled(), Flags({false, false, false, false, false}));
+	mWin->Lock();
+	Checker()->List()->AddListItem(CListItem::eFile, "image/x-foo bar", "/tmp/a", nullptr);
+	mWin->Unlock();
+	EXPECT_EQ(Enabled(), Flags({true, true, false, true, true}));
+	mWin->Lock();
+	Checker()->List()->Select(0);
+	mWin->Unlock();
+	EXPECT_EQ(Enabled(), Flags({true, true, true, true, true}));
+
+	// The registered types: the preset list, an outline.
+	Select(1);
+	EXPECT_EQ(Enabled(), Flags({true, true, false, true, true}));
+	mWin->Lock();
+	Registered()->List()->Select(0);
+	mWin->Unlock();
+	EXPECT_EQ(Enabled(), Flags({true, true, true, true, true}));
+
+	// The rules: not an outline, so only the copies.
+	Select(2);
+	EXPECT_EQ(Enabled(), Flags({false, false, false, false, true}));
+	mWin->Lock();
+	Conversion()->List()->Select(0);
+	mWin->Unlock();
+	EXPECT_EQ(Enabled(), Flags({false, false, true, false, true}));
+	mWin->Lock();
+	while (!Conversion()->ListIsEmpty()) {
+		Conversion()->List()->Select(0);
+		Conversion()->Edit(CTabConversion::eEditRemove);
+	}
+	mWin->Unlock();
+	EXPECT_EQ(Enabled(), Flags({false, false, false, false, false}));
+}
+
+TEST_F(WindowTest, ConversionCommandsReachTheRulesPage)
+{
+	Select(2);
+	CTabConversion* page = Conversion();
+	const int32 preset = page->List()->CountItems();
+	ASSERT_EQ(preset, 20);
+
+	mWin->Lock();
+	page->FromControl()->SetText("audio/x-shell-test");
+	page->ToControl()->SetText("audio/basic");
+	mWin->Unlock();
+	Send('cadd');
+	EXPECT_EQ(page->List()->CountItems(), preset + 1);
+
+	mWin->Lock();
+	page->List()->Select(0);
+	mWin->Unlock();
+	Send('csel');
+	EXPECT_TRUE(page->ChangeButton()->IsEnabled());
+	EXPECT_STREQ(page->FromControl()->Text(), page->List()->ItemAt(0)->Type1());
+
+	Send('cdel');
+	EXPECT_EQ(page->List()->CountItems(), preset);
+
+	mWin->Lock();
+	page->List()->Select(0);
+	page->FromControl()->SetText("zz/changed");
+	page->ToControl()->SetText("text/plain");
+	mWin->Unlock();
+	Send('ccha');
+	EXPECT_EQ(page->List()->CountItems(), preset);
+	EXPECT_STREQ(page->List()->ItemAt(preset - 1)->Type1(), "zz/changed");
+
+	// The copies copy the rules page's list, now the selected page.
+	Send('clpf');
+	EXPECT_EQ(CountLines(ClipboardText()), preset);
+	mWin->Lock();
+	page->List()->Select(preset - 1);
+	mWin->Unlock();
+	Send('clpi');
+	EXPECT_EQ(ClipboardText(), "zz/changed -> text/plain\n");
+}
+
+TEST_F(WindowTest, ListCommandsActOnTheSelectedPage)
+{
+	Select(1);
+	BOutlineListView* list = Registered()->List();
+	const int32 rows = list->FullListCountItems();
+	Send('expa');
+	EXPECT_EQ(list->CountItems(), rows);
+	Send('clpd');
+	EXPECT_EQ(CountLines(ClipboardText()), rows + 7);  // seven separators
+	Send('coll');
+	EXPECT_EQ(list->CountItems(), 8);
+	Send('clpd');
+	EXPECT_EQ(CountLines(ClipboardText()), 8 + 7);
+	Send('clpf');
+	EXPECT_EQ(CountLines(ClipboardText()), rows + 7);
+}
+
+TEST_F(WindowTest, ShortcutsNeedTheirShiftKey)
+{
+	Select(1);
+	BOutlineListView* list = Registered()->List();
+	Send('expa');
+	const int32 rows = list->CountItems();
+	QWidget* native = mWin->NativeWidget();
+	native->activateWindow();
+	ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+
+	QTest::keyClick(native, Qt::Key_C, Qt::ControlModifier);
+	Pump();
+	EXPECT_EQ(list->CountItems(), rows);
+	QTest::keyClick(native, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+	Pump();
+	EXPECT_EQ(list->CountItems(), 8);
+	QTest::keyClick(native, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+	Pump();
+	EXPECT_EQ(list->CountItems(), rows);
+}
+
+TEST_F(WindowTest, WorkerCommandsToggle)
+{
+	// 'schk' starts a scan and the second stops it.
+	CTabIllegal* checker = Checker();
+	Send('schk');
+	EXPECT_TRUE(checker->ThreadRuns());
+	Send('schk');
+	EXPECT_FALSE(checker->ThreadRuns());
+
+	// 'sreg' starts the update; against a closed port it ends by itself,
+	// posts 'sreg' and the window joins it.
+	GPrefsMain->AddString("UPD:IANA: Host", "127.0.0.1:1");
+	CTabRegistered* registered = Registered();
+	Select(1);
+	Send('sreg');
+	EXPECT_TRUE(WaitFor([&]() { return !registered->ThreadRuns(); }, 10000));
+	EXPECT_STREQ(registered->Status()->Text(), " Can't connect to Server!");
+	GPrefsMain->RemoveName("UPD:IANA: Host");
+}
+
+TEST_F(WindowTest, MountNoticesAddAndRemoveVolumes)
+{
+	CTabIllegal* checker = Checker();
+	const int32 before = checker->VolumeList()->CountItems();
+	ASSERT_GT(before, 0) << "no volume that keeps types is mounted here";
+	const int32 device = static_cast<CVolumeItem*>(checker->VolumeList()->ItemAt(0))->Device();
+
+	struct Notice {
+		const char* name;
+		int32 opcode;
+		const char* field;
+		int32 change;
+	};
+	const Notice notices[] = {
+		{"mount", B_DEVICE_MOUNTED, "new device", +1},
+		{"mount with the unmount's field", B_DEVICE_MOUNTED, "device", 0},
+		{"unmount", B_DEVICE_UNMOUNTED, "device", -1},
+		{"unmount with the mount's field", B_DEVICE_UNMOUNTED, "new device", 0},
+		{"another opcode", B_ENTRY_CREATED, "device", 0},
+		{"no opcode", 0, "device", 0},
+	};
+	int32 expected = before;
+	for (const Notice& notice : notices) {
+		SCOPED_TRACE(notice.name);
+		BMessage message(B_NODE_MONITOR);
+		if (notice.opcode != 0)
+			message.AddInt32("opcode", notice.opcode);
+		message.AddInt32(notice.field, device);
+		mWin->PostMessage(&message);
+		Pump();
+		expected += notice.change;
+		EXPECT_EQ(checker->VolumeList()->CountItems(), expected);
+	}
+}
+
+TEST_F(WindowTest, AboutBoxHasSevenLinesAndItsButton)
+{
+	GApp->PostMessage(B_ABOUT_REQUESTED);
+	QMessageBox* box = nullptr;
+	ASSERT_TRUE(WaitFor([&]() {
+		for (QWidget* widget : QApplication::topLevelWidgets()) {
+			if ((box = qobject_cast<QMessageBox*>(widget)) != nullptr && box->isVisible())
+				return true;
+		}
+		return false;
+	}));
+	const QStringList lines = box->text().split('\n');
+	ASSERT_EQ(lines.size(), 7);
+	EXPECT_EQ(lines[0], "Typewarden  v0.6.0");
+	EXPECT_TRUE(lines[1].isEmpty());
+	EXPECT_TRUE(lines[3].contains("typewarden@korvath.example"));
+	EXPECT_TRUE(lines[5].isEmpty());
+	EXPECT_TRUE(lines[6].contains("MIME"));
+	ASSERT_EQ(box->buttons().size(), 1);
+	EXPECT_EQ(box->buttons()[0]->text(), " Beware of the MIME Warden! ");
+	box->buttons()[0]->click();
+	Pump();
+}
