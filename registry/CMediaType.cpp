@@ -21,7 +21,7 @@ int CompareItems(const void* a, const void* b)
 }
 
 CMediaType::CSubType::CSubType(BString* name, BString* date)
-	: mText(*name),
+	: BStringItem(name->String(), 0, true),
 	  mNameLower(*name),
 	  mDate(*date)
 {

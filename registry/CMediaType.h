@@ -2,18 +2,18 @@
 // One registered top-level type ("application/") with its subtypes, kept in
 // descending byte order so that rows inserted below the top-level row show
 // them ascending.
+#include "platform/interface/BStringItem.h"
 #include "platform/support/BList.h"
 #include "platform/support/BString.h"
 
 class CMediaType : public BList {
 public:
 	// One registered subtype; its text is the name as registered, case kept.
-	class CSubType {
+	class CSubType : public BStringItem {
 	public:
 		CSubType(BString* name, BString* date);
-		virtual ~CSubType();
+		~CSubType() override;
 
-		const char* Text() const { return mText.String(); }
 		const char* NameLower() const { return mNameLower.String(); }
 		const char* Date() const { return mDate.String(); }
 
@@ -21,7 +21,6 @@ public:
 		static int Compare(const CSubType** a, const CSubType** b);
 
 	private:
-		BString mText;
 		BString mNameLower;
 		BString mDate;
 	};

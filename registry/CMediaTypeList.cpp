@@ -2,15 +2,25 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "platform/interface/BFont.h"
+#include "platform/interface/BOutlineListView.h"
+#include "app/CApplication.h"
+#include "platform/storage/BDirectory.h"
+#include "platform/storage/BEntry.h"
 #include "platform/storage/BMimeType.h"
+#include "platform/storage/BPath.h"
+#include "registered/CRegItem.h"
 #include "registry/CMediaType.h"
+#include "settings/CPrefs.h"
 
 namespace {
 
+const char MIME_TYPES_FILE[] = "mimetypes";
 const char TOP_LEVEL_MARKER[] = "### ";
 const size_t MARKER_LENGTH = sizeof(TOP_LEVEL_MARKER) - 1;
 // A line is read with this limit, its LF included; a longer one comes in pieces.
@@ -87,8 +97,22 @@ void CMediaTypeList::Replace(BList& fresh)
 
 void CMediaTypeList::LoadRegisteredTypes()
 {
-	BList empty;
-	Replace(empty);
+	BPath path;
+	if (FindFile(&path) && LoadFile(path.Path()))
+		return;
+	size_t size = 0;
+	char* preset = GApp != nullptr ? GApp->ResourceString('STmt', 0, &size) : nullptr;
+	LoadPreset(preset, preset != nullptr ? size : 0);
+	delete[] preset;
+}
+
+bool CMediaTypeList::FindFile(BPath* path)
+{
+	BDirectory folder;
+	BEntry entry;
+	return GPrefsMain != nullptr && GPrefsMain->SettingsDir(&folder) == B_OK
+		&& entry.SetTo(&folder, MIME_TYPES_FILE, false) == B_OK && entry.Exists()
+		&& entry.GetPath(path) == B_OK;
 }
 
 bool CMediaTypeList::LoadFile(const char* path)
@@ -199,9 +223,26 @@ int CMediaTypeList::IsInvalid(const char* type) const
 float CMediaTypeList::FillOutlineList(BOutlineListView* view, long* topCount,
 	long* subCount) const
 {
-	// Filled in once the outline view and its rows are in the build.
-	(void)view;
 	*topCount = 0;
 	*subCount = 0;
-	return 0;
+	float width = 0;
+	for (int32 i = 0; i < CountItems(); i++) {
+		const CMediaType* entry = static_cast<const CMediaType*>(ItemAtFast(i));
+		(*topCount)++;
+		const BString name(entry->MediaType(true));
+		BString text(name.String(), name.Length() - 1);
+		CRegItem* topRow = new CRegItem(text.String(), entry->Date(), 0, false);
+		view->AddItem(topRow);
+		// Each row goes right below the top-level row: the descending list
+		// shows ascending.
+		for (long index = 0; index < entry->CountSubTypes(); index++) {
+			(*subCount)++;
+			text = name;
+			text << entry->SubTypeAt(index, true);
+			view->AddUnder(new CRegItem(text.String(), entry->SubDateAt(index), 0, true),
+				topRow);
+			width = std::max(width, be_fixed_font->StringWidth(text.String()));
+		}
+	}
+	return width;
 }

@@ -13,6 +13,7 @@
 #include "platform/support/BList.h"
 
 class BOutlineListView;
+class BPath;
 class CMediaType;
 
 class CMediaTypeList : public BList {
@@ -45,6 +46,8 @@ public:
 	float FillOutlineList(BOutlineListView* view, long* topCount, long* subCount) const;
 
 private:
+	// The "mimetypes" file of the settings folder, when there is one.
+	static bool FindFile(BPath* path);
 	void Replace(BList& fresh);
 	static void DeleteTypes(BList& types);
 
