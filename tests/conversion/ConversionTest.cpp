@@ -127,8 +127,9 @@ protected:
 TEST_F(ConversionTest, FirstStartShowsThePresetSortedAndTracesItInResourceOrder)
 {
 	testing::internal::CaptureStdout();
-	ASSERT_NE(OpenPage(), nullptr);
+	OpenPage();
 	const std::vector<std::string> trace = TraceLines(testing::internal::GetCapturedStdout());
+	ASSERT_NE(mPage, nullptr);
 
 	std::vector<std::string> expected;
 	for (const auto& [from, to] : PRESET)
