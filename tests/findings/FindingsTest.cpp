@@ -1,0 +1,345 @@
+// The findings rows and list: filing against a plain model of the list's
+// rules, the info texts, the icons and their sharing, drawing, the menu.
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/Constants.h"
+#include "findings/CListItem.h"
+#include "findings/CListView.h"
+#include "platform/app/BApplication.h"
+#include "platform/app/BMessage.h"
+#include "platform/interface/BBitmap.h"
+#include "platform/interface/BMenuItem.h"
+#include "platform/interface/BPopUpMenu.h"
+#include "platform/interface/BTextView.h"
+#include "platform/interface/BView.h"
+
+namespace {
+
+class AppEnvironment : public ::testing::Environment {
+public:
+	void SetUp() override
+	{
+		mHome.reset(new QTemporaryDir);
+		setenv("HOME", mHome->path().toLocal8Bit().constData(), 1);
+		setenv("XDG_CONFIG_HOME", mHome->filePath(".config").toLocal8Bit().constData(), 1);
+		mApp = new BApplication("application/x-vnd.korvath.typewarden-findings-test");
+	}
+	void TearDown() override
+	{
+		delete mApp;
+		mHome.reset();
+	}
+
+private:
+	std::unique_ptr<QTemporaryDir> mHome;
+	BApplication* mApp = nullptr;
+};
+
+::testing::Environment* const gEnvironment =
+	::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+// The list's rules, walked the slow way: the reference for AddListItem.
+struct ModelRow {
+	uint32 level;
+	std::string text;
+	int kind;
+	uint32 count;
+};
+
+void ModelAdd(std::vector<ModelRow>& rows, int kind, const std::string& type,
+	const std::string& path)
+{
+	size_t group = 0;
+	while (group < rows.size()
+		&& !(rows[group].level == 0 && std::strcmp(rows[group].text.c_str(), type.c_str()) >= 0))
+		group++;
+	if (group == rows.size() || rows[group].text != type)
+		rows.insert(rows.begin() + group, ModelRow{0, type, CListItem::eMimeType, 0});
+	rows[group].count++;
+	size_t place = group + 1;
+	while (place < rows.size() && rows[place].level == 1
+		&& std::strcmp(path.c_str(), rows[place].text.c_str()) > 0)
+		place++;
+	rows.insert(rows.begin() + place, ModelRow{1, path, kind, 0});
+}
+
+void ExpectSameRows(CListView& list, const std::vector<ModelRow>& model)
+{
+	ASSERT_EQ(list.FullListCountItems(), int32(model.size()));
+	int32 groups = 0;
+	for (size_t i = 0; i < model.size(); i++) {
+		SCOPED_TRACE(i);
+		CListItem* row = list.FullListItemAt(int32(i));
+		ASSERT_NE(row, nullptr);
+		EXPECT_EQ(row->OutlineLevel(), model[i].level);
+		EXPECT_EQ(row->Text(), model[i].text);
+		EXPECT_EQ(int(row->mType), model[i].kind);
+		if (model[i].level == 0) {
+			groups++;
+			EXPECT_EQ(row->mCount, model[i].count);
+		}
+	}
+	EXPECT_EQ(list.mTypeCount, groups);
+}
+
+BRect ListFrame()
+{
+	return BRect(0, 0, 399, 299);
+}
+
+}
+
+TEST(FindingsList, FilesLikeTheWalkingRuleForEveryOrderOfFindings)
+{
+	const char* types[] = {"image/jpeg", "image/JPEG", "<file type missing>", "a", "zz/top",
+		"application/x-vnd.Foo", "Z", "image/jpeg2"};
+	const char* paths[] = {"/b", "/a", "/a/b", "/B", "/c d", "/a", "/zz", "/"};
+	std::mt19937 random(7);
+	CListView list(ListFrame(), nullptr);
+	std::vector<ModelRow> model;
+	for (int i = 0; i < 1500; i++) {
+		int kind = 1 + int(random() % 3);
+		std::string type = types[random() % 8];
+		std::string path = paths[random() % 8];
+		list.AddListItem(CListItem::eType(kind), type.c_str(), path.c_str(), nullptr);
+		ModelAdd(model, kind, type, path);
+		if (i % 300 == 0 || i == 1499)
+			ExpectSameRows(list, model);
+	}
+	// New groups start collapsed: only the group rows are shown.
+	EXPECT_EQ(list.CountItems(), list.mTypeCount);
+	list.ExpandAll();
+	EXPECT_EQ(list.CountItems(), list.FullListCountItems());
+	list.CollapseAll();
+	EXPECT_EQ(list.CountItems(), list.mTypeCount);
+
+	list.Empty();
+	EXPECT_EQ(list.FullListCountItems(), 0);
+	EXPECT_EQ(list.mTypeCount, 0);
+	list.AddListItem(CListItem::eFile, "a/b", "/x", nullptr);
+	EXPECT_EQ(list.mTypeCount, 1);
+}
+
+TEST(FindingsList, GroupsAndRowsInByteOrder)
+{
+	CListView list(ListFrame(), nullptr);
+	list.AddListItem(CListItem::eFile, "image/jpeg", "/home/b", nullptr);
+	ASSERT_EQ(list.FullListCountItems(), 2);
+	EXPECT_FALSE(list.FullListItemAt(0)->IsExpanded());
+	EXPECT_EQ(list.FullListItemAt(0)->mCount, 1u);
+	EXPECT_EQ(list.mTypeCount, 1);
+
+	list.AddListItem(CListItem::eFile, "image/jpeg", "/home/a", nullptr);
+	list.AddListItem(CListItem::eApplSignature, "image/jpeg", "/home/a", nullptr);
+	list.AddListItem(CListItem::eFile, "image/JPEG", "/x", nullptr);
+	list.AddListItem(CListItem::eFile, "zzz/last", "/y", nullptr);
+	list.AddListItem(CListItem::eFile, "0first", "/z", nullptr);
+
+	const char* expected[] = {"0first", "/z", "image/JPEG", "/x", "image/jpeg", "/home/a",
+		"/home/a", "/home/b", "zzz/last", "/y"};
+	ASSERT_EQ(list.FullListCountItems(), 10);
+	for (int32 i = 0; i < 10; i++)
+		EXPECT_STREQ(list.FullListItemAt(i)->Text(), expected[i]) << i;
+	// The newer of two equal rows comes first.
+	EXPECT_EQ(list.FullListItemAt(5)->mType, CListItem::eApplSignature);
+	EXPECT_EQ(list.FullListItemAt(4)->mCount, 3u);
+	EXPECT_EQ(list.mTypeCount, 4);
+}
+
+TEST(FindingsList, InfoTextOfEveryKind)
+{
+	struct Case {
+		CListItem::eType kind;
+		const char* text;
+		const char* info;
+	} cases[] = {
+		{CListItem::eMimeType, "<file type missing>", "Files without MIME type"},
+		{CListItem::eMimeType, "image/x-foo", "MIME type:  image/x-foo\nError:  Illegal MIME type"},
+		{CListItem::eMimeType, "bad type/\x01",
+			"MIME type:  bad type/\x01\nError:  Illegal characters in  MIME type"},
+		{CListItem::eFile, "/a/b", "File: /a/b\nError:  Illegal MIME type"},
+		{CListItem::eApplSignature, "/bin/app", "Application:  /bin/app\nError:  Illegal Signature"},
+		{CListItem::eApplSupportedType, "/bin/app",
+			"Application:  /bin/app\nError:  Illegal MIME type in Supported Type list"},
+		{CListItem::eType(7), "/odd", ""},
+	};
+	for (const Case& c : cases) {
+		CListItem row(c.kind, c.text, nullptr, c.kind == CListItem::eMimeType ? 0 : 1);
+		EXPECT_STREQ(CListView::InfoText(&row).String(), c.info) << c.text;
+	}
+	// A path longer than the info buffer is shown whole.
+	std::string longPath = "/" + std::string(3000, 'p');
+	CListItem row(CListItem::eFile, longPath.c_str(), nullptr, 1);
+	EXPECT_EQ(std::string(CListView::InfoText(&row).String()),
+		"File: " + longPath + "\nError:  Illegal MIME type");
+}
+
+TEST(FindingsList, SelectionDescribesTheRow)
+{
+	BRect frame(0, 0, 300, 60);
+	BTextView info(frame, "", frame, B_FOLLOW_NONE, B_WILL_DRAW);
+	CListView list(ListFrame(), &info);
+	list.AddListItem(CListItem::eFile, "<file type missing>", "/a", nullptr);
+	list.AddListItem(CListItem::eFile, "image/x-foo", "/b", nullptr);
+	list.Select(0);
+	EXPECT_STREQ(info.Text(), "Files without MIME type");
+	list.Select(1);
+	EXPECT_STREQ(info.Text(), "MIME type:  image/x-foo\nError:  Illegal MIME type");
+	list.DeselectAll();
+	EXPECT_STREQ(info.Text(), "");
+}
+
+TEST(FindingsRow, BuiltInIconsAreOursAndShared)
+{
+	CListItem::SetUp();
+	BBitmap* icons[] = {CListItem::mIconAppl, CListItem::mIconFile, CListItem::mIconApplG,
+		CListItem::mIconFileG};
+	for (BBitmap* icon : icons) {
+		ASSERT_NE(icon, nullptr);
+		EXPECT_EQ(icon->ColorSpace(), B_CMAP8);
+		EXPECT_EQ(icon->Bounds(), MICON_RECT);
+	}
+	// Each grey twin has its coloured twin's outline: the same transparent pixels.
+	for (int pair = 0; pair < 2; pair++) {
+		const uint8* colour = (const uint8*)icons[pair]->Bits();
+		const uint8* grey = (const uint8*)icons[pair + 2]->Bits();
+		int transparent = 0;
+		for (int i = 0; i < 256; i++) {
+			EXPECT_EQ(colour[i] == B_TRANSPARENT_MAGIC_CMAP8, grey[i] == B_TRANSPARENT_MAGIC_CMAP8);
+			transparent += colour[i] == B_TRANSPARENT_MAGIC_CMAP8;
+			rgb_color shade = system_colors()->color_list[grey[i]];
+			if (grey[i] != B_TRANSPARENT_MAGIC_CMAP8) {
+				EXPECT_TRUE(shade.red == shade.green && shade.green == shade.blue) << i;
+			}
+		}
+		EXPECT_GT(transparent, 20);
+		EXPECT_LT(transparent, 200);
+	}
+	// The application's title bar is blue in the system palette.
+	rgb_color bar = system_colors()->color_list[((const uint8*)CListItem::mIconAppl->Bits())[2 * 16 + 4]];
+	EXPECT_GT(bar.blue, 200);
+	EXPECT_LT(bar.red, 60);
+
+	CListItem::SetUp();
+	EXPECT_EQ(CListItem::mIconAppl, icons[0]);
+	EXPECT_EQ(CListItem::mIconFileG, icons[3]);
+	EXPECT_GE(CListItem::mHeight0, 17);
+	EXPECT_GE(CListItem::mHeight1, 17);
+
+	struct Case {
+		CListItem::eType kind;
+		BBitmap* icon;
+	} cases[] = {
+		{CListItem::eMimeType, CListItem::mIconFileG},
+		{CListItem::eFile, CListItem::mIconFile},
+		{CListItem::eApplSignature, CListItem::mIconAppl},
+		{CListItem::eApplSupportedType, CListItem::mIconApplG},
+		{CListItem::eType(9), nullptr},
+	};
+	for (const Case& c : cases) {
+		CListItem* row = new CListItem(c.kind, "/x", nullptr, 1);
+		EXPECT_EQ(row->mIcon, c.icon);
+		delete row;
+	}
+	EXPECT_EQ(CListItem::mIconFile->ColorSpace(), B_CMAP8);
+}
+
+TEST(FindingsRow, EqualPicturesAreOneBitmapFreedWithItsLastRow)
+{
+	CListItem::SetUp();
+	size_t before = CListItem::CountSharedIcons();
+	auto picture = [](uint8 index) {
+		BBitmap* icon = new BBitmap(MICON_RECT, B_CMAP8);
+		std::vector<uint8> bits(icon->BitsLength(), index);
+		icon->SetBits(bits.data(), icon->BitsLength(), 0, B_CMAP8);
+		return icon;
+	};
+	char text[] = "/changing";
+	CListItem* first = new CListItem(CListItem::eFile, text, picture(40), 1);
+	text[1] = 'X';
+	CListItem* second = new CListItem(CListItem::eFile, "/b", picture(40), 1);
+	CListItem* other = new CListItem(CListItem::eFile, "/c", picture(41), 1);
+	EXPECT_STREQ(first->Text(), "/changing");
+	EXPECT_EQ(first->mIcon, second->mIcon);
+	EXPECT_NE(first->mIcon, other->mIcon);
+	EXPECT_EQ(CListItem::CountSharedIcons(), before + 2);
+	delete first;
+	EXPECT_EQ(CListItem::CountSharedIcons(), before + 2);
+	delete second;
+	delete other;
+	EXPECT_EQ(CListItem::CountSharedIcons(), before);
+}
+
+TEST(FindingsRow, DrawsGroupAndDetailRows)
+{
+	CListItem::SetUp();
+	BRect frame(0, 0, 299, CListItem::mHeight0 - 1);
+	BBitmap image(frame, B_RGBA32, true);
+	BView* view = new BView(frame, "", B_FOLLOW_NONE, B_WILL_DRAW);
+	image.AddChild(view);
+
+	auto draw = [&](CListItem& row) {
+		ASSERT_TRUE(image.Lock());
+		row.DrawItem(view, frame, true);
+		view->Sync();
+		image.Unlock();
+	};
+	auto same = [](rgb_color a, rgb_color b) {
+		return a.red == b.red && a.green == b.green && a.blue == b.blue;
+	};
+	CListItem group(CListItem::eMimeType, "image/x-foo", nullptr, 0);
+	group.mCount = 3;
+	draw(group);
+	EXPECT_TRUE(same(image.ColorAt(150, 0), RGB_LEVEL0_L));
+	EXPECT_TRUE(same(image.ColorAt(290, 8), RGB_LEVEL0_B));
+	// The grey file icon at 1, 1: its first row is transparent there.
+	EXPECT_TRUE(same(image.ColorAt(1, 1), RGB_LEVEL0_B));
+	uint8 outline = ((const uint8*)CListItem::mIconFileG->Bits())[2];
+	EXPECT_TRUE(same(image.ColorAt(3, 1), system_colors()->color_list[outline]));
+
+	CListItem detail(CListItem::eFile, "/a", nullptr, 1);
+	draw(detail);
+	EXPECT_TRUE(same(image.ColorAt(290, 0), RGB_WHITE));
+	detail.Select();
+	draw(detail);
+	EXPECT_TRUE(same(image.ColorAt(290, 5), RGB_SELECTION));
+	EXPECT_TRUE(same(view->ViewColor(), RGB_WHITE));
+}
+
+TEST(FindingsList, ContextMenuEntriesAndCopy)
+{
+	CListView list(ListFrame(), nullptr);
+	list.AddListItem(CListItem::eFile, "image/x-foo", "/tmp/some file", nullptr);
+	struct Case {
+		int32 row;
+		std::vector<std::string> labels;
+	} cases[] = {
+		{0, {"image/x-foo", "", "Copy type to clipboard", "Edit system file type"}},
+		{1, {"/tmp/some file", "", "Copy path to clipboard", "Edit file type", "Open folder"}},
+	};
+	for (const Case& c : cases) {
+		BPopUpMenu* menu = list.MakeContextMenu(list.FullListItemAt(c.row));
+		ASSERT_EQ(menu->CountItems(), int32(c.labels.size()));
+		EXPECT_FALSE(menu->ItemAt(0)->IsEnabled());
+		EXPECT_TRUE(menu->ItemAt(1)->IsSeparator());
+		for (int32 i = 0; i < menu->CountItems(); i++) {
+			if (i != 1) {
+				EXPECT_EQ(menu->ItemAt(i)->Label(), c.labels[i]);
+			}
+		}
+		EXPECT_EQ(menu->ItemAt(2)->Message()->what, uint32('copy'));
+		delete menu;
+	}
+
+	list.RunCommand('copy', "/tmp/some file");
+	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "/tmp/some file");
+}
