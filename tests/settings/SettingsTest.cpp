@@ -267,4 +267,5 @@ TEST_F(SettingsWithViews, WindowTabViewAndCheckBox)
 	EXPECT_EQ(prefs.Put(box, "TAB:Illegal: Auto-Identify"), B_OK);
 	EXPECT_TRUE(prefs.Get("TAB:Illegal: Auto-Identify", false));
 	window->Quit();
+	QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
