@@ -115,9 +115,12 @@ void CTabRegistered::StartStop(bool stopOnly)
 		mFoundTop = 0;
 		mFoundSub = 0;
 		mButton->SetLabel(LABEL_STOP);
-		ThreadStart("Get");
-		// Show the run at once rather than at the first pulse.
-		ShowState(nullptr);
+		// Show the run at once rather than at the first pulse; a thread that
+		// could not be made has said so in the status line already.
+		if (ThreadStart("Get") == B_OK)
+			ShowState(nullptr);
+		else
+			mButton->SetLabel(LABEL_UPDATE);
 	}
 	ThreadRelease();
 }
