@@ -39,13 +39,16 @@ CApplication::~CApplication()
 bool CApplication::QuitRequested()
 {
 	// "Quit" from the menu comes straight here: let the window run its close
-	// sequence first, so that path loses nothing either.
+	// sequence first, so that path loses nothing either. A window that ran
+	// it already is closing by itself.
 	for (int32 i = CountWindows() - 1; i >= 0; i--) {
 		CWin* win = dynamic_cast<CWin*>(WindowAt(i));
-		if (win != nullptr && win->Lock()) {
-			win->SaveAndStop();
+		if (win == nullptr || !win->Lock())
+			continue;
+		if (win->SaveAndStop())
 			win->Quit();
-		}
+		else
+			win->Unlock();
 	}
 	GPrefsMain->Put();
 	return true;

@@ -167,10 +167,10 @@ bool CWin::QuitRequested()
 	return true;
 }
 
-void CWin::SaveAndStop()
+bool CWin::SaveAndStop()
 {
 	if (mSaved)
-		return;
+		return false;
 	mSaved = true;
 	mVolumeRoster->StopWatching();
 	mTabRegistered->StartStop(true);
@@ -181,6 +181,7 @@ void CWin::SaveAndStop()
 	mTabConversion->PutPrefs();
 	GPrefsMain->Put(mTabView, KEY_SELECTED_TAB);
 	GPrefsMain->Put(this, KEY_FRAME);
+	return true;
 }
 
 void CWin::AddTab(CTabBase* page, const char* label)

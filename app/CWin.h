@@ -49,9 +49,10 @@ public:
 	void Mail();
 
 	// Stops the workers, hides the window and stores every page's settings,
-	// the selected tab and the frame into the main store. Runs once; later
-	// calls do nothing. Both ways of quitting go through it.
-	void SaveAndStop();
+	// the selected tab and the frame into the main store. Runs once: true
+	// when it ran now, false when it had run before. Both ways of quitting go
+	// through it.
+	bool SaveAndStop();
 
 	CTabView* TabView() const { return mTabView; }
 	BMenuBar* MenuBar() const { return mMenuBar; }

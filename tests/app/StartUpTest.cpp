@@ -11,9 +11,12 @@
 #include "app/CTabView.h"
 #include "app/CWin.h"
 #include "app/Constants.h"
+#include "checker/CTabIllegal.h"
+#include "checker/CVolumeItem.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BMenu.h"
 #include "platform/interface/BMenuBar.h"
+#include "platform/interface/BCheckBox.h"
 #include "platform/interface/BMenuItem.h"
 #include "settings/CPrefs.h"
 #include "tests/app/ShellTest.h"
@@ -161,4 +164,31 @@ TEST(StartUp, ResourceStringCopiesAResourceWithATrailingNul)
 	EXPECT_EQ(GApp->ResourceString('STco', 1, &length), nullptr);
 	EXPECT_EQ(GApp->ResourceString('NONE', 0, &length), nullptr);
 	EXPECT_EQ(length, 77u);
+}
+
+TEST(StartUp, QuittingDuringAScanStopsTheScanBeforeSaving)
+{
+	// Both ways: the close box and "Quit". The window's views go with it, so
+	// a worker left running would touch freed views.
+	for (QuitBy quitBy : {QuitBy::CloseBox, QuitBy::QuitMenu}) {
+		ForgetSettings();
+		bool scanning = false;
+		ASSERT_TRUE(RunOnce([&](CWin* win) {
+			CTabIllegal* checker = dynamic_cast<CTabIllegal*>(win->TabView()->TabAt(0)->View());
+			ASSERT_NE(checker, nullptr);
+			if (checker->VolumeList()->CountItems() == 0)
+				return;
+			static_cast<CVolumeItem*>(checker->VolumeList()->ItemAt(0))->SetValue(1);
+			// An option that only reads: the scan walks a real volume.
+			checker->mCheckCase->SetValue(1);
+			BMessage check('schk');
+			win->MessageReceived(&check);
+			scanning = checker->ThreadRuns();
+		}, quitBy));
+		EXPECT_TRUE(scanning);
+		EXPECT_EQ(GApp->CountWindows(), 0);
+		CPrefs stored(PREFS_MAIN, PREFS_FOLDER);
+		ASSERT_EQ(stored.Get(), B_OK);
+		EXPECT_TRUE(stored.Get("TAB:Illegal: Check Case Sensitive", false));
+	}
 }

@@ -1,16 +1,23 @@
 // The main window in the offscreen platform: its layout and limits, the
 // background's tiles running into the tab strip, the menu bar with its
 // shortcuts and enabling rules, and every command reaching its page.
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QImage>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -19,10 +26,12 @@
 #include "app/CWin.h"
 #include "app/Constants.h"
 #include "checker/CTabIllegal.h"
+#include "checker/CVolumeItem.h"
 #include "conversion/CConvList.h"
 #include "conversion/CTabConversion.h"
 #include "findings/CListView.h"
 #include "platform/app/BMessage.h"
+#include "platform/interface/BButton.h"
 #include "platform/interface/BMenu.h"
 #include "platform/interface/BMenuBar.h"
 #include "platform/interface/BMenuItem.h"
@@ -253,8 +262,9 @@ TEST_F(WindowTest, MenuBarFollowsTheTable)
 		EXPECT_EQ(item->Message()->what, entry.code);
 		uint32 modifiers = 0;
 		EXPECT_EQ(item->Shortcut(&modifiers), entry.shortcut);
-		if (entry.shortcut != 0)
+		if (entry.shortcut != 0) {
 			EXPECT_EQ(modifiers & B_SHIFT_KEY, entry.modifiers);
+		}
 		EXPECT_EQ(item->Target() == GApp, entry.toApplication);
 		EXPECT_FALSE(item->IsMarked());
 	}
@@ -384,8 +394,13 @@ TEST_F(WindowTest, ShortcutsNeedTheirShiftKey)
 
 TEST_F(WindowTest, WorkerCommandsToggle)
 {
-	// 'schk' starts a scan and the second stops it.
+	// 'schk' starts a scan and the second stops it. A ticked volume keeps
+	// the scan busy long enough to be stopped.
 	CTabIllegal* checker = Checker();
+	ASSERT_GT(checker->VolumeList()->CountItems(), 0) << "no volume that keeps types here";
+	mWin->Lock();
+	static_cast<CVolumeItem*>(checker->VolumeList()->ItemAt(0))->SetValue(1);
+	mWin->Unlock();
 	Send('schk');
 	EXPECT_TRUE(checker->ThreadRuns());
 	Send('schk');
@@ -459,4 +474,44 @@ TEST_F(WindowTest, AboutBoxHasSevenLinesAndItsButton)
 	EXPECT_EQ(box->buttons()[0]->text(), " Beware of the MIME Warden! ");
 	box->buttons()[0]->click();
 	Pump();
+}
+
+namespace {
+
+bool RunTool(const QString& tool, const QStringList& arguments)
+{
+	QProcess process;
+	process.start(tool, arguments);
+	return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+		&& process.exitCode() == 0;
+}
+
+int32 CountBoxesNamed(CTabIllegal* checker, const char* label)
+{
+	int32 count = 0;
+	for (int32 i = 0; i < checker->VolumeList()->CountItems(); i++)
+		count += strcmp(static_cast<CVolumeItem*>(checker->VolumeList()->ItemAt(i))->Label(), label) == 0;
+	return count;
+}
+
+}
+
+TEST_F(WindowTest, RealMountAndUnmountAddAndRemoveTheVolume)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "real mounts need root: run the tests as root to see mount notices";
+	QTemporaryDir dir;
+	ASSERT_TRUE(dir.isValid());
+	const QString image = dir.filePath("volume.img"), point = dir.filePath("volume");
+	QDir().mkdir(point);
+	if (!RunTool("truncate", {"-s", "4M", image})
+		|| !RunTool("mkfs.ext4", {"-q", "-F", "-L", "twshell", image})
+		|| !RunTool("mount", {"-o", "loop", image, point}))
+		GTEST_SKIP() << "no loop-mounted ext4 here (mkfs.ext4 and loop devices are needed)";
+
+	CTabIllegal* checker = Checker();
+	EXPECT_TRUE(WaitFor([&]() { return CountBoxesNamed(checker, "twshell") == 1; }));
+	const bool unmounted = umount2(point.toLocal8Bit().constData(), MNT_DETACH) == 0;
+	ASSERT_TRUE(unmounted);
+	EXPECT_TRUE(WaitFor([&]() { return CountBoxesNamed(checker, "twshell") == 0; }));
 }
