@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QElapsedTimer>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,13 +23,36 @@
 #include "settings/CPrefs.h"
 #include "tests/platform/TempFolder.h"
 
+// One application object for the whole executable (Qt allows one), with its
+// single-launch hand-over in a folder of its own, so that neither a running
+// Typewarden nor another test executable meets it.
+class ProgramEnvironment : public ::testing::Environment {
+public:
+	void SetUp() override
+	{
+		ASSERT_TRUE(mRuntime.isValid());
+		setenv("XDG_RUNTIME_DIR", mRuntime.path().toLocal8Bit().constData(), 1);
+		GApp = new CApplication();
+	}
+
+	void TearDown() override
+	{
+		delete GApp;
+		GApp = nullptr;
+	}
+
+private:
+	QTemporaryDir mRuntime;
+};
+
+inline ::testing::Environment* const GProgramEnvironment =
+	::testing::AddGlobalTestEnvironment(new ProgramEnvironment);
+
 class ProgramFixture : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
 		mTemp = std::make_unique<TempFolder>();
-		if (GApp == nullptr)
-			GApp = new CApplication();
 		// The main store outlives the tests; each one starts from nothing.
 		GPrefsMain->MakeEmpty();
 	}
