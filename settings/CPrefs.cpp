@@ -109,7 +109,7 @@ status_t CPrefs::KeepBrokenFile(BDirectory* dir)
 	for (int32 i = 0; i < MAX_NAME_TRIES; i++) {
 		std::string aside = std::string(mName) + BROKEN_SUFFIX;
 		if (i > 0)
-			aside += "." + std::to_string(i);
+			aside.append(".").append(std::to_string(i));
 		status_t status = old.Rename(aside.c_str(), false);
 		if (status != B_FILE_EXISTS)
 			return status;

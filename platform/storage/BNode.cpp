@@ -78,12 +78,19 @@ status_t BNode::OpenNode(const BNode* dir, const char* path, int flags, mode_t m
 	int fd = openat(inside ? dir->mFd : AT_FDCWD, where, flags | O_CLOEXEC | O_NOCTTY, mode);
 	if (fd < 0)
 		return mStatus = status_from_errno(errno);
-	BPath full;
-	if (inside)
-		full.SetTo(dir->mNodePath.c_str(), path[0] != '\0' ? path : nullptr);
-	else
-		full.SetTo(path);
-	mNodePath = full.Path() != nullptr ? full.Path() : "";
+	// The scan opens every file by a clean absolute path: that one is taken as
+	// it is, into the buffer kept from the last node.
+	if (inside) {
+		mNodePath.assign(dir->mNodePath);
+		if (path[0] != '\0')
+			mNodePath.append("/").append(path);
+	} else {
+		mNodePath.assign(path);
+	}
+	if (mNodePath[0] != '/' || !IsCleanPath(mNodePath.c_str())) {
+		BPath full(mNodePath.c_str());
+		mNodePath.assign(full.Path() != nullptr ? full.Path() : "");
+	}
 	mFd = fd;
 	return mStatus = B_OK;
 }
@@ -123,10 +130,27 @@ void BNode::Unset()
 		close(mFd);
 	mFd = -1;
 	mStatus = B_NO_INIT;
+	// clear keeps the buffer for the next node.
 	mNodePath.clear();
 	mAttrNames.clear();
 	mAttrCursor = 0;
 	mAttrsListed = false;
+}
+
+bool BNode::IsCleanPath(const char* path)
+{
+	if (path[0] != '/')
+		return false;
+	for (const char* at = path; *at != '\0'; at++) {
+		if (*at != '/')
+			continue;
+		const char* next = at + 1;
+		bool dots = next[0] == '.' && (next[1] == '/' || next[1] == '\0'
+			|| (next[1] == '.' && (next[2] == '/' || next[2] == '\0')));
+		if (next[0] == '/' || dots || (next[0] == '\0' && at != path))
+			return false;
+	}
+	return true;
 }
 
 std::string BNode::AttrName(const char* name)

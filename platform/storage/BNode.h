@@ -45,6 +45,9 @@ public:
 	// The absolute path the node was opened by, "" when unset.
 	const std::string& NodePath() const { return mNodePath; }
 
+	// Whether an absolute path holds no "//", "." or ".." and no final "/".
+	static bool IsCleanPath(const char* path);
+
 	// The Linux attribute name of an attribute ("BEOS:TYPE" gives "user.mime_type").
 	static std::string AttrName(const char* name);
 

@@ -47,7 +47,7 @@ std::string BPath::Clean(const std::string& path)
 	}
 	std::string clean;
 	for (const std::string& part : parts)
-		clean += "/" + part;
+		clean.append("/").append(part);
 	return clean.empty() ? "/" : clean;
 }
 
@@ -64,7 +64,7 @@ status_t BPath::SetTo(const char* path, const char* leaf, bool /*normalize*/)
 		full = std::string(here) + "/" + full;
 	}
 	if (leaf != nullptr)
-		full += "/" + std::string(leaf);
+		full.append("/").append(leaf);
 	mPath = Clean(full);
 	return mStatus = B_OK;
 }

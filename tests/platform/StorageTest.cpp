@@ -92,6 +92,11 @@ TEST(BPath, CleansAndJoins)
 		BPath path(c.path, c.leaf);
 		EXPECT_STREQ(path.Path(), c.expected) << c.path;
 	}
+	const char* unclean[] = {"/a//b", "/a/./b", "/a/..", "/a/", "a/b", "/.", "/a/b/.."};
+	for (const char* p : unclean)
+		EXPECT_FALSE(BNode::IsCleanPath(p)) << p;
+	for (const char* p : {"/", "/a/b", "/a/.b", "/a/..b", "/a/b..."})
+		EXPECT_TRUE(BNode::IsCleanPath(p)) << p;
 	BPath path("/a/b/c");
 	EXPECT_STREQ(path.Leaf(), "c");
 	BPath parent;
