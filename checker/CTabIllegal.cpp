@@ -68,16 +68,20 @@ const char* Plural(int32 count)
 	return count == 1 ? "" : "s";
 }
 
-// One folder of the walk: read from the open folder, or, once it was closed
-// to spare descriptors, from the entries read ahead.
+// One folder of the walk. It is listed from the open folder; once the walk
+// has gone too deep to keep it open, the rest of its listing is read ahead
+// and the folder closed, and it is opened again (without its listing) when
+// the walk comes back to it.
 struct Level {
+	std::string name;
 	std::unique_ptr<BDirectory> folder;
+	bool listing = true;
 	std::vector<BEntry> rest;
 	size_t next = 0;
 
 	bool Next(BEntry* entry)
 	{
-		if (folder != nullptr)
+		if (listing)
 			return folder->GetNextEntry(entry, false) == B_OK;
 		if (next >= rest.size())
 			return false;
@@ -88,8 +92,9 @@ struct Level {
 	void Spill()
 	{
 		BEntry entry;
-		while (folder->GetNextEntry(&entry, false) == B_OK)
+		while (listing && folder->GetNextEntry(&entry, false) == B_OK)
 			rest.push_back(entry);
+		listing = false;
 		folder.reset();
 	}
 };
@@ -525,22 +530,46 @@ void CTabIllegal::CheckVolume(CVolumeItem* item)
 }
 
 // Depth first and pre-order, as a recursion would walk, but with a stack of
-// its own, so no nesting depth can overflow the thread's stack.
+// its own, so no nesting depth can overflow the thread's stack. Folders and
+// files are opened by name inside their open folder: shorter look-ups, and no
+// limit on the length of the whole path.
 void CTabIllegal::CheckDir(const BEntry* start)
 {
 	std::vector<Level> levels;
 	size_t firstOpen = 0;
-	auto enter = [&](const BEntry* folder) {
+	auto keepOpen = [&](std::unique_ptr<BDirectory> directory) {
+		if (levels.size() - firstOpen >= MAX_OPEN_FOLDERS)
+			levels[firstOpen++].Spill();
+		return directory;
+	};
+	// A closed folder is found again name by name from the start.
+	auto reopen = [&]() {
+		std::unique_ptr<BDirectory> folder(new BDirectory);
+		if (folder->SetTo(start) != B_OK)
+			return;
+		for (size_t i = 1; i < levels.size(); i++) {
+			std::unique_ptr<BDirectory> inner(new BDirectory);
+			if (inner->SetTo(folder.get(), levels[i].name.c_str()) != B_OK)
+				return;
+			folder.swap(inner);
+		}
+		firstOpen = levels.size() - 1;
+		levels.back().folder = keepOpen(std::move(folder));
+	};
+	auto enter = [&](const BEntry* entry) {
 		mMediaTypes->SetCaseSensitive(IsOn(mCheckCase));
 		if (!ThreadGo())
 			return;
-		std::unique_ptr<BDirectory> directory(new BDirectory);
-		if (directory->SetTo(folder) != B_OK || directory->Rewind() != B_OK)
+		std::unique_ptr<BDirectory> folder(new BDirectory);
+		BDirectory* parent = levels.empty() ? nullptr : levels.back().folder.get();
+		status_t status = parent != nullptr ? folder->SetTo(parent, entry->Name())
+			: folder->SetTo(entry);
+		if (status != B_OK || folder->Rewind() != B_OK)
 			return;
-		if (levels.size() - firstOpen >= MAX_OPEN_FOLDERS)
-			levels[firstOpen++].Spill();
+		folder = keepOpen(std::move(folder));
 		levels.emplace_back();
-		levels.back().folder = std::move(directory);
+		levels.back().name = entry->Name();
+		levels.back().folder = std::move(folder);
 	};
 
 	enter(start);
@@ -552,21 +581,24 @@ void CTabIllegal::CheckDir(const BEntry* start)
 				firstOpen = levels.size();
 			continue;
 		}
+		if (levels.back().folder == nullptr)
+			reopen();
 		if (entry.IsDirectory()) {
 			mFolders++;
 			enter(&entry);
 		} else if (entry.IsFile())
-			CheckFile(&entry);
+			CheckFile(levels.back().folder.get(), &entry);
 	}
 }
 
-void CTabIllegal::CheckFile(const BEntry* entry)
+void CTabIllegal::CheckFile(const BDirectory* folder, const BEntry* entry)
 {
 	char type[B_MIME_TYPE_LENGTH];
 	BNode node;
 	BNodeInfo info;
 	BPath path;
-	if (node.SetTo(entry) != B_OK || info.SetTo(&node) != B_OK || info.GetType(type) != B_OK
+	status_t opened = folder != nullptr ? node.SetTo(folder, entry->Name()) : node.SetTo(entry);
+	if (opened != B_OK || info.SetTo(&node) != B_OK || info.GetType(type) != B_OK
 		|| entry->GetPath(&path) != B_OK)
 		return;
 	mFiles++;
@@ -577,7 +609,9 @@ void CTabIllegal::CheckFile(const BEntry* entry)
 
 	BFile file;
 	BAppFileInfo appInfo;
-	if (file.SetTo(entry, B_READ_ONLY) != B_OK || appInfo.SetTo(&file) != B_OK)
+	opened = folder != nullptr ? file.SetTo(folder, entry->Name(), B_READ_ONLY)
+		: file.SetTo(entry, B_READ_ONLY);
+	if (opened != B_OK || appInfo.SetTo(&file) != B_OK)
 		return;
 	Check_Signature(type, path.Path(), &info, &appInfo);
 	Check_Supported(path.Path(), &appInfo);

@@ -15,6 +15,7 @@
 class BAppFileInfo;
 class BBitmap;
 class BBox;
+class BDirectory;
 class BButton;
 class BCheckBox;
 class BEntry;
@@ -119,7 +120,8 @@ private:
 	// or remove boxes while the scan reads the list); null past the end.
 	CVolumeItem* VolumeAt(int32 index);
 	void CheckVolume(CVolumeItem* item);
-	void CheckFile(const BEntry* entry);
+	// A file of the walk; folder is its open folder, or null to open it by path.
+	void CheckFile(const BDirectory* folder, const BEntry* entry);
 	void DeleteRetiredVolumes();
 	void ReleaseIcons();
 	// One icon per picture source and type for the run (shared with the list).

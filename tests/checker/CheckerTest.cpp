@@ -1,0 +1,500 @@
+// The checker against real files: trees in temporary folders with real type,
+// signature and supported-types attributes, walked by the scan's own code,
+// and the page with its status text; runs over a loop-mounted volume as root.
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/CApplication.h"
+#include "app/CWin.h"
+#include "app/Constants.h"
+#include "checker/CTabIllegal.h"
+#include "checker/CVolumeItem.h"
+#include "findings/CListItem.h"
+#include "findings/CListView.h"
+#include "platform/app/BApplication.h"
+#include "platform/interface/BButton.h"
+#include "platform/interface/BCheckBox.h"
+#include "platform/interface/BTextView.h"
+#include "platform/kernel/OS.h"
+#include "platform/storage/BEntry.h"
+#include "platform/storage/BVolume.h"
+#include "registry/CMediaTypeList.h"
+#include "settings/CPrefs.h"
+
+namespace {
+
+CWin* gWin = nullptr;
+CTabIllegal* gPage = nullptr;
+bool gOwnPage = false;
+
+class CheckerEnvironment : public ::testing::Environment {
+public:
+	void SetUp() override
+	{
+		mHome.reset(new QTemporaryDir);
+		setenv("HOME", mHome->path().toLocal8Bit().constData(), 1);
+		setenv("XDG_CONFIG_HOME", mHome->filePath(".config").toLocal8Bit().constData(), 1);
+		mApp = new BApplication("application/x-vnd.korvath.typewarden-checker-test");
+		GPrefsMain = new CPrefs(PREFS_MAIN, PREFS_FOLDER);
+		gWin = new CWin();
+		gWin->Lock();
+		gPage = dynamic_cast<CTabIllegal*>(gWin->CurrentTab());
+		if (gPage == nullptr) {
+			// The window still shows a stand-in: a page of our own on its lock.
+			gPage = new CTabIllegal(BRect(0, 0, 599, 399), gWin);
+			gOwnPage = true;
+		}
+		gWin->Unlock();
+	}
+	void TearDown() override
+	{
+		if (gOwnPage)
+			delete gPage;
+		gWin->Lock();
+		gWin->Quit();
+		QCoreApplication::processEvents();
+		delete GPrefsMain;
+		GPrefsMain = nullptr;
+		delete mApp;
+		mHome.reset();
+	}
+
+private:
+	std::unique_ptr<QTemporaryDir> mHome;
+	BApplication* mApp = nullptr;
+};
+
+::testing::Environment* const gEnvironment =
+	::testing::AddGlobalTestEnvironment(new CheckerEnvironment);
+
+// One file of a test tree: its place, content and attributes (null: none).
+struct File {
+	std::string path;
+	const char* type = nullptr;
+	const char* signature = nullptr;
+	const char* supported = nullptr;
+	std::string content = "plain words\n";
+};
+
+void SetAttr(const std::string& path, const char* name, const char* value)
+{
+	if (value == nullptr)
+		return;
+	ASSERT_EQ(setxattr(path.c_str(), name, value, std::strlen(value), 0), 0) << path;
+}
+
+std::string GetType(const std::string& path)
+{
+	char buffer[256];
+	ssize_t length = getxattr(path.c_str(), "user.mime_type", buffer, sizeof(buffer));
+	return length < 0 ? std::string() : std::string(buffer, length);
+}
+
+void MakeTree(const std::string& root, const std::vector<File>& files)
+{
+	for (const File& file : files) {
+		std::string path = root + "/" + file.path;
+		for (size_t slash = root.size() + 1; (slash = path.find('/', slash)) != std::string::npos; slash++)
+			mkdir(path.substr(0, slash).c_str(), 0755);
+		std::ofstream(path) << file.content;
+		SetAttr(path, "user.mime_type", file.type);
+		SetAttr(path, "user.BEOS:APP_SIG", file.signature);
+		SetAttr(path, "user.BEOS:FILE_TYPES", file.supported);
+	}
+}
+
+struct Options {
+	bool identify = false;
+	bool conversion = false;
+	bool signatures = true;
+	bool supported = true;
+	bool caseSensitive = false;
+};
+
+void SetOptions(const Options& options)
+{
+	gPage->mAutoIdentify->SetValue(options.identify);
+	gPage->mAutoConversion->SetValue(options.conversion);
+	gPage->mCheckSignatures->SetValue(options.signatures);
+	gPage->mCheckSupported->SetValue(options.supported);
+	gPage->mCheckCase->SetValue(options.caseSensitive);
+}
+
+char* Copy(const char* text)
+{
+	char* copy = new char[std::strlen(text) + 1];
+	std::strcpy(copy, text);
+	return copy;
+}
+
+// The run as the worker makes it, on a folder instead of the ticked volumes;
+// the rules of the conversion page are replaced by the test's own.
+void Scan(const std::string& root, const std::vector<std::pair<const char*, const char*>>& rules)
+{
+	gPage->mList->Empty();
+	gPage->PrepareRun();
+	for (BList* list : {&gPage->mConvFrom, &gPage->mConvTo}) {
+		while (!list->IsEmpty())
+			delete[] (char*)list->RemoveItem((int32)0);
+	}
+	for (const auto& rule : rules) {
+		gPage->mConvFrom.AddItem(Copy(rule.first));
+		gPage->mConvTo.AddItem(Copy(rule.second));
+	}
+	BEntry entry(root.c_str());
+	gPage->CheckDir(&entry);
+	gPage->FinishRun();
+}
+
+// The full list as "type (count)" for groups and "  kind path" for rows,
+// paths relative to the tree.
+std::vector<std::string> Rows(const std::string& root)
+{
+	std::vector<std::string> rows;
+	CListView* list = gPage->mList;
+	for (int32 i = 0; i < list->FullListCountItems(); i++) {
+		CListItem* row = list->FullListItemAt(i);
+		std::string text = row->Text();
+		if (row->OutlineLevel() == 0)
+			rows.push_back(text + " (" + std::to_string(row->mCount) + ")");
+		else {
+			if (text.compare(0, root.size() + 1, root + "/") == 0)
+				text = text.substr(root.size() + 1);
+			rows.push_back("  " + std::to_string(int(row->mType)) + " " + text);
+		}
+	}
+	return rows;
+}
+
+struct Counts {
+	int32 folders, files, identified, findings, converted;
+	bool operator==(const Counts& o) const
+	{
+		return folders == o.folders && files == o.files && identified == o.identified
+			&& findings == o.findings && converted == o.converted;
+	}
+};
+
+std::ostream& operator<<(std::ostream& out, const Counts& c)
+{
+	return out << "folders " << c.folders << " files " << c.files << " identified "
+		<< c.identified << " findings " << c.findings << " converted " << c.converted;
+}
+
+Counts PageCounts()
+{
+	return Counts{gPage->Folders(), gPage->Files(), gPage->Identified(), gPage->Findings(),
+		gPage->Converted()};
+}
+
+const char* const APP = "application/x-vnd.Be-elfexecutable";
+const std::string PNG("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0\x1f\x15\xc4\x89", 33);
+
+// Takes the file access rights away from this thread while it lives, so a
+// test running as root meets an unreadable folder as a user does.
+class WithoutFileRights {
+public:
+	WithoutFileRights()
+	{
+		if (syscall(SYS_capget, &mHeader, mSaved) != 0)
+			return;
+		__user_cap_data_struct reduced[2] = {mSaved[0], mSaved[1]};
+		reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+		mChanged = syscall(SYS_capset, &mHeader, reduced) == 0;
+	}
+	~WithoutFileRights()
+	{
+		if (mChanged)
+			syscall(SYS_capset, &mHeader, mSaved);
+	}
+
+private:
+	__user_cap_header_struct mHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+	__user_cap_data_struct mSaved[2] = {};
+	bool mChanged = false;
+};
+
+}
+
+class Checker : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(mDir.isValid());
+		mRoot = mDir.path().toStdString();
+		gWin->Lock();
+	}
+	void TearDown() override
+	{
+		gWin->Unlock();
+		gPage->mMediaTypes->SetCaseSensitive(false);
+	}
+
+	QTemporaryDir mDir;
+	std::string mRoot;
+};
+
+TEST_F(Checker, ChecksFilesAndApplications)
+{
+	struct Case {
+		const char* name;
+		std::vector<File> files;
+		Options options;
+		std::vector<std::pair<const char*, const char*>> rules;
+		std::vector<std::string> rows;
+		Counts counts;
+		std::vector<std::pair<const char*, const char*>> typesAfter;
+	} cases[] = {
+		{"untyped, identify off", {{"a/untyped"}}, {}, {},
+			{"<file type missing> (1)", "  1 a/untyped"}, {1, 1, 0, 1, 0}, {{"a/untyped", ""}}},
+		{"identified and not", {{"photo", nullptr, nullptr, nullptr, PNG}, {"blob", nullptr, nullptr,
+			nullptr, std::string("\x01\x02\x03\xff\xfe", 5)}}, {true}, {},
+			{"<file type missing> (1)", "  1 blob"}, {0, 2, 1, 1, 0},
+			{{"photo", "image/png"}, {"blob", ""}}},
+		{"legal type with a matching rule", {{"t", "text/plain"}}, {false, true},
+			{{"text/plain", "image/png"}}, {}, {0, 1, 0, 0, 0}, {{"t", "text/plain"}}},
+		{"illegal to legal, first of two rules", {{"j", "image/jpg"}}, {false, true},
+			{{"image/jpg", "image/jpeg"}, {"image/jpg", "image/gif"}}, {}, {0, 1, 0, 0, 1},
+			{{"j", "image/jpeg"}}},
+		{"illegal to illegal", {{"f", "foo/bar"}}, {false, true}, {{"foo/bar", "bar/baz"}},
+			{"bar/baz (1)", "  1 f"}, {0, 1, 0, 1, 1}, {{"f", "bar/baz"}}},
+		{"conversion off leaves the rule alone", {{"f", "foo/bar"}}, {}, {{"foo/bar", "bar/baz"}},
+			{"foo/bar (1)", "  1 f"}, {0, 1, 0, 1, 0}, {{"f", "foo/bar"}}},
+		{"placeholder as a rule's source", {{"u"}}, {false, true},
+			{{"<file type missing>", "text/plain"}}, {}, {0, 1, 0, 0, 1}, {{"u", "text/plain"}}},
+		{"applications", {{"app1", APP, "", "foo/a\nimage/png\nfoo/b\nbar/c"},
+			{"app2", APP, "bad signature", nullptr}, {"app3", APP, "application/x-vnd.good", ""}},
+			{}, {},
+			{"bad signature (1)", "  2 app2", "bar/c (1)", "  3 app1", "foo/a (1)", "  3 app1",
+				"foo/b (1)", "  3 app1"}, {0, 3, 0, 4, 0}, {}},
+		{"application checks off", {{"app", APP, "bad signature", "foo/a"}}, {false, false, false,
+			false}, {}, {}, {0, 1, 0, 0, 0}, {}},
+		{"made an application by conversion", {{"x", "foo/exe", "bad sig", nullptr}}, {false, true},
+			{{"foo/exe", APP}}, {"bad sig (1)", "  2 x"}, {0, 1, 0, 1, 1}, {{"x", APP}}},
+		{"one group for every kind", {{"app", APP, "foo/x", "foo/x"}, {"file", "foo/x"}}, {}, {},
+			{"foo/x (3)", "  3 app", "  2 app", "  1 file"}, {0, 2, 0, 3, 0}, {}},
+		{"case sensitive", {{"up", "IMAGE/JPEG"}, {"low", "image/jpeg"}}, {false, true, true, true,
+			true}, {{"image/jpeg", "image/png"}}, {"IMAGE/JPEG (1)", "  1 up"}, {0, 2, 0, 1, 0},
+			{{"up", "IMAGE/JPEG"}}},
+		{"case ignored", {{"up", "IMAGE/JPEG"}}, {}, {}, {}, {0, 1, 0, 0, 0}, {}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		QTemporaryDir dir;
+		std::string root = dir.path().toStdString();
+		MakeTree(root, c.files);
+		SetOptions(c.options);
+		Scan(root, c.rules);
+		EXPECT_EQ(Rows(root), c.rows);
+		EXPECT_EQ(PageCounts(), c.counts);
+		for (const auto& typeAfter : c.typesAfter)
+			EXPECT_EQ(GetType(root + "/" + typeAfter.first), typeAfter.second) << typeAfter.first;
+	}
+}
+
+TEST_F(Checker, LinksAreNeitherFollowedNorCounted)
+{
+	MakeTree(mRoot, {{"real/file", "foo/bar"}});
+	ASSERT_EQ(symlink((mRoot + "/real/file").c_str(), (mRoot + "/file-link").c_str()), 0);
+	ASSERT_EQ(symlink((mRoot + "/real").c_str(), (mRoot + "/folder-link").c_str()), 0);
+	ASSERT_EQ(symlink("/nowhere", (mRoot + "/dangling").c_str()), 0);
+	SetOptions({});
+	Scan(mRoot, {});
+	EXPECT_EQ(Rows(mRoot), (std::vector<std::string>{"foo/bar (1)", "  1 real/file"}));
+	EXPECT_EQ(PageCounts(), (Counts{1, 1, 0, 1, 0}));
+}
+
+TEST_F(Checker, UnreadableFolderIsCountedAndPassedOver)
+{
+	MakeTree(mRoot, {{"open/a", "foo/a"}, {"shut/b", "foo/b"}, {"z", "foo/z"}});
+	chmod((mRoot + "/shut").c_str(), 0);
+	SetOptions({});
+	{
+		WithoutFileRights rights;
+		Scan(mRoot, {});
+	}
+	chmod((mRoot + "/shut").c_str(), 0755);
+	EXPECT_EQ(Rows(mRoot), (std::vector<std::string>{"foo/a (1)", "  1 open/a", "foo/z (1)", "  1 z"}));
+	EXPECT_EQ(PageCounts(), (Counts{2, 2, 0, 2, 0}));
+}
+
+TEST_F(Checker, WalksInPreOrderThroughTenThousandNestedFolders)
+{
+	// Made with relative calls: the whole path outgrows what one call takes.
+	int fd = open(mRoot.c_str(), O_RDONLY | O_DIRECTORY);
+	ASSERT_GE(fd, 0);
+	for (int depth = 0; depth < 10000; depth++) {
+		if (depth == 5000) {
+			int file = openat(fd, "middle", O_CREAT | O_WRONLY, 0644);
+			ASSERT_EQ(fsetxattr(file, "user.mime_type", "foo/mid", 7, 0), 0);
+			close(file);
+		}
+		ASSERT_EQ(mkdirat(fd, "d", 0755), 0) << depth;
+		int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+		close(fd);
+		fd = next;
+		ASSERT_GE(fd, 0);
+	}
+	int file = openat(fd, "deepest", O_CREAT | O_WRONLY, 0644);
+	ASSERT_EQ(fsetxattr(file, "user.mime_type", "foo/deep", 8, 0), 0);
+	close(file);
+	close(fd);
+	MakeTree(mRoot, {{"a", "foo/first"}, {"e/x", "foo/after"}});
+
+	SetOptions({});
+	Scan(mRoot, {});
+	EXPECT_EQ(gPage->Folders(), 10001);
+	EXPECT_EQ(gPage->Files(), 4);
+	ASSERT_EQ(gPage->mList->mTypeCount, 4);
+	CListItem* deep = gPage->mList->FullListItemAt(1);
+	EXPECT_EQ(std::string(deep->Text()).size(), mRoot.size() + 2 * 10000 + 8);
+
+}
+
+// The order of the walk, as the file system sees it: every folder and file the
+// scan opens, in order. A pre-order walk opens each folder before anything
+// inside it, and everything inside it before its next sibling.
+TEST_F(Checker, OpensEachSubtreeWholeAfterItsFolder)
+{
+	MakeTree(mRoot, {{"b/2", "foo/a"}, {"b/c/3", "foo/a"}, {"b/c/4", "foo/a"}, {"a/1", "foo/a"},
+		{"d", "foo/a"}, {"e/f/g/5", "foo/a"}});
+	int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+	ASSERT_GE(watcher, 0);
+	std::map<int, std::string> folders;
+	for (const char* folder : {"", "/a", "/b", "/b/c", "/e", "/e/f", "/e/f/g"})
+		folders[inotify_add_watch(watcher, (mRoot + folder).c_str(), IN_OPEN)] = folder;
+
+	SetOptions({});
+	Scan(mRoot, {});
+	std::vector<std::string> opened;
+	alignas(inotify_event) char buffer[65536];
+	ssize_t length;
+	while ((length = read(watcher, buffer, sizeof(buffer))) > 0) {
+		for (char* p = buffer; p < buffer + length;) {
+			inotify_event* event = (inotify_event*)p;
+			if (event->len > 0) {
+				std::string path = folders[event->wd] + "/" + event->name;
+				if (opened.empty() || opened.back() != path)
+					opened.push_back(path);
+			}
+			p += sizeof(inotify_event) + event->len;
+		}
+	}
+	close(watcher);
+
+	std::vector<std::string> expected = {"/a", "/a/1", "/b", "/b/2", "/b/c", "/b/c/3", "/b/c/4",
+		"/d", "/e", "/e/f", "/e/f/g", "/e/f/g/5"};
+	std::vector<std::string> sorted = opened;
+	std::sort(sorted.begin(), sorted.end());
+	ASSERT_EQ(sorted, expected);
+	for (const char* folder : {"/a", "/b", "/b/c", "/e", "/e/f", "/e/f/g"}) {
+		std::string prefix = std::string(folder) + "/";
+		size_t at = std::find(opened.begin(), opened.end(), folder) - opened.begin();
+		size_t inside = 0;
+		for (const std::string& path : expected)
+			inside += path.compare(0, prefix.size(), prefix) == 0;
+		for (size_t i = at + 1; i <= at + inside; i++)
+			EXPECT_EQ(opened[i].compare(0, prefix.size(), prefix), 0) << opened[i] << " in " << folder;
+	}
+	EXPECT_EQ(PageCounts(), (Counts{6, 6, 0, 6, 0}));
+}
+
+TEST(CheckerStatus, TextInEveryForm)
+{
+	struct Case {
+		int32 types, findings, converted, identified, files, folders;
+		const char* text;
+	} cases[] = {
+		{0, 0, 0, 0, 0, 0, ""},
+		{0, 0, 0, 0, 1, 0, " Tested 1 file in 0 folders"},
+		{2, 5, 3, 1, 120, 14, " Found 2 wrong MIME types in 5 files\n Converted 3 MIME types;  "
+			"Identified 1 MIME type\n Tested 120 files in 14 folders"},
+		{1, 1, 1, 0, 2, 1, " Found 1 wrong MIME type in 1 file\n Converted 1 MIME type\n"
+			" Tested 2 files in 1 folder"},
+		{0, 0, 4, 0, 9, 2, " Converted 4 MIME types\n Tested 9 files in 2 folders"},
+		{0, 0, 0, 2, 9, 2, " Identified 2 MIME types\n Tested 9 files in 2 folders"},
+		{2147483647, 2147483647, 2147483647, 2147483647, 2147483647, 2147483647,
+			" Found 2147483647 wrong MIME types in 2147483647 files\n Converted 2147483647 MIME "
+			"types;  Identified 2147483647 MIME types\n Tested 2147483647 files in 2147483647 "
+			"folders"},
+	};
+	for (const Case& c : cases) {
+		char text[200];
+		CTabIllegal::StatusText(text, sizeof(text), c.types, c.findings, c.converted, c.identified,
+			c.files, c.folders);
+		EXPECT_STREQ(text, c.text);
+	}
+}
+
+TEST_F(Checker, PageShowsTheStatusAndCopiesRows)
+{
+	MakeTree(mRoot, {{"b", "foo/b"}, {"a", "foo/a"}, {"c", "foo/b"}});
+	SetOptions({});
+	Scan(mRoot, {});
+	gPage->ShowState(nullptr);
+	EXPECT_STREQ(gPage->mInfoView->Text(),
+		" Found 2 wrong MIME types in 3 files\n Tested 3 files in 0 folders");
+	gPage->ShowState("as it is");
+	EXPECT_STREQ(gPage->mInfoView->Text(), "as it is");
+
+	const std::string line(LINE);
+	const std::string a = mRoot + "/a\n", b = mRoot + "/b\n", c = mRoot + "/c\n";
+	gPage->ToClipboard(CTabBase::CPY_DISPLAYED);
+	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "foo/a\n" + line + "foo/b\n");
+	gPage->ToClipboard(CTabBase::CPY_ALL);
+	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+		"foo/a\n" + a + line + "foo/b\n" + b + c);
+	gPage->CollapseExpand(false);
+	gPage->mList->Select(3);
+	EXPECT_TRUE(gPage->ListIsSelected());
+	gPage->ToClipboard(CTabBase::CPY_SELECTED);
+	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "foo/b\n");
+	gPage->ToClipboard(CTabBase::CPY_DISPLAYED);
+	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+		"foo/a\n" + a + line + "foo/b\n" + b + c);
+	gPage->CollapseExpand(true);
+	EXPECT_EQ(gPage->mList->CountItems(), 2);
+	EXPECT_TRUE(gPage->ListIsOutline());
+	EXPECT_FALSE(gPage->ListIsEmpty());
+	gPage->mList->Empty();
+	EXPECT_TRUE(gPage->ListIsEmpty());
+}
+
+TEST_F(Checker, OptionsAreStoredUnderTheirKeys)
+{
+	SetOptions({true, false, false, true, true});
+	gPage->PutPrefs();
+	struct Case {
+		const char* key;
+		bool value;
+	} cases[] = {
+		{"TAB:Illegal: Auto-Identify", true}, {"TAB:Illegal: Auto-Conversion", false},
+		{"TAB:Illegal: Check App-Signatures", false}, {"TAB:Illegal: Check Supported Types", true},
+		{"TAB:Illegal: Check Case Sensitive", true},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(GPrefsMain->Get(c.key, !c.value), c.value) << c.key;
+}
