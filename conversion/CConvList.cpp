@@ -35,7 +35,10 @@ void CConvList::AddEntry(const char* fromType, const char* toType, CMediaTypeLis
 			high = middle;
 	}
 	AddItem(rule, low);
-	CalcColumns();
+	// Only the new rule can widen the column: no need to measure them all,
+	// which would make loading a long rules file quadratic.
+	const float width = StringWidth(rule->Type1());
+	SetColumnWidth(CountItems() == 1 || width > mColumnWidth ? width : mColumnWidth);
 	Select(low);
 	ScrollToSelection();
 }
@@ -56,10 +59,15 @@ void CConvList::CalcColumns()
 		if (width > widest)
 			widest = width;
 	}
-	if (widest != mColumnWidth) {
-		mColumnWidth = widest;
-		Invalidate();
-	}
+	SetColumnWidth(widest);
+}
+
+void CConvList::SetColumnWidth(float width)
+{
+	if (width == mColumnWidth)
+		return;
+	mColumnWidth = width;
+	Invalidate();
 }
 
 CConvItem* CConvList::ItemAt(int32 index) const

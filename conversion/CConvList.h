@@ -24,5 +24,7 @@ public:
 	float ColumnWidth() const { return mColumnWidth; }
 
 private:
+	void SetColumnWidth(float width);
+
 	float mColumnWidth = 10;
 };
