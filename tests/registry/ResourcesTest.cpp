@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/BMessage.h"
+
 namespace {
 
 std::string Resource(const std::string& path)
@@ -88,6 +90,17 @@ TEST(Resources, VersionInfo)
 	ASSERT_EQ(texts.size(), 2u);
 	EXPECT_EQ(texts[0], "v0.6.0 - X86");
 	EXPECT_FALSE(texts[1].empty());
+}
+
+TEST(Resources, SupportedTypesAreAnEmptyMessage)
+{
+	const std::string flattened = Resource("MSGG/1");
+	ASSERT_FALSE(flattened.empty());
+	BMessage message('xxxx');
+	message.AddString("stale", "value");
+	ASSERT_EQ(message.Unflatten(flattened.data()), B_OK);
+	EXPECT_TRUE(message.IsEmpty());
+	EXPECT_EQ(message.what, 0u);
 }
 
 TEST(Resources, PresetTypesFigures)
