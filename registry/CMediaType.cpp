@@ -4,7 +4,6 @@
 
 #include "platform/storage/BMimeType.h"
 
-
 namespace {
 
 // "?" "?" keeps the compiler from reading trigraphs in the date.
