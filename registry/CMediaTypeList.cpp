@@ -1,6 +1,8 @@
 #include "registry/CMediaTypeList.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -117,12 +119,15 @@ bool CMediaTypeList::FindFile(BPath* path)
 
 bool CMediaTypeList::LoadFile(const char* path)
 {
-	FILE* file = fopen(path, "r");
-	if (file == nullptr)
+	// Not blocking: a pipe in the file's place must not hang the window.
+	const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if (descriptor < 0)
 		return false;
 	struct stat status;
-	if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-		fclose(file);
+	FILE* file = nullptr;
+	if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)
+		|| (file = fdopen(descriptor, "r")) == nullptr) {
+		close(descriptor);
 		return false;
 	}
 	BList fresh;

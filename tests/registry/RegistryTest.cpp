@@ -2,6 +2,8 @@
 // check, on real files in a temporary folder and on the compiled-in preset.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -182,8 +184,11 @@ TEST_F(RegistryFile, MissingFileKeepsTheList)
 	CMediaTypeList list;
 	list.AddMediaType("text|1");
 	EXPECT_FALSE(list.LoadFile(mDir.filePath("none").toStdString().c_str()));
-	// A folder in the file's place is no file either.
+	// Neither is a folder or a pipe in the file's place.
 	EXPECT_FALSE(list.LoadFile(mDir.path().toStdString().c_str()));
+	const std::string pipe = mDir.filePath("pipe").toStdString();
+	ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+	EXPECT_FALSE(list.LoadFile(pipe.c_str()));
 	EXPECT_EQ(Dump(list), "text/ 1:;");
 	// An existing empty file empties it.
 	EXPECT_TRUE(list.LoadFile(Write("").c_str()));
