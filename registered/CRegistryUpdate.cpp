@@ -1,25 +1,211 @@
 #include "registered/CRegistryUpdate.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "app/CApplication.h"
+#include "ftp/CFtp.h"
+#include "platform/storage/BDirectory.h"
+#include "platform/storage/BEntry.h"
+#include "platform/storage/BFile.h"
+#include "platform/support/parsedate.h"
+#include "settings/CPrefs.h"
+
+namespace {
+
+const char* const ARCHIVE = "in-notes/iana/assignments/media-types/";
+const char* const NOT_A_SUBTYPE = "#text#";
+const char* const OUTPUT_NAME = "mimetypes";
+const char* const FALLBACK_FOLDER = "Media-Types";
+const char* const ANONYMOUS_USER = "anonymous";
+const int32 DATE_LENGTH = 12;
+const int32 MAX_NAME_TRIES = 100;
+
+// One entry of a long-format listing: its kind, name and date field.
+struct TEntry {
+	char kind = 0;
+	BString name;
+	BString date;
+};
+
+// The entry of one listing line (without its line end); false when the line
+// names nothing we could walk into or record.
+bool ParseEntry(const BString& line, TEntry* entry)
+{
+	const int32 space = line.FindLast(' ');
+	if (line.IsEmpty() || space < 0)
+		return false;
+	entry->kind = line[0];
+	line.CopyInto(entry->name, space + 1, line.Length() - space - 1);
+	const int32 dateStart = space > DATE_LENGTH ? space - DATE_LENGTH : 0;
+	line.CopyInto(entry->date, dateStart, space - dateStart);
+	const BString& name = entry->name;
+	return !name.IsEmpty() && name != "." && name != ".." && name.FindFirst('/') < 0;
+}
+
+// Calls visit with each line that ends in LF, without its LF and the CR before
+// it, asking go before each; a last line without LF is not a line.
+template<typename TVisit>
+void WalkListing(const BString& listing, const CRegistryUpdate::TGo& go, TVisit visit)
+{
+	int32 start = 0;
+	while (go()) {
+		const int32 end = listing.FindFirst('\n', start);
+		if (end < 0)
+			return;
+		int32 length = end - start;
+		if (length > 0 && listing[end - 1] == '\r')
+			length--;
+		BString line;
+		listing.CopyInto(line, start, length);
+		visit(line);
+		start = end + 1;
+	}
+}
+
+void Store(std::atomic<int32>* counter, int32 value)
+{
+	if (counter != nullptr)
+		counter->store(value);
+}
+
+void Count(std::atomic<int32>* counter)
+{
+	if (counter != nullptr)
+		counter->fetch_add(1);
+}
+
+BString SettingString(const char* key, const char* fallback)
+{
+	BString value;
+	if (GPrefsMain == nullptr || GPrefsMain->FindString(key, &value) != B_OK
+		|| value.IsEmpty())
+		value = fallback;
+	return value;
+}
+
+// Writes the text to a new file beside the target and renames it over the
+// target, so the old list stays whole whatever goes wrong.
+bool ReplaceFile(BDirectory* dir, const char* name, const BString& text)
+{
+	BFile file;
+	std::string tempName;
+	status_t status = B_FILE_EXISTS;
+	for (int32 i = 0; i < MAX_NAME_TRIES && status == B_FILE_EXISTS; i++) {
+		tempName = std::string(".") + name + ".tmp." + std::to_string(getpid()) + "."
+			+ std::to_string(i);
+		status = file.SetTo(dir, tempName.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+	}
+	if (status != B_OK)
+		return false;
+	BEntry temp(dir, tempName.c_str());
+	const bool written = file.Write(text.String(), static_cast<size_t>(text.Length()))
+		== text.Length() && file.Sync() == B_OK;
+	file.Unset();
+	if (!written || temp.Rename(name, true) != B_OK) {
+		temp.Remove();
+		return false;
+	}
+	dir->Sync();
+	return true;
+}
+
+}
+
 CRegistryUpdate::CRegistryUpdate(const char* host, const char* user, const char* password,
 	TGo go, std::atomic<int32>* foundTop, std::atomic<int32>* foundSub)
-	: mHost(host), mUser(user), mPassword(password), mGo(std::move(go)),
-	mFoundTop(foundTop), mFoundSub(foundSub), mTimeLimit(60000000)
+	: mHost(host), mUser(user), mPassword(password),
+	mGo(go ? std::move(go) : TGo([] { return true; })),
+	mFoundTop(foundTop), mFoundSub(foundSub), mTimeLimit(CFtp::TIME_LIMIT)
 {
 }
 
 CRegistryUpdate CRegistryUpdate::FromSettings(TGo go, std::atomic<int32>* foundTop,
 	std::atomic<int32>* foundSub)
 {
-	return CRegistryUpdate(IANA_HOST, "anonymous", ANONYMOUS_PASSWORD, std::move(go),
+	const BString host = SettingString(UPD_IANA_HOST_KEY, IANA_HOST);
+	const BString password = SettingString(UPD_IANA_PASSWORD_KEY, ANONYMOUS_PASSWORD);
+	return CRegistryUpdate(host.String(), ANONYMOUS_USER, password.String(), std::move(go),
 		foundTop, foundSub);
-}
-
-int32 CRegistryUpdate::Run()
-{
-	return -1;
 }
 
 void CRegistryUpdate::GetFtpDate(BString* field)
 {
-	field->SetTo("|\?\?\?\?-\?\?-\?\?");
+	const time_t when = parsedate(field->String(), -1);
+	tm local = {};
+	if (when == 0 || localtime_r(&when, &local) == nullptr) {
+		field->SetTo("|\?\?\?\?-\?\?-\?\?");
+		return;
+	}
+	char text[32];
+	snprintf(text, sizeof(text), "|%d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+		local.tm_mday);
+	field->SetTo(text);
+}
+
+int32 CRegistryUpdate::Run()
+{
+	mWritten = false;
+	CFtp ftp;
+	ftp.SetGo(mGo);
+	ftp.SetTimeLimit(mTimeLimit);
+	if (ftp.Connect(mHost.String(), mUser.String(), mPassword.String(), mPassive) != 0)
+		return -1;
+	// Only a complete walk may replace the stored list.
+	bool complete = ftp.Cd(ARCHIVE) == 0;
+	Store(mFoundTop, 0);
+	Store(mFoundSub, 0);
+	BString topListing;
+	complete = ftp.Ls(topListing) == 0 && complete;
+	BString output;
+	int32 topCount = 0;
+	WalkListing(topListing, mGo, [&](const BString& line) {
+		TEntry top;
+		if (line[0] != 'd' || !ParseEntry(line, &top))
+			return;
+		GetFtpDate(&top.date);
+		output << "### " << top.name << top.date << "\n";
+		topCount++;
+		Count(mFoundTop);
+		if (ftp.Cd(top.name.String()) != 0)
+			return;
+		BString subListing;
+		complete = ftp.Ls(subListing) == 0 && complete;
+		WalkListing(subListing, mGo, [&](const BString& subLine) {
+			TEntry sub;
+			if (subLine[0] != '-' || !ParseEntry(subLine, &sub)
+				|| sub.name[sub.name.Length() - 1] == '~' || sub.name == NOT_A_SUBTYPE)
+				return;
+			GetFtpDate(&sub.date);
+			output << sub.name << sub.date << "\n";
+			Count(mFoundSub);
+		});
+		complete = ftp.Cd("..") == 0 && complete;
+	});
+	// A stopped run writes nothing and says no goodbye.
+	if (!mGo())
+		return 0;
+	complete = complete && topCount > 0 && ftp.Connected();
+	ftp.Disconnect();
+	if (complete)
+		mWritten = WriteOutput(output);
+	return 0;
+}
+
+bool CRegistryUpdate::WriteOutput(const BString& text)
+{
+	BDirectory dir;
+	if (!mOutputFolder.IsEmpty()) {
+		if (dir.SetTo(mOutputFolder.String()) != B_OK)
+			return false;
+	} else if (GPrefsMain == nullptr || GPrefsMain->SettingsDir(&dir) != 0) {
+		BEntry fallback;
+		if (GApp == nullptr || GApp->AppDir(&fallback, FALLBACK_FOLDER) != B_OK
+			|| dir.SetTo(&fallback) != B_OK)
+			return false;
+	}
+	return ReplaceFile(&dir, OUTPUT_NAME, text);
 }

@@ -45,6 +45,9 @@ public:
 	static void GetFtpDate(BString* field);
 
 private:
+	// Into the chosen folder; whether the file was replaced.
+	bool WriteOutput(const BString& text);
+
 	BString mHost;
 	BString mUser;
 	BString mPassword;

@@ -1,0 +1,311 @@
+// The update run against a real FTP server serving a small archive, and
+// against scripted servers for what a real one will not do on demand.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <QDir>
+#include <atomic>
+#include <ctime>
+
+#include "app/CApplication.h"
+#include "registered/CRegistryUpdate.h"
+#include "settings/CPrefs.h"
+#include "tests/ftp/RealServer.h"
+#include "tests/ftp/ScriptedServer.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+const char* const ARCHIVE = "in-notes/iana/assignments/media-types";
+const time_t DAY = 24 * 60 * 60;
+
+// The archive: type folders with subtype files, and what a listing of it
+// holds besides (a plain file, "#text#", a backup "~", a nested folder), with
+// dates older and younger than six months.
+class Archive {
+public:
+	explicit Archive(const TempFolder& folder) : mRoot(folder / "root")
+	{
+		const time_t now = time(nullptr);
+		const std::string base = mRoot + "/" + ARCHIVE;
+		QDir().mkpath(QString::fromStdString(base));
+		Add(base + "/README", false, now - 400 * DAY);
+		Add(base + "/application/EDI-Consent", false, Utc(1998, 5, 5));
+		Add(base + "/application/zip", false, now - 20 * DAY);
+		Add(base + "/application/zip~", false, now - 20 * DAY);
+		Add(base + "/application/#text#", false, Utc(2001, 1, 1));
+		Add(base + "/application/vnd.x", false, Utc(1999, 12, 31, 23, 59));
+		Add(base + "/application/nested/inner", false, Utc(2001, 1, 1));
+		Add(base + "/application/nested", true, Utc(2001, 1, 1));
+		Add(base + "/application", true, Utc(2000, 9, 11, 12));
+		Add(base + "/model", true, now - 2 * DAY);
+		Add(base + "/text/plain", false, Utc(1999, 7, 30));
+		Add(base + "/text/html", false, now - 100 * DAY);
+		Add(base + "/text", true, now - 30 * DAY);
+		mExpected = "### application|2000-09-11\n"
+			"EDI-Consent|1998-05-05\n"
+			"vnd.x|1999-12-31\n"
+			"zip|" + Date(now - 20 * DAY) + "\n"
+			"### model|" + Date(now - 2 * DAY) + "\n"
+			"### text|" + Date(now - 30 * DAY) + "\n"
+			"html|" + Date(now - 100 * DAY) + "\n"
+			"plain|1999-07-30\n";
+	}
+
+	const std::string& Root() const { return mRoot; }
+	const std::string& Expected() const { return mExpected; }
+
+	static time_t Utc(int year, int month, int day, int hour = 0, int minute = 0)
+	{
+		tm parts = {};
+		parts.tm_year = year - 1900;
+		parts.tm_mon = month - 1;
+		parts.tm_mday = day;
+		parts.tm_hour = hour;
+		parts.tm_min = minute;
+		return timegm(&parts);
+	}
+
+private:
+	static void Add(const std::string& path, bool folder, time_t mtime)
+	{
+		if (folder) {
+			QDir().mkpath(QString::fromStdString(path));
+		} else {
+			QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
+			FILE* file = fopen(path.c_str(), "w");
+			fputs("registration\n", file);
+			fclose(file);
+		}
+		utimbuf times = {mtime, mtime};
+		utime(path.c_str(), &times);
+	}
+
+	// The listing shows the server's UTC date, and the tests run in UTC.
+	static std::string Date(time_t when)
+	{
+		tm parts = {};
+		gmtime_r(&when, &parts);
+		char text[16];
+		strftime(text, sizeof(text), "%Y-%m-%d", &parts);
+		return text;
+	}
+
+	std::string mRoot;
+	std::string mExpected;
+};
+
+const char* const OLD_LIST = "### text|2000-08-14\nplain|1999-07-30\n";
+
+// One server and archive for every test of the suite.
+class UpdateTest : public testing::Test {
+protected:
+	static void SetUpTestSuite()
+	{
+		setenv("TZ", "UTC", 1);
+		tzset();
+		sFolder = new TempFolder();
+		sArchive = new Archive(*sFolder);
+		sServer = new RealServer(sArchive->Root());
+	}
+
+	static void TearDownTestSuite()
+	{
+		delete sServer;
+		delete sArchive;
+		delete sFolder;
+	}
+
+	void SetUp() override
+	{
+		if (sServer->Port() == 0)
+			GTEST_SKIP() << "pyftpdlib on /usr/bin/python3 is missing: no real FTP server";
+		mOut = *sFolder / ("out-" + std::to_string(sRun++));
+		QDir().mkpath(QString::fromStdString(mOut));
+		sFolder->Write(mOut.substr(sFolder->Path().size() + 1) + "/mimetypes", OLD_LIST);
+	}
+
+	std::string Stored() const { return sFolder->Read(mOut + "/mimetypes"); }
+
+	int32 RunUpdate(const std::string& host, const char* user, const char* password,
+		bool passive, CRegistryUpdate::TGo go = nullptr, bool* written = nullptr)
+	{
+		CRegistryUpdate update(host.c_str(), user, password, std::move(go), &mTop, &mSub);
+		update.SetOutputFolder(mOut.c_str());
+		update.SetPassive(passive);
+		update.SetTimeLimit(5000000);
+		const int32 result = update.Run();
+		if (written != nullptr)
+			*written = update.Written();
+		return result;
+	}
+
+	static TempFolder* sFolder;
+	static Archive* sArchive;
+	static RealServer* sServer;
+	static int sRun;
+	std::string mOut;
+	std::atomic<int32> mTop{-1};
+	std::atomic<int32> mSub{-1};
+};
+
+TempFolder* UpdateTest::sFolder = nullptr;
+Archive* UpdateTest::sArchive = nullptr;
+RealServer* UpdateTest::sServer = nullptr;
+int UpdateTest::sRun = 0;
+
+}
+
+TEST_F(UpdateTest, WritesTheArchiveAsAListInBothModes)
+{
+	for (const bool passive : {true, false}) {
+		SCOPED_TRACE(passive ? "passive" : "active");
+		bool written = false;
+		EXPECT_EQ(RunUpdate(sServer->Host(), "anonymous", ANONYMOUS_PASSWORD, passive, nullptr,
+			&written), 0);
+		EXPECT_TRUE(written);
+		EXPECT_EQ(Stored(), sArchive->Expected());
+		EXPECT_EQ(mTop.load(), 3);
+		EXPECT_EQ(mSub.load(), 5);
+		EXPECT_EQ(QDir(QString::fromStdString(mOut)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+	}
+}
+
+TEST_F(UpdateTest, AFailedOrStoppedRunKeepsTheOldList)
+{
+	const int listener = ScriptedServer::ListenOn("127.0.0.1");
+	const std::string nobody = "127.0.0.1:" + std::to_string(ScriptedServer::LocalPort(listener));
+	close(listener);
+	// A stop once the first type was found.
+	const CRegistryUpdate::TGo stopSoon = [this] { return mTop.load() < 1; };
+	struct Case {
+		const char* name;
+		std::string host;
+		const char* user;
+		const char* password;
+		CRegistryUpdate::TGo go;
+		int32 result;
+	};
+	const Case cases[] = {
+		{"no server", nobody, "anonymous", "x", nullptr, -1},
+		{"refused password", sServer->Host(), "alice", "wrong", nullptr, -1},
+		{"stopped", sServer->Host(), "anonymous", "x", stopSoon, 0},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		bool written = true;
+		EXPECT_EQ(RunUpdate(test.host, test.user, test.password, true, test.go, &written),
+			test.result);
+		EXPECT_FALSE(written);
+		EXPECT_EQ(Stored(), OLD_LIST);
+	}
+	EXPECT_EQ(mTop.load(), 1);
+	EXPECT_EQ(RunUpdate(sServer->Host(), "alice", "secret", true), 0);
+	EXPECT_EQ(Stored(), sArchive->Expected());
+}
+
+TEST_F(UpdateTest, TheListGoesIntoTheSettingsFolderNamedByTheSettings)
+{
+	TempFolder home;
+	GPrefsMain = new CPrefs("Settings", "Typewarden");
+	GPrefsMain->AddString(UPD_IANA_HOST_KEY, sServer->Host().c_str());
+	GPrefsMain->AddString(UPD_IANA_PASSWORD_KEY, "user@example.org");
+	std::atomic<int32> top{0};
+	std::atomic<int32> sub{0};
+	CRegistryUpdate update = CRegistryUpdate::FromSettings([] { return true; }, &top, &sub);
+	EXPECT_EQ(update.Run(), 0);
+	EXPECT_TRUE(update.Written());
+	EXPECT_EQ(home.Read(home.Config() + "/Typewarden/mimetypes"), sArchive->Expected());
+	// No settings folder to be had, and no program folder: nothing is written.
+	QDir(QString::fromStdString(home.Config() + "/Typewarden")).removeRecursively();
+	home.Write("config/Typewarden", "a plain file in the folder's place");
+	EXPECT_EQ(update.Run(), 0);
+	EXPECT_FALSE(update.Written());
+	delete GPrefsMain;
+	GPrefsMain = nullptr;
+}
+
+namespace {
+
+typedef ScriptedServer::Connection Conn;
+
+// Serves one listing in passive mode after the client's TYPE and PASV.
+void ServeListing(Conn& c, const std::string& listing)
+{
+	c.ReadLine();
+	c.Send("200 type set\r\n");
+	c.ReadLine();
+	c.ListenData();
+	c.Send(c.PassiveReply("127,0,0,1"));
+	c.ReadLine();
+	c.Send("150 listing\r\n");
+	const int data = c.AcceptData();
+	Conn::SendTo(data, listing);
+	close(data);
+	c.Send("226 done\r\n");
+}
+
+void Answer(Conn& c, const char* reply)
+{
+	c.ReadLine();
+	c.Send(std::string(reply) + "\r\n");
+}
+
+}
+
+TEST(UpdateScripted, ListingLinesFoldersThatCannotBeEnteredAndBrokenRuns)
+{
+	setenv("TZ", "UTC", 1);
+	tzset();
+	const std::string top =
+		"total 3\r\n"
+		"drwxr-xr-x   2 0 0 4096 Sep 11  2000 audio\r\n"
+		"-rw-r--r--   1 0 0  100 Sep 11  2000 README\r\n"
+		"drwxr-xr-x   2 0 0 4096 Sep 11  2000 .\r\n"
+		"lrwxrwxrwx   1 0 0    4 Sep 11  2000 link -> text\r\n"
+		"drwxr-xr-x   2 0 0 4096 Sep 11 200x text\n"
+		"drwxr-xr-x   2 0 0 4096 Sep 11  2000 unterminated";
+	const std::string sub =
+		"-rw-r--r--   1 0 0  100 Jul 30  1999 plain\r\n"
+		"-rw-r--r--   1 0 0  100 Jul 30  1999 plain~\r\n"
+		"drwxr-xr-x   2 0 0 4096 Jul 30  1999 inner\r\n"
+		"-rw-r--r--   1 0 0  100 no date here html\r\n";
+	for (const bool breaks : {false, true}) {
+		SCOPED_TRACE(breaks ? "connection lost" : "complete");
+		ScriptedServer server([&](Conn& c) {
+			c.Send("220 ready\r\n");
+			Answer(c, "331 password please");
+			Answer(c, "230 in");
+			Answer(c, "250 archive");
+			ServeListing(c, top);
+			Answer(c, "550 audio is closed");
+			Answer(c, "250 text");
+			if (breaks) {
+				c.Close();
+				return;
+			}
+			ServeListing(c, sub);
+			Answer(c, "250 back");
+			Answer(c, "221 bye");
+		});
+		TempFolder folder;
+		const std::string stored = folder.Write("mimetypes", OLD_LIST);
+		std::atomic<int32> foundTop{0};
+		std::atomic<int32> foundSub{0};
+		CRegistryUpdate update(server.Host().c_str(), "anonymous", "pw", nullptr, &foundTop,
+			&foundSub);
+		update.SetOutputFolder(folder.Path().c_str());
+		update.SetTimeLimit(5000000);
+		EXPECT_EQ(update.Run(), 0);
+		EXPECT_EQ(update.Written(), !breaks);
+		EXPECT_EQ(folder.Read(stored), breaks ? std::string(OLD_LIST)
+			: "### audio|2000-09-11\n### text|\?\?\?\?-\?\?-\?\?\nplain|1999-07-30\nhtml|\?\?\?\?-\?\?-\?\?\n");
+		const std::vector<std::string> sent = server.Transcript();
+		ASSERT_GE(sent.size(), 8u);
+		EXPECT_EQ(sent[2], "CWD in-notes/iana/assignments/media-types/");
+		EXPECT_EQ(sent[6], "CWD audio");
+		EXPECT_EQ(sent[7], "CWD text");
+		EXPECT_EQ(sent.back() == "QUIT", !breaks);
+	}
+}
