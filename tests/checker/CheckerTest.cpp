@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -42,7 +43,10 @@
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BVolume.h"
 #include "registry/CMediaTypeList.h"
+#include "platform/interface/BScrollBar.h"
+#include "platform/interface/BScrollView.h"
 #include "settings/CPrefs.h"
+#include "tests/volumes/LoopMount.h"
 
 namespace {
 
@@ -497,4 +501,170 @@ TEST_F(Checker, OptionsAreStoredUnderTheirKeys)
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(GPrefsMain->Get(c.key, !c.value), c.value) << c.key;
+}
+
+namespace {
+
+int32 IndexOfDevice(dev_t device, int32 from = 0)
+{
+	const BList* boxes = gPage->VolumeList();
+	for (int32 i = from; i < boxes->CountItems(); i++) {
+		if (dev_t(((CVolumeItem*)boxes->ItemAt(i))->Device()) == device)
+			return i;
+	}
+	return -1;
+}
+
+CVolumeItem* BoxOf(dev_t device)
+{
+	int32 index = IndexOfDevice(device);
+	return index < 0 ? nullptr : (CVolumeItem*)gPage->VolumeList()->ItemAt(index);
+}
+
+void UntickAll()
+{
+	const BList* boxes = gPage->VolumeList();
+	for (int32 i = 0; i < boxes->CountItems(); i++)
+		((CVolumeItem*)boxes->ItemAt(i))->SetValue(B_CONTROL_OFF);
+}
+
+// Lets the window thread (this one) handle events until the page's worker is
+// gone, for at most a few seconds.
+bool WaitForTheRunsEnd()
+{
+	QElapsedTimer clock;
+	clock.start();
+	while (gPage->ThreadRuns() && clock.elapsed() < 20000) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+		usleep(1000);
+	}
+	return !gPage->ThreadRuns();
+}
+
+}
+
+TEST_F(Checker, VolumeBoxesFollowMountsInDescendingByteOrder)
+{
+	REQUIRE_ROOT();
+	Mount alpha(mDir, "a", "alpha"), beta(mDir, "b", "Beta"), gamma(mDir, "g", "gamma");
+	ASSERT_TRUE(alpha.Mounted() && beta.Mounted() && gamma.Mounted());
+	UntickAll();
+	for (const Mount* mount : {&alpha, &beta, &gamma}) {
+		if (IndexOfDevice(mount->Device()) < 0)
+			gPage->AddVolume(int32(mount->Device()));
+	}
+	int32 a = IndexOfDevice(alpha.Device()), b = IndexOfDevice(beta.Device()),
+		g = IndexOfDevice(gamma.Device());
+	ASSERT_TRUE(a >= 0 && b >= 0 && g >= 0);
+	EXPECT_LT(g, a);
+	EXPECT_LT(a, b);
+	EXPECT_STREQ(BoxOf(alpha.Device())->Label(), "alpha");
+
+	// Stacked without gaps; the scroll range is what does not fit.
+	const BList* boxes = gPage->VolumeList();
+	float y = 0;
+	for (int32 i = 0; i < boxes->CountItems(); i++) {
+		CVolumeItem* box = (CVolumeItem*)boxes->ItemAt(i);
+		EXPECT_EQ(box->Frame().top, y);
+		EXPECT_EQ(box->Frame().left, 5);
+		y = box->Frame().bottom;
+		if (box->Icon() == nullptr)
+			EXPECT_EQ(box->TextPos().x, box->IconPos().x);
+		else
+			EXPECT_EQ(box->TextPos().x, box->IconPos().x + 22);
+	}
+	float minimum, maximum;
+	gPage->mVolumeScroll->ScrollBar(B_VERTICAL)->GetRange(&minimum, &maximum);
+	float visible = gPage->mVolumeScroll->Bounds().Height() - 4;
+	EXPECT_EQ(minimum, 0);
+	EXPECT_EQ(maximum, y > visible ? y - visible : 0);
+
+	// The button follows the ticks, also when a ticked volume goes.
+	BoxOf(gamma.Device())->SetValue(B_CONTROL_ON);
+	EXPECT_TRUE(gPage->mButton->IsEnabled());
+	BoxOf(gamma.Device())->SetValue(B_CONTROL_OFF);
+	EXPECT_FALSE(gPage->mButton->IsEnabled());
+	BoxOf(beta.Device())->SetValue(B_CONTROL_ON);
+	EXPECT_TRUE(gPage->mButton->IsEnabled());
+	gPage->RemVolume(int32(beta.Device()));
+	EXPECT_EQ(IndexOfDevice(beta.Device()), -1);
+	EXPECT_FALSE(gPage->mButton->IsEnabled());
+
+	// A second notice for a listed device gives a second box, first of the two.
+	CVolumeItem* first = BoxOf(alpha.Device());
+	gPage->AddVolume(int32(alpha.Device()));
+	int32 again = IndexOfDevice(alpha.Device());
+	EXPECT_NE(BoxOf(alpha.Device()), first);
+	EXPECT_GE(IndexOfDevice(alpha.Device(), again + 1), 0);
+	for (const Mount* mount : {&alpha, &alpha, &gamma})
+		gPage->RemVolume(int32(mount->Device()));
+	EXPECT_EQ(IndexOfDevice(alpha.Device()), -1);
+
+	// A volume in memory is not offered.
+	Mount memory(mDir, "m", nullptr, "tmpfs");
+	gPage->AddVolume(int32(memory.Device()));
+	EXPECT_EQ(IndexOfDevice(memory.Device()), -1);
+}
+
+TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
+{
+	REQUIRE_ROOT();
+	if (gOwnPage)
+		GTEST_SKIP() << "the main window has no checker page of its own yet";
+	Mount volume(mDir, "v", "scanned");
+	ASSERT_TRUE(volume.Mounted());
+	std::vector<File> files;
+	for (int i = 0; i < 3000; i++)
+		files.push_back({"dir" + std::to_string(i % 30) + "/f" + std::to_string(i), "foo/bar"});
+	MakeTree(volume.Point(), files);
+	UntickAll();
+	if (IndexOfDevice(volume.Device()) < 0)
+		gPage->AddVolume(int32(volume.Device()));
+	BoxOf(volume.Device())->SetValue(B_CONTROL_ON);
+	SetOptions({});
+
+	// A run that ends by itself is wound up by the window.
+	gPage->StartStop(false);
+	EXPECT_STREQ(gPage->mButton->Label(), "Stop checking");
+	EXPECT_FALSE(gPage->mAutoIdentify->IsEnabled());
+	gWin->Unlock();
+	bool ended = WaitForTheRunsEnd();
+	gWin->Lock();
+	ASSERT_TRUE(ended);
+	EXPECT_EQ(PageCounts(), (Counts{31, 3000, 0, 3000, 0}));
+	EXPECT_EQ(gPage->mList->FullListCountItems(), 3001);
+	EXPECT_STREQ(gPage->mButton->Label(), "Check for illegal MIME Types");
+	EXPECT_TRUE(gPage->mAutoIdentify->IsEnabled());
+	EXPECT_FALSE(BoxOf(volume.Device())->IsSelected());
+	EXPECT_STREQ(gPage->mInfoView->Text(),
+		" Found 1 wrong MIME type in 3000 files\n Tested 3000 files in 31 folders");
+
+	// Stopped midway: what was found stays, nothing follows; a volume that
+	// goes meanwhile keeps its box alive for the worker until the run ends.
+	for (int i = 0; i < 40000; i++)
+		files.push_back({"more" + std::to_string(i % 100) + "/g" + std::to_string(i), "foo/baz"});
+	MakeTree(volume.Point(), std::vector<File>(files.begin() + 3000, files.end()));
+	Mount late(mDir, "late", "late");
+	gPage->StartStop(false);
+	gWin->Unlock();
+	QElapsedTimer clock;
+	clock.start();
+	while (gPage->Findings() < 200 && clock.elapsed() < 10000)
+		usleep(1000);
+	gWin->Lock();
+	gPage->AddVolume(int32(late.Device()));
+	EXPECT_FALSE(BoxOf(late.Device())->IsEnabled());
+	gPage->RemVolume(int32(volume.Device()));
+	gPage->StartStop(false);
+	ASSERT_FALSE(gPage->ThreadRuns());
+	EXPECT_TRUE(BoxOf(late.Device())->IsEnabled());
+	int32 rows = gPage->mList->FullListCountItems();
+	gWin->Unlock();
+	for (int i = 0; i < 20; i++)
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+	gWin->Lock();
+	EXPECT_EQ(gPage->mList->FullListCountItems(), rows);
+	EXPECT_EQ(rows - gPage->mList->mTypeCount, gPage->Findings());
+	EXPECT_LT(gPage->Files(), 43000);
+	gPage->RemVolume(int32(late.Device()));
 }

@@ -1,0 +1,90 @@
+#pragma once
+// Real mounts for the tests that run as root: loop-mounted ext4 images (or a
+// tmpfs) in a temporary folder, unmounted when the object goes.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs a program with its arguments as a list; true when it exits with 0.
+bool Run(std::vector<std::string> args)
+{
+	pid_t pid = fork();
+	if (pid == 0) {
+		std::vector<char*> argv;
+		for (std::string& arg : args)
+			argv.push_back(arg.data());
+		argv.push_back(nullptr);
+		int null = open("/dev/null", O_WRONLY);
+		dup2(null, 1);
+		dup2(null, 2);
+		execvp(argv[0], argv.data());
+		_exit(127);
+	}
+	int status = 0;
+	return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)
+		&& WEXITSTATUS(status) == 0;
+}
+
+dev_t DeviceOf(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
+}
+
+// A loop-mounted ext4 image (or a tmpfs) in a temporary folder, unmounted at the end.
+class Mount {
+public:
+	Mount(const QTemporaryDir& dir, const char* name, const char* label, const char* fsType = "ext4",
+		const char* image = nullptr)
+		: mPoint(dir.filePath(name).toStdString()),
+		  mImage(dir.filePath(image != nullptr ? image : name).toStdString() + ".img")
+	{
+		mkdir(mPoint.c_str(), 0755);
+		if (std::strcmp(fsType, "tmpfs") == 0) {
+			mMounted = mount("tw", mPoint.c_str(), "tmpfs", 0, "size=1m") == 0;
+			return;
+		}
+		std::vector<std::string> mkfs = {"mkfs.ext4", "-q", "-F"};
+		if (label != nullptr) {
+			mkfs.push_back("-L");
+			mkfs.push_back(label);
+		}
+		mkfs.push_back(mImage);
+		mMounted = Run({"truncate", "-s", "4M", mImage}) && Run(mkfs)
+			&& Run({"mount", "-o", "loop", mImage, mPoint});
+	}
+	~Mount() { Unmount(); }
+	void Unmount()
+	{
+		if (mMounted)
+			umount2(mPoint.c_str(), MNT_DETACH);
+		mMounted = false;
+	}
+	bool Mounted() const { return mMounted; }
+	const std::string& Point() const { return mPoint; }
+	dev_t Device() const { return DeviceOf(mPoint); }
+
+private:
+	std::string mPoint;
+	std::string mImage;
+	bool mMounted = false;
+};
+
+#ifndef REQUIRE_ROOT
+#define REQUIRE_ROOT()                                                                  \
+	if (geteuid() != 0)                                                                 \
+		GTEST_SKIP() << "real mounts need root: run the tests as root to check volumes"
+#endif
+
+}
