@@ -1,5 +1,8 @@
 #include "ftp/CFtp.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,11 +162,10 @@ int CFtp::Connect(const char* host, const char* user, const char* password, bool
 	BString name;
 	int port = 0;
 	SplitHost(host != nullptr ? host : "", &name, &port);
+	if (port == 0)
+		port = BNetAddress::ServicePort("ftp", "tcp");
 	BNetAddress address;
-	if (port != 0)
-		address.SetTo(name.String(), static_cast<unsigned short>(port));
-	else
-		address.SetTo(name.String(), "tcp", "ftp");
+	address.Resolve(name.String(), static_cast<unsigned short>(port), mGo, mTimeLimit);
 	CReply reply;
 	bool loggedIn = false;
 	if (mControl->InitCheck() == B_OK && mControl->Connect(address) == B_OK
@@ -244,12 +246,18 @@ int CFtp::SendRequest(const char* command, const char* argument)
 	return 0;
 }
 
-int32 CFtp::ReadControlByte(uint8* byte)
+int CFtp::NextByte(uint8* byte)
 {
 	if (mInputPos == mInputSize) {
 		const int32 received = mControl->Receive(mInput, sizeof(mInput), 0);
-		if (received <= 0)
-			return received;
+		if (received == B_INTERRUPTED || received == B_TIMED_OUT) {
+			DropControl();
+			return -1;
+		}
+		if (received <= 0) {
+			mControlBroken = true;
+			return 0;
+		}
 		mInputSize = received;
 		mInputPos = 0;
 	}
@@ -268,15 +276,9 @@ int CFtp::GetReplyLine(BString& line)
 			return -1;
 		}
 		uint8 byte = 0;
-		const int32 read = ReadControlByte(&byte);
-		if (read == B_INTERRUPTED || read == B_TIMED_OUT) {
-			DropControl();
-			return -1;
-		}
-		if (read <= 0) {
-			mControlBroken = true;
-			return 0;
-		}
+		int state = NextByte(&byte);
+		if (state <= 0)
+			return state;
 		if (byte == '\n' || byte == TELNET_EOF)
 			return 0;
 		if (byte == '\r')
@@ -286,11 +288,13 @@ int CFtp::GetReplyLine(BString& line)
 			continue;
 		}
 		uint8 command = 0;
-		ReadControlByte(&command);
+		if ((state = NextByte(&command)) <= 0)
+			return state;
 		if (command == TELNET_WILL || command == TELNET_WONT
 			|| command == TELNET_DO || command == TELNET_DONT) {
 			uint8 option = 0;
-			ReadControlByte(&option);
+			if ((state = NextByte(&option)) <= 0)
+				return state;
 			const uint8 refusal = command == TELNET_WILL || command == TELNET_WONT
 				? TELNET_DONT : TELNET_WONT;
 			const uint8 answer[3] = {TELNET_IAC, refusal, option};
@@ -394,7 +398,7 @@ int CFtp::AcceptDataConnection()
 	const BNetAddress server = mControl->RemoteAddr();
 	const bigtime_t end = system_time() + mTimeLimit;
 	while (system_time() < end) {
-		BNetEndpoint* connection = mData->Accept(end - system_time());
+		BNetEndpoint* connection = mData->Accept(std::max<bigtime_t>(end - system_time(), 1));
 		if (connection == nullptr)
 			return -1;
 		// Only the server we talk to may deliver the data.
@@ -465,14 +469,24 @@ int CFtp::Ls(BString& listing)
 	return result;
 }
 
+status_t CFtp::OpenPartial(const BString& local, BFile* file, BString* partial)
+{
+	status_t status = B_FILE_EXISTS;
+	for (int32 i = 0; i < 100 && status == B_FILE_EXISTS; i++) {
+		partial->SetTo(local.String());
+		*partial << ".part." << static_cast<int32>(getpid()) << "." << i;
+		status = file->SetTo(partial->String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+	}
+	return status;
+}
+
 bool CFtp::GetFile(const BString& remote, const BString& local, ftp_mode mode)
 {
 	// The download goes into a file of its own beside the target and replaces
 	// it only when complete.
-	BString partial(local);
-	partial << ".part";
-	BFile file(partial.String(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
-	if (file.InitCheck() != B_OK)
+	BString partial;
+	BFile file;
+	if (OpenPartial(local, &file, &partial) != B_OK)
 		return false;
 	CReply reply;
 	if (SendRequest("TYPE", mode == FTP_ASCII ? "A" : "I") == 0)

@@ -6,6 +6,7 @@
 #include "platform/support/BString.h"
 #include "platform/support/SupportDefs.h"
 
+class BFile;
 class BNetEndpoint;
 
 class CFtp {
@@ -80,8 +81,11 @@ private:
 	BNetEndpoint* NewEndpoint() const;
 	void DropControl();
 	void DropData();
-	// One byte of the control connection: 1, 0 at its end, or a negative status.
-	int32 ReadControlByte(uint8* byte);
+	// One byte of the control connection: 1; 0 at its end (the line ends);
+	// -1 when a stop or the time limit dropped the connection.
+	int NextByte(uint8* byte);
+	// A new file beside the local one for a download.
+	static status_t OpenPartial(const BString& local, BFile* file, BString* partial);
 	// Sends the request and reads its reply: 0, or -1 when either failed.
 	int Command(const char* command, const char* argument, CReply& reply);
 	int OpenPassive();

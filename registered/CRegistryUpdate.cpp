@@ -152,8 +152,9 @@ int32 CRegistryUpdate::Run()
 	CFtp ftp;
 	ftp.SetGo(mGo);
 	ftp.SetTimeLimit(mTimeLimit);
+	// A log-in cut short by a stop is no failure to connect.
 	if (ftp.Connect(mHost.String(), mUser.String(), mPassword.String(), mPassive) != 0)
-		return -1;
+		return mGo() ? -1 : 0;
 	// Only a complete walk may replace the stored list.
 	bool complete = ftp.Cd(ARCHIVE) == 0;
 	Store(mFoundTop, 0);

@@ -3,8 +3,13 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -48,46 +53,91 @@ status_t BNetAddress::InitCheck() const
 	return mStatus;
 }
 
-status_t BNetAddress::SetTo(const char* host, unsigned short port)
+std::vector<sockaddr_storage> BNetAddress::Lookup(const std::string& host)
 {
-	mAddrs.clear();
-	mPort = port;
-	mStatus = B_ERROR;
-	if (host == nullptr)
-		return mStatus;
+	std::vector<sockaddr_storage> addrs;
 	addrinfo hints = {};
 	hints.ai_family = AF_UNSPEC;
 	hints.ai_socktype = SOCK_STREAM;
 	addrinfo* found = nullptr;
-	if (getaddrinfo(host, nullptr, &hints, &found) != 0)
-		return mStatus;
+	if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+		return addrs;
 	for (addrinfo* info = found; info != nullptr; info = info->ai_next) {
 		if (info->ai_family != AF_INET && info->ai_family != AF_INET6)
 			continue;
 		sockaddr_storage address = {};
 		memcpy(&address, info->ai_addr, info->ai_addrlen);
-		mAddrs.push_back(address);
+		addrs.push_back(address);
 	}
 	freeaddrinfo(found);
+	return addrs;
+}
+
+void BNetAddress::TakeAddrs(std::vector<sockaddr_storage> addrs, unsigned short port)
+{
+	mAddrs = std::move(addrs);
+	mPort = port;
 	ApplyPort();
 	mStatus = mAddrs.empty() ? B_ERROR : B_OK;
+}
+
+status_t BNetAddress::SetTo(const char* host, unsigned short port)
+{
+	TakeAddrs(host != nullptr ? Lookup(host) : std::vector<sockaddr_storage>(), port);
 	return mStatus;
+}
+
+status_t BNetAddress::Resolve(const char* host, unsigned short port,
+	const std::function<bool()>& go, bigtime_t timeout)
+{
+	TakeAddrs({}, port);
+	if (host == nullptr)
+		return mStatus;
+	// The lookup runs on a thread of its own that may outlive this call.
+	struct TLookup {
+		std::mutex lock;
+		std::condition_variable done;
+		bool finished = false;
+		std::vector<sockaddr_storage> addrs;
+	};
+	auto lookup = std::make_shared<TLookup>();
+	std::thread([lookup, name = std::string(host)] {
+		std::vector<sockaddr_storage> addrs = Lookup(name);
+		std::lock_guard<std::mutex> hold(lookup->lock);
+		lookup->addrs = std::move(addrs);
+		lookup->finished = true;
+		lookup->done.notify_all();
+	}).detach();
+	const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
+	std::unique_lock<std::mutex> hold(lookup->lock);
+	while (!lookup->finished) {
+		if (go && !go())
+			return mStatus = B_INTERRUPTED;
+		if (timeout > 0 && std::chrono::steady_clock::now() >= end)
+			return mStatus = B_TIMED_OUT;
+		lookup->done.wait_for(hold, std::chrono::milliseconds(100));
+	}
+	TakeAddrs(std::move(lookup->addrs), port);
+	return mStatus;
+}
+
+unsigned short BNetAddress::ServicePort(const char* service, const char* protocol)
+{
+	const unsigned short port = NumericPort(service);
+	if (port != 0)
+		return port;
+	servent entry;
+	servent* found = nullptr;
+	char buffer[1024];
+	if (getservbyname_r(service, protocol, &entry, buffer, sizeof(buffer), &found) == 0
+		&& found != nullptr)
+		return ntohs(static_cast<uint16>(found->s_port));
+	return WellKnownPort(service);
 }
 
 status_t BNetAddress::SetTo(const char* host, const char* protocol, const char* service)
 {
-	unsigned short port = NumericPort(service);
-	if (port == 0) {
-		servent entry;
-		servent* found = nullptr;
-		char buffer[1024];
-		if (getservbyname_r(service, protocol, &entry, buffer, sizeof(buffer), &found) == 0
-			&& found != nullptr)
-			port = ntohs(static_cast<uint16>(found->s_port));
-		else
-			port = WellKnownPort(service);
-	}
-	return SetTo(host, port);
+	return SetTo(host, ServicePort(service, protocol));
 }
 
 status_t BNetAddress::SetTo(const sockaddr_in& address)

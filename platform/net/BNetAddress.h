@@ -4,6 +4,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/support/SupportDefs.h"
@@ -24,6 +26,14 @@ public:
 	// Resolves the host and the port of a named service ("ftp") of a protocol
 	// ("tcp"); a numeric service is taken as the port.
 	status_t SetTo(const char* host, const char* protocol, const char* service);
+	// As SetTo(host, port), but a slow name lookup is given up after timeout
+	// microseconds (B_TIMED_OUT) or as soon as go gives false (B_INTERRUPTED);
+	// the lookup then ends in the background.
+	status_t Resolve(const char* host, unsigned short port, const std::function<bool()>& go,
+		bigtime_t timeout);
+	// The port of a named service of a protocol, or of a numeric service; 0
+	// when unknown.
+	static unsigned short ServicePort(const char* service, const char* protocol);
 	// An IPv4 address and port in network byte order.
 	status_t SetTo(const sockaddr_in& address);
 	// Any socket address of family AF_INET or AF_INET6.
@@ -46,6 +56,9 @@ public:
 	socklen_t AddrLengthAt(int32 index) const;
 
 private:
+	// The host's addresses, from the system's resolver.
+	static std::vector<sockaddr_storage> Lookup(const std::string& host);
+	void TakeAddrs(std::vector<sockaddr_storage> addrs, unsigned short port);
 	void ApplyPort();
 
 	std::vector<sockaddr_storage> mAddrs;
