@@ -1,20 +1,121 @@
 #include "platform/app/BApplication.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QSocketNotifier>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/app/BClipboard.h"
+#include "platform/app/BMessage.h"
 #include "platform/app/BRoster.h"
+#include "platform/app/GuiQueue.h"
+#include "platform/interface/BWindow.h"
+#include "platform/interface/ColorPrivate.h"
+#include "platform/interface/FontPrivate.h"
+#include "platform/interface/WindowList.h"
+#include "platform/kernel/OS.h"
 
 BApplication* be_app = nullptr;
 
+namespace {
+
+int GArgc = 1;
+char GArgv0[] = "typewarden";
+char* GArgv[] = {GArgv0, nullptr};
+
+// The address of the running instance: an abstract Unix socket named after
+// the signature, the user and the settings folder, so test runs with their
+// own settings folders never meet each other or the user's program.
+sockaddr_un InstanceAddress(const char* signature, socklen_t* length)
+{
+	const char* config = getenv("XDG_CONFIG_HOME");
+	const char* home = getenv("HOME");
+	QByteArray key = QByteArray(signature) + '\n' + QByteArray::number(getuid()) + '\n'
+		+ (config != nullptr ? config : "") + '\n' + (home != nullptr ? home : "");
+	QByteArray name = "typewarden-"
+		+ QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32);
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	memcpy(address.sun_path + 1, name.constData(), name.size());
+	*length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+	return address;
+}
+
+}
+
 class BApplicationState {
+public:
+	~BApplicationState() { StopServing(); }
+
+	// True when this process is the one instance; false after handing over to
+	// a running one.
+	bool ClaimInstance(const char* signature)
+	{
+		socklen_t length;
+		sockaddr_un address = InstanceAddress(signature, &length);
+		mServer = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		if (mServer < 0)
+			return true;
+		if (bind(mServer, reinterpret_cast<sockaddr*>(&address), length) == 0
+			&& listen(mServer, 4) == 0) {
+			mNotifier = new QSocketNotifier(mServer, QSocketNotifier::Read);
+			QObject::connect(mNotifier, &QSocketNotifier::activated, [this] { Accept(); });
+			return true;
+		}
+		close(mServer);
+		mServer = -1;
+		return !HandOver(address, length);
+	}
+
+	void StopServing()
+	{
+		delete mNotifier;
+		mNotifier = nullptr;
+		if (mServer >= 0)
+			close(mServer);
+		mServer = -1;
+	}
+
+private:
+	static bool HandOver(const sockaddr_un& address, socklen_t length)
+	{
+		int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		if (client < 0)
+			return false;
+		bool done = connect(client, reinterpret_cast<const sockaddr*>(&address), length) == 0
+			&& write(client, "activate\n", 9) == 9;
+		close(client);
+		return done;
+	}
+
+	void Accept()
+	{
+		int client = accept4(mServer, nullptr, nullptr, SOCK_CLOEXEC);
+		if (client < 0)
+			return;
+		close(client);
+		window_list::activate_all();
+	}
+
+	int mServer = -1;
+	QSocketNotifier* mNotifier = nullptr;
 };
 
 BApplication::BApplication(const char* signature)
-	: BLooper(signature), mAppState(new BApplicationState)
+	: BLooper(signature), mAppState(nullptr)
 {
 	Init(signature);
 }
 
 BApplication::BApplication(const char* signature, status_t* error)
-	: BLooper(signature), mAppState(new BApplicationState)
+	: BLooper(signature), mAppState(nullptr)
 {
 	Init(signature);
 	if (error != nullptr)
@@ -23,32 +124,136 @@ BApplication::BApplication(const char* signature, status_t* error)
 
 BApplication::~BApplication()
 {
+	window_list::delete_all();
 	delete mAppState;
+	delete be_clipboard;
+	be_clipboard = nullptr;
 	if (be_app == this)
 		be_app = nullptr;
+	if (mOwnsQt)
+		delete QCoreApplication::instance();
 }
 
 void BApplication::Init(const char* signature)
 {
 	mSignature.SetTo(signature);
+	if (QCoreApplication::instance() == nullptr) {
+		new QApplication(GArgc, GArgv);
+		mOwnsQt = true;
+	}
+	gui_queue::attach();
+	font_private::init_system_fonts();
+	color_private::init_system_colors();
+	mAppState = new BApplicationState;
+	if (be_clipboard == nullptr)
+		be_clipboard = new BClipboard("system");
 	be_app = this;
-	mInit = B_OK;
+	mInit = signature != nullptr && *signature != '\0' ? B_OK : B_BAD_VALUE;
 }
 
-thread_id BApplication::Run() { return 0; }
-void BApplication::Quit() {}
-bool BApplication::QuitRequested() { return true; }
+thread_id BApplication::Run()
+{
+	if (!mAppState->ClaimInstance(Signature()))
+		return find_thread(nullptr);
+	PostMessage(B_READY_TO_RUN);
+	QCoreApplication::exec();
+	mAppState->StopServing();
+	window_list::delete_all();
+	return find_thread(nullptr);
+}
+
+void BApplication::Quit()
+{
+	gui_queue::post([] { QCoreApplication::exit(0); });
+}
+
+bool BApplication::QuitRequested()
+{
+	for (int32 i = CountWindows() - 1; i >= 0; i--) {
+		BWindow* window = WindowAt(i);
+		window->Lock();
+		bool agreed = window->QuitRequested();
+		if (agreed)
+			window->Quit();
+		window->Unlock();
+		if (!agreed)
+			return false;
+	}
+	return true;
+}
+
 void BApplication::ReadyToRun() {}
 void BApplication::AboutRequested() {}
 void BApplication::ArgvReceived(int32, char**) {}
 void BApplication::RefsReceived(BMessage*) {}
 void BApplication::Pulse() {}
-void BApplication::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
+
+void BApplication::MessageReceived(BMessage* message)
+{
+	BLooper::MessageReceived(message);
+}
+
 void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 {
-	BLooper::DispatchMessage(message, handler);
+	if (handler != this && handler != nullptr) {
+		BLooper::DispatchMessage(message, handler);
+		return;
+	}
+	switch (message->what) {
+		case B_READY_TO_RUN:
+			if (!mReady) {
+				mReady = true;
+				ReadyToRun();
+			}
+			break;
+		case B_ABOUT_REQUESTED:
+			AboutRequested();
+			break;
+		case B_REFS_RECEIVED:
+			RefsReceived(message);
+			break;
+		case B_PULSE:
+			Pulse();
+			break;
+		case B_ARGV_RECEIVED: {
+			std::vector<char*> argv;
+			const char* arg;
+			for (int32 i = 0; message->FindString("argv", i, &arg) == B_OK; i++)
+				argv.push_back(const_cast<char*>(arg));
+			ArgvReceived(static_cast<int32>(argv.size()), argv.data());
+			break;
+		}
+		default:
+			BLooper::DispatchMessage(message, handler);
+	}
 }
-status_t BApplication::GetAppInfo(app_info*) const { return B_ERROR; }
+
+status_t BApplication::GetAppInfo(app_info* info) const
+{
+	if (info == nullptr)
+		return B_BAD_VALUE;
+	char path[PATH_MAX];
+	ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+	if (length <= 0)
+		return B_ERROR;
+	path[length] = '\0';
+	*info = app_info();
+	info->ref = entry_ref(path);
+	info->thread = find_thread(nullptr);
+	info->team = getpid();
+	info->flags = B_SINGLE_LAUNCH;
+	strncpy(info->signature, Signature(), sizeof(info->signature) - 1);
+	return B_OK;
+}
+
 void BApplication::SetPulseRate(bigtime_t) {}
-int32 BApplication::CountWindows() const { return 0; }
-BWindow* BApplication::WindowAt(int32) const { return nullptr; }
+
+int32 BApplication::CountWindows() const
+{
+	return window_list::count();
+}
+
+BWindow* BApplication::WindowAt(int32 index) const
+{
+	return window_list::at(index);
+}

@@ -49,6 +49,7 @@ private:
 	BString mSignature;
 	status_t mInit = B_NO_INIT;
 	bool mReady = false;
+	bool mOwnsQt = false;
 };
 
 extern BApplication* be_app;

@@ -1,6 +1,15 @@
 #include "platform/interface/BFont.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QString>
+#include <cmath>
 #include <cstring>
+#include <mutex>
+
+#include "platform/interface/FontPrivate.h"
 
 static BFont sPlain;
 static BFont sBold;
@@ -9,8 +18,65 @@ const BFont* be_plain_font = &sPlain;
 const BFont* be_bold_font = &sBold;
 const BFont* be_fixed_font = &sFixed;
 
+namespace {
+
+// The font engine is shared by every thread that measures.
+std::mutex GFontLock;
+bool GSystemFontsSet = false;
+
+void EnsureSystemFonts()
+{
+	if (!GSystemFontsSet && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+		font_private::init_system_fonts();
+}
+
+}
+
+class BFontSetup {
+public:
+	static void Take(BFont* into, const QFont& font, uint16 face, bool fixed)
+	{
+		QFontInfo info(font);
+		into->mFamily.SetTo(info.family().toUtf8().constData());
+		into->mSize = info.pixelSize() > 0 ? info.pixelSize() : 12;
+		into->mFace = face;
+		into->mFixed = fixed;
+	}
+};
+
+namespace font_private {
+
+void init_system_fonts()
+{
+	std::lock_guard<std::mutex> guard(GFontLock);
+	if (GSystemFontsSet)
+		return;
+	GSystemFontsSet = true;
+	QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+	BFontSetup::Take(&sPlain, general, B_REGULAR_FACE, false);
+	BFontSetup::Take(&sBold, general, B_BOLD_FACE, false);
+	BFontSetup::Take(&sFixed, QFontDatabase::systemFont(QFontDatabase::FixedFont), B_REGULAR_FACE,
+		true);
+}
+
+QFont to_qfont(const BFont& font)
+{
+	QFont qfont(QString::fromUtf8(font.Family()));
+	qfont.setPixelSize(std::max(1, static_cast<int>(std::lround(font.Size()))));
+	qfont.setBold((font.Face() & B_BOLD_FACE) != 0);
+	qfont.setItalic((font.Face() & B_ITALIC_FACE) != 0);
+	qfont.setUnderline((font.Face() & B_UNDERSCORE_FACE) != 0);
+	qfont.setStrikeOut((font.Face() & B_STRIKEOUT_FACE) != 0);
+	if (font.IsFixed())
+		qfont.setStyleHint(QFont::Monospace);
+	return qfont;
+}
+
+}
+
 BFont::BFont()
-	: mFamily("Sans"), mSize(12)
+	: mFamily(sPlain.mFamily.IsEmpty() ? "Sans" : sPlain.mFamily.String()),
+	mSize(sPlain.mSize > 0 ? sPlain.mSize : 12)
 {
 }
 
@@ -19,10 +85,20 @@ BFont::BFont(const BFont* font)
 {
 }
 
-status_t BFont::SetFamilyAndStyle(const char* family, const char*)
+status_t BFont::SetFamilyAndStyle(const char* family, const char* style)
 {
 	if (family != nullptr)
 		mFamily.SetTo(family);
+	if (style != nullptr) {
+		const QString name = QString::fromUtf8(style);
+		uint16 face = 0;
+		if (name.contains(QLatin1String("bold"), Qt::CaseInsensitive))
+			face |= B_BOLD_FACE;
+		if (name.contains(QLatin1String("italic"), Qt::CaseInsensitive)
+			|| name.contains(QLatin1String("oblique"), Qt::CaseInsensitive))
+			face |= B_ITALIC_FACE;
+		mFace = face != 0 ? face : uint16(B_REGULAR_FACE);
+	}
 	return B_OK;
 }
 
@@ -35,27 +111,42 @@ void BFont::SetFamilyAndFace(const char* family, uint16 face)
 
 void BFont::GetFamilyAndStyle(font_family* family, font_style* style) const
 {
-	if (family != nullptr)
-		strncpy(*family, mFamily.String(), sizeof(font_family) - 1)[sizeof(font_family) - 1] = '\0';
-	if (style != nullptr)
-		strcpy(*style, (mFace & B_BOLD_FACE) != 0 ? "Bold" : "Regular");
+	if (family != nullptr) {
+		strncpy(*family, mFamily.String(), sizeof(font_family) - 1);
+		(*family)[sizeof(font_family) - 1] = '\0';
+	}
+	if (style != nullptr) {
+		const bool bold = (mFace & B_BOLD_FACE) != 0;
+		const bool italic = (mFace & B_ITALIC_FACE) != 0;
+		strcpy(*style, bold && italic ? "Bold Italic" : bold ? "Bold" : italic ? "Italic" : "Regular");
+	}
 }
 
 float BFont::StringWidth(const char* string) const
 {
-	return string != nullptr ? StringWidth(string, strlen(string)) : 0;
+	return string != nullptr ? StringWidth(string, static_cast<int32>(strlen(string))) : 0;
 }
 
-float BFont::StringWidth(const char*, int32 length) const
+float BFont::StringWidth(const char* string, int32 length) const
 {
-	return length * mSize * 0.5f;
+	if (string == nullptr || length <= 0)
+		return 0;
+	EnsureSystemFonts();
+	std::lock_guard<std::mutex> guard(GFontLock);
+	QFontMetricsF metrics(font_private::to_qfont(*this));
+	return static_cast<float>(metrics.horizontalAdvance(QString::fromUtf8(string, length)));
 }
 
 void BFont::GetHeight(font_height* height) const
 {
-	height->ascent = mSize * 0.8f;
-	height->descent = mSize * 0.2f;
-	height->leading = 0;
+	if (height == nullptr)
+		return;
+	EnsureSystemFonts();
+	std::lock_guard<std::mutex> guard(GFontLock);
+	QFontMetricsF metrics(font_private::to_qfont(*this));
+	height->ascent = static_cast<float>(std::ceil(metrics.ascent()));
+	height->descent = static_cast<float>(std::ceil(metrics.descent()));
+	height->leading = static_cast<float>(std::max(0.0, std::ceil(metrics.leading())));
 }
 
 bool BFont::operator==(const BFont& other) const
@@ -69,6 +160,7 @@ void BFont::TakeOver(const BFont& from, uint32 mask)
 	if ((mask & B_FONT_FAMILY_AND_STYLE) != 0) {
 		mFamily = from.mFamily;
 		mFixed = from.mFixed;
+		mFace = from.mFace;
 	}
 	if ((mask & B_FONT_SIZE) != 0)
 		mSize = from.mSize;

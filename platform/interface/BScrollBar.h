@@ -4,6 +4,8 @@
 // lock; the widget follows in the GUI thread.
 #include "platform/interface/BView.h"
 
+class QScrollBar;
+
 class BScrollBar : public BView {
 public:
 	BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
@@ -32,9 +34,9 @@ protected:
 	QWidget* CreateNativeWidget(QWidget* parent) override;
 
 private:
-	friend class BScrollBarBridge;
 	void UserMoved(float value);
 	void QueueSync();
+	void ApplyTo(QScrollBar* bar);
 
 	BView* mTarget;
 	orientation mOrientation;
@@ -44,4 +46,5 @@ private:
 	float mProportion = 0;
 	float mSmallStep = 1;
 	float mLargeStep = 10;
+	bool mSyncing = false;
 };

@@ -28,6 +28,7 @@ public:
 
 protected:
 	QWidget* CreateNativeWidget(QWidget* parent) override;
+	BRect NativeChildFrame() const override;
 
 private:
 	void PlaceField();
@@ -36,4 +37,5 @@ private:
 	float mDivider;
 	alignment mTextAlignment = B_ALIGN_LEFT;
 	BMessage* mModification = nullptr;
+	bool mEdited = false;
 };

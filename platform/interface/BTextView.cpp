@@ -3,7 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cmath>
+
 #include "platform/interface/BFont.h"
+#include "platform/interface/BWindow.h"
+#include "platform/interface/FontPrivate.h"
+#include "platform/interface/QtConvert.h"
+#include "platform/interface/ViewState.h"
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
 	uint32 flags)
@@ -23,8 +32,15 @@ BTextView::~BTextView() {}
 void BTextView::SetText(const char* text) { SetText(text, text != nullptr ? strlen(text) : 0); }
 void BTextView::SetText(const char* text, int32 length)
 {
-	mText.SetTo(text != nullptr ? text : "", length);
+	mText.SetTo(text != nullptr ? text : "", std::max(0, length));
 	mSelStart = mSelEnd = mText.Length();
+	TextSet();
+}
+
+void BTextView::TextSet()
+{
+	FitToText();
+	SyncWidget();
 }
 void BTextView::GetText(int32 offset, int32 length, char* buffer) const
 {
@@ -44,6 +60,7 @@ void BTextView::Insert(int32 offset, const char* text, int32 length)
 	BString piece(text, length);
 	mText.Insert(piece.String(), offset);
 	mSelStart = mSelEnd = offset + piece.Length();
+	TextSet();
 }
 void BTextView::Delete() { Delete(mSelStart, mSelEnd); }
 void BTextView::Delete(int32 start, int32 end)
@@ -52,6 +69,7 @@ void BTextView::Delete(int32 start, int32 end)
 	end = std::clamp(end, start, TextLength());
 	mText.Remove(start, end - start);
 	mSelStart = mSelEnd = start;
+	TextSet();
 }
 void BTextView::Select(int32 start, int32 end)
 {
@@ -80,23 +98,52 @@ float BTextView::TextHeight(int32 startLine, int32 endLine) const
 {
 	return LineHeight() * (std::max(startLine, endLine) - startLine + 1);
 }
-void BTextView::SetTextRect(BRect rect) { mTextRect = rect; }
-void BTextView::SetWordWrap(bool wrap) { mWordWrap = wrap; }
-void BTextView::MakeEditable(bool editable) { mEditable = editable; }
-void BTextView::MakeSelectable(bool selectable) { mSelectable = selectable; }
+void BTextView::SetTextRect(BRect rect)
+{
+	mTextRect = rect;
+	SyncWidget();
+}
+
+void BTextView::SetWordWrap(bool wrap)
+{
+	mWordWrap = wrap;
+	SyncWidget();
+}
+
+void BTextView::MakeEditable(bool editable)
+{
+	mEditable = editable;
+	SyncWidget();
+}
+
+void BTextView::MakeSelectable(bool selectable)
+{
+	mSelectable = selectable;
+	SyncWidget();
+}
+
 void BTextView::MakeResizable(bool resize, BView* resizeView)
 {
 	mResizable = resize;
 	mContainer = resizeView;
+	FitToText();
 }
-void BTextView::SetAlignment(alignment flag) { mAlignment = flag; }
+
+void BTextView::SetAlignment(alignment flag)
+{
+	mAlignment = flag;
+	SyncWidget();
+}
+
 void BTextView::SetFontAndColor(const BFont* font, uint32 mode, const rgb_color* color)
 {
 	if (font != nullptr)
 		BView::SetFont(font, mode);
 	if (color != nullptr)
 		mTextColor = *color;
+	SyncWidget();
 }
+
 void BTextView::GetFontAndColor(BFont* font, rgb_color* color) const
 {
 	if (font != nullptr)
@@ -104,18 +151,139 @@ void BTextView::GetFontAndColor(BFont* font, rgb_color* color) const
 	if (color != nullptr)
 		*color = mTextColor;
 }
-void BTextView::SetFont(const BFont* font, uint32 mask) { BView::SetFont(font, mask); }
-void BTextView::SetViewColor(rgb_color color) { BView::SetViewColor(color); }
-void BTextView::ScrollToSelection() {}
-void BTextView::ScrollToOffset(int32) {}
-void BTextView::FrameResized(float, float) {}
-void BTextView::MakeFocus(bool focus) { BView::MakeFocus(focus); }
-void BTextView::AttachedToWindow() { BView::AttachedToWindow(); }
-QWidget* BTextView::CreateNativeWidget(QWidget*) { return nullptr; }
+
+void BTextView::SetFont(const BFont* font, uint32 mask)
+{
+	BView::SetFont(font, mask);
+	SyncWidget();
+}
+
+void BTextView::SetViewColor(rgb_color color)
+{
+	BView::SetViewColor(color);
+	SyncWidget();
+}
+
+void BTextView::ScrollToSelection()
+{
+	ScrollToOffset(mSelEnd);
+}
+
+void BTextView::ScrollToOffset(int32 offset)
+{
+	BViewState::Of(this)->RunForView([offset](BViewState* state) {
+		auto* edit = static_cast<QPlainTextEdit*>(state->native);
+		if (edit == nullptr)
+			return;
+		QTextCursor cursor = edit->textCursor();
+		cursor.setPosition(std::min<int>(offset, edit->document()->characterCount() - 1));
+		edit->setTextCursor(cursor);
+		edit->ensureCursorVisible();
+	});
+}
+
+void BTextView::FrameResized(float newWidth, float newHeight)
+{
+	BView::FrameResized(newWidth, newHeight);
+}
+
+void BTextView::MakeFocus(bool focus)
+{
+	BView::MakeFocus(focus);
+}
+
+void BTextView::AttachedToWindow()
+{
+	BView::AttachedToWindow();
+}
+
+QWidget* BTextView::CreateNativeWidget(QWidget* parent)
+{
+	auto* edit = new QPlainTextEdit(parent);
+	edit->setFrameShape(QFrame::NoFrame);
+	edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+	edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+	edit->setPlainText(QString::fromUtf8(mText.String(), mText.Length()));
+	QObject::connect(edit, &QPlainTextEdit::textChanged, [this, edit] {
+		if (mSyncing || Window() == nullptr)
+			return;
+		BWindow* window = Window();
+		window->Lock();
+		const QTextCursor cursor = edit->textCursor();
+		const QString text = edit->toPlainText();
+		const int32 start = static_cast<int32>(text.left(cursor.selectionStart()).toUtf8().size());
+		const int32 end = static_cast<int32>(text.left(cursor.selectionEnd()).toUtf8().size());
+		TextChangedByUser(text.toUtf8().constData(), start, end);
+		window->Unlock();
+	});
+	ApplyLook(edit);
+	return edit;
+}
+
+void BTextView::ApplyLook(QPlainTextEdit* edit)
+{
+	BFont font;
+	GetFont(&font);
+	edit->setFont(font_private::to_qfont(font));
+	QPalette palette = edit->palette();
+	palette.setColor(QPalette::Base, qt_convert::opaque(ViewColor()));
+	palette.setColor(QPalette::Window, qt_convert::opaque(ViewColor()));
+	palette.setColor(QPalette::Text, qt_convert::opaque(mTextColor));
+	edit->setPalette(palette);
+	edit->setLineWrapMode(mWordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+	edit->setReadOnly(!mEditable);
+	Qt::TextInteractionFlags interaction = Qt::NoTextInteraction;
+	if (mSelectable || mEditable)
+		interaction |= Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+	if (mEditable)
+		interaction |= Qt::TextEditable;
+	edit->setTextInteractionFlags(interaction);
+	edit->setFocusPolicy(mEditable || mSelectable ? Qt::StrongFocus : Qt::NoFocus);
+	edit->document()->setDocumentMargin(std::max(0.0f, mTextRect.left));
+	QTextOption option = edit->document()->defaultTextOption();
+	option.setAlignment(mAlignment == B_ALIGN_RIGHT ? Qt::AlignRight
+		: mAlignment == B_ALIGN_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
+	edit->document()->setDefaultTextOption(option);
+	const QString text = QString::fromUtf8(mText.String(), mText.Length());
+	if (edit->toPlainText() != text) {
+		mSyncing = true;
+		edit->setPlainText(text);
+		mSyncing = false;
+	}
+}
+
 void BTextView::TextChangedByUser(const char* text, int32 selStart, int32 selEnd)
 {
 	mText.SetTo(text);
 	Select(selStart, selEnd);
+	FitToText();
 }
-void BTextView::SyncWidget() {}
-void BTextView::FitToText() {}
+
+void BTextView::SyncWidget()
+{
+	BViewState::Of(this)->RunForView([this](BViewState* state) {
+		if (auto* edit = static_cast<QPlainTextEdit*>(state->native))
+			ApplyLook(edit);
+	});
+}
+
+void BTextView::FitToText()
+{
+	if (!mResizable || mWordWrap)
+		return;
+	float widest = 0;
+	const char* line = mText.String();
+	for (const char* end; *line != '\0'; line = *end != '\0' ? end + 1 : end) {
+		end = strchr(line, '\n');
+		if (end == nullptr)
+			end = line + strlen(line);
+		widest = std::max(widest, StringWidth(line, static_cast<int32>(end - line)));
+	}
+	const float wanted = std::ceil(widest + 2 * std::max(0.0f, mTextRect.left) + 4);
+	const float grow = wanted - Bounds().Width();
+	if (grow <= 0)
+		return;
+	ResizeBy(grow, 0);
+	if (mContainer != nullptr)
+		mContainer->ResizeBy(grow, 0);
+}

@@ -6,6 +6,7 @@
 #include "platform/support/BString.h"
 
 class BFont;
+class QPlainTextEdit;
 
 class BTextView : public BView {
 public:
@@ -69,9 +70,10 @@ protected:
 	QWidget* CreateNativeWidget(QWidget* parent) override;
 
 private:
-	friend class BTextViewBridge;
 	void TextChangedByUser(const char* text, int32 selStart, int32 selEnd);
+	void TextSet();
 	void SyncWidget();
+	void ApplyLook(QPlainTextEdit* edit);
 	void FitToText();
 
 	BString mText;
@@ -87,4 +89,5 @@ private:
 	bool mSelectable = true;
 	bool mResizable = false;
 	bool mStylable = false;
+	bool mSyncing = false;
 };

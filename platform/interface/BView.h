@@ -201,6 +201,9 @@ protected:
 	virtual QWidget* CreateNativeWidget(QWidget* parent);
 	// The native widget made by CreateNativeWidget, while attached.
 	QWidget* NativeChild() const;
+	// Where the native widget goes, in view coordinates; the bounds unless a
+	// control says otherwise.
+	virtual BRect NativeChildFrame() const;
 
 private:
 	friend class BViewState;

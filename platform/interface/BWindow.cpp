@@ -1,97 +1,520 @@
 #include "platform/interface/BWindow.h"
 
-#include "platform/interface/BView.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <algorithm>
+#include <vector>
 
-class BWindowState {
-public:
-	BString title;
-	BRect frame;
-	window_type type;
-	uint32 flags;
-	BView* root = nullptr;
-	bigtime_t pulse = 0;
-	bool hidden = true;
-	float minWidth = 0, maxWidth = 99999, minHeight = 0, maxHeight = 99999;
-};
+#include "platform/app/BMessage.h"
+#include "platform/app/GuiQueue.h"
+#include "platform/app/LooperPrivate.h"
+#include "platform/interface/BView.h"
+#include "platform/interface/QtConvert.h"
+#include "platform/interface/ViewState.h"
+#include "platform/interface/ViewWidget.h"
+#include "platform/interface/WindowList.h"
+#include "platform/interface/WindowPrivate.h"
+
+namespace {
+
+std::vector<BWindow*> GWindows;
+
+}
+
+namespace window_list {
+
+void add(BWindow* window)
+{
+	GWindows.push_back(window);
+}
+
+void remove(BWindow* window)
+{
+	GWindows.erase(std::remove(GWindows.begin(), GWindows.end(), window), GWindows.end());
+}
+
+int32 count()
+{
+	return static_cast<int32>(GWindows.size());
+}
+
+BWindow* at(int32 index)
+{
+	return index >= 0 && index < count() ? GWindows[index] : nullptr;
+}
+
+void activate_all()
+{
+	for (BWindow* window : GWindows) {
+		window->Lock();
+		if (window->IsHidden())
+			window->Show();
+		window->Activate(true);
+		window->Unlock();
+	}
+}
+
+void delete_all()
+{
+	while (!GWindows.empty()) {
+		BWindow* window = GWindows.back();
+		window->Lock();
+		delete window;
+	}
+}
+
+}
+
+WindowWidget::WindowWidget(BWindow* window)
+	: QWidget(nullptr), mWindow(window)
+{
+	setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void WindowWidget::closeEvent(QCloseEvent* event)
+{
+	event->ignore();
+	if (mWindow == nullptr)
+		return;
+	BWindow* window = mWindow;
+	window->Lock();
+	if (window->QuitRequested())
+		window->Quit();
+	window->Unlock();
+}
+
+void WindowWidget::resizeEvent(QResizeEvent*)
+{
+	if (mWindow == nullptr)
+		return;
+	BWindow* window = mWindow;
+	window->Lock();
+	BWindowState::Of(window)->TakeWidgetGeometry();
+	window->Unlock();
+}
+
+void WindowWidget::moveEvent(QMoveEvent*)
+{
+	if (mWindow == nullptr)
+		return;
+	BWindow* window = mWindow;
+	window->Lock();
+	BWindowState::Of(window)->TakeWidgetGeometry();
+	window->Unlock();
+}
+
+void WindowWidget::changeEvent(QEvent* event)
+{
+	QWidget::changeEvent(event);
+	if (mWindow == nullptr || event->type() != QEvent::ActivationChange)
+		return;
+	BWindow* window = mWindow;
+	window->Lock();
+	const bool active = isActiveWindow();
+	window->WindowActivated(active);
+	BViewState::Of(window->ChildRoot())->ForEach([active](BView* view) {
+		view->WindowActivated(active);
+	});
+	window->Unlock();
+}
+
+int32 BWindowState::Token(const BWindow* window)
+{
+	return BLooperState::TokenOf(window);
+}
+
+void BWindowState::RunForWindow(BWindow* window, std::function<void(BWindow*)> work)
+{
+	if (gui_queue::in_gui_thread()) {
+		work(window);
+		return;
+	}
+	const int32 token = Token(window);
+	gui_queue::post([token, work] {
+		auto* target = dynamic_cast<BWindow*>(looper_registry::find(token));
+		if (target == nullptr)
+			return;
+		target->Lock();
+		work(target);
+		target->Unlock();
+	});
+}
+
+BMessage* BWindowState::SetCurrent(BWindow* window, BMessage* message)
+{
+	return window->SetCurrentMessage(message);
+}
+
+void BWindowState::ApplyPulseRate()
+{
+	if (pulseRate <= 0) {
+		pulseTimer->stop();
+		return;
+	}
+	const int interval = static_cast<int>(std::max<bigtime_t>(1, pulseRate / 1000));
+	if (!pulseTimer->isActive() || pulseTimer->interval() != interval)
+		pulseTimer->start(interval);
+}
+
+void BWindowState::Pulse()
+{
+	window->Lock();
+	BViewState::Of(root)->ForEach([](BView* view) {
+		if ((view->Flags() & B_PULSE_NEEDED) != 0)
+			view->Pulse();
+	});
+	window->Unlock();
+}
+
+void BWindowState::TakeWidgetGeometry()
+{
+	if (placing)
+		return;
+	const QRect geometry = widget->geometry();
+	const BRect next(geometry.x(), geometry.y(), geometry.x() + geometry.width() - 1,
+		geometry.y() + geometry.height() - 1);
+	if (next == frame)
+		return;
+	const BRect old = frame;
+	frame = next;
+	if (next.Width() != old.Width() || next.Height() != old.Height()) {
+		root->ResizeTo(next.Width(), next.Height());
+		window->FrameResized(next.Width(), next.Height());
+	}
+	if (next.LeftTop() != old.LeftTop())
+		window->FrameMoved(next.LeftTop());
+}
+
+void BWindowState::PlaceWidget()
+{
+	placing = true;
+	widget->setGeometry(qt_convert::pixels(frame));
+	placing = false;
+}
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32)
 	: BLooper(title), mWinState(new BWindowState)
 {
-	mWinState->title.SetTo(title);
-	mWinState->frame = frame;
-	mWinState->type = type;
-	mWinState->flags = flags;
-	mWinState->root = new BView(Bounds(), "", B_FOLLOW_ALL_SIDES, 0);
+	BWindowState* state = mWinState;
+	state->window = this;
+	state->title.SetTo(title);
+	state->frame = frame;
+	state->type = type;
+	state->flags = flags;
+	state->widget = new WindowWidget(this);
+	state->widget->setWindowTitle(qt_convert::text(title));
+	state->pulseTimer = new QTimer(state->widget);
+	QObject::connect(state->pulseTimer, &QTimer::timeout, [state] { state->Pulse(); });
+	Qt::WindowFlags windowFlags = Qt::Window;
+	if (type == B_MODAL_WINDOW)
+		state->widget->setWindowModality(Qt::ApplicationModal);
+	if (type == B_FLOATING_WINDOW)
+		windowFlags = Qt::Tool;
+	if ((flags & B_NOT_CLOSABLE) != 0)
+		windowFlags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+	state->widget->setWindowFlags(windowFlags);
+	state->root = new BView(Bounds(), "", B_FOLLOW_ALL_SIDES, 0);
+	BViewState::Of(state->root)->viewColor = ui_color(B_PANEL_BACKGROUND_COLOR);
+	BViewState::Of(state->root)->Attach(this);
+	state->PlaceWidget();
+	if ((flags & B_NOT_RESIZABLE) != 0)
+		SetSizeLimits(frame.Width(), frame.Width(), frame.Height(), frame.Height());
+	window_list::add(this);
 }
 
 BWindow::~BWindow()
 {
-	delete mWinState->root;
-	delete mWinState;
+	window_list::remove(this);
+	BWindowState* state = mWinState;
+	state->widget->Forget();
+	state->pulseTimer->stop();
+	BViewState::Of(state->root)->Detach();
+	delete state->root;
+	delete state->widget;
+	delete state;
 }
 
-void BWindow::Quit() {}
-void BWindow::DispatchMessage(BMessage* message, BHandler* handler) { BLooper::DispatchMessage(message, handler); }
-void BWindow::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
+void BWindow::Quit()
+{
+	BWindowState::RunForWindow(this, [](BWindow* window) {
+		BWindowState::Of(window)->widget->hide();
+		BWindowState::Of(window)->pulseTimer->stop();
+	});
+	BLooper::Quit();
+}
+
+void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	BLooper::DispatchMessage(message, handler);
+}
+
+void BWindow::MessageReceived(BMessage* message)
+{
+	BLooper::MessageReceived(message);
+}
+
 void BWindow::MenusBeginning() {}
 void BWindow::MenusEnded() {}
 void BWindow::FrameMoved(BPoint) {}
 void BWindow::FrameResized(float, float) {}
 void BWindow::WindowActivated(bool) {}
-void BWindow::Show() { mWinState->hidden = false; }
-void BWindow::Hide() { mWinState->hidden = true; }
-bool BWindow::IsHidden() const { return mWinState->hidden; }
-bool BWindow::IsActive() const { return false; }
-void BWindow::Activate(bool) {}
-void BWindow::SetTitle(const char* title) { mWinState->title.SetTo(title); }
-const char* BWindow::Title() const { return mWinState->title.String(); }
-BRect BWindow::Frame() const { return mWinState->frame; }
-BRect BWindow::Bounds() const { return BRect(0, 0, mWinState->frame.Width(), mWinState->frame.Height()); }
-void BWindow::MoveTo(BPoint where) { mWinState->frame.OffsetTo(where); }
-void BWindow::MoveTo(float x, float y) { MoveTo(BPoint(x, y)); }
-void BWindow::MoveBy(float dx, float dy) { mWinState->frame.OffsetBy(dx, dy); }
+
+void BWindow::Show()
+{
+	BWindowState::RunForWindow(this, [](BWindow* window) {
+		BWindowState* state = BWindowState::Of(window);
+		state->PlaceWidget();
+		state->widget->show();
+		state->widget->raise();
+	});
+}
+
+void BWindow::Hide()
+{
+	BWindowState::RunForWindow(this, [](BWindow* window) { BWindowState::Of(window)->widget->hide(); });
+}
+
+bool BWindow::IsHidden() const
+{
+	return gui_queue::in_gui_thread() ? mWinState->widget->isHidden() : false;
+}
+
+bool BWindow::IsActive() const
+{
+	return gui_queue::in_gui_thread() && mWinState->widget->isActiveWindow();
+}
+
+void BWindow::Activate(bool active)
+{
+	if (!active)
+		return;
+	BWindowState::RunForWindow(this, [](BWindow* window) {
+		QWidget* widget = BWindowState::Of(window)->widget;
+		widget->raise();
+		widget->activateWindow();
+	});
+}
+
+void BWindow::SetTitle(const char* title)
+{
+	mWinState->title.SetTo(title);
+	BString copy(title);
+	BWindowState::RunForWindow(this, [copy](BWindow* window) {
+		BWindowState::Of(window)->widget->setWindowTitle(qt_convert::text(copy.String()));
+	});
+}
+
+const char* BWindow::Title() const
+{
+	return mWinState->title.String();
+}
+
+BRect BWindow::Frame() const
+{
+	return mWinState->frame;
+}
+
+BRect BWindow::Bounds() const
+{
+	return mWinState->frame.OffsetToCopy(0, 0);
+}
+
+void BWindow::MoveTo(BPoint where)
+{
+	const BPoint old = mWinState->frame.LeftTop();
+	mWinState->frame.OffsetTo(where);
+	BWindowState::RunForWindow(this, [](BWindow* window) { BWindowState::Of(window)->PlaceWidget(); });
+	if (old != where)
+		FrameMoved(where);
+}
+
+void BWindow::MoveTo(float x, float y)
+{
+	MoveTo(BPoint(x, y));
+}
+
+void BWindow::MoveBy(float dx, float dy)
+{
+	MoveTo(mWinState->frame.LeftTop() + BPoint(dx, dy));
+}
+
 void BWindow::ResizeTo(float width, float height)
 {
-	mWinState->frame.right = mWinState->frame.left + width;
-	mWinState->frame.bottom = mWinState->frame.top + height;
+	BWindowState* state = mWinState;
+	width = std::clamp(width, state->minWidth, std::max(state->minWidth, state->maxWidth));
+	height = std::clamp(height, state->minHeight, std::max(state->minHeight, state->maxHeight));
+	if (width == state->frame.Width() && height == state->frame.Height())
+		return;
+	state->frame.right = state->frame.left + width;
+	state->frame.bottom = state->frame.top + height;
+	state->root->ResizeTo(width, height);
+	BWindowState::RunForWindow(this, [](BWindow* window) { BWindowState::Of(window)->PlaceWidget(); });
+	FrameResized(width, height);
 }
-void BWindow::ResizeBy(float dw, float dh) { ResizeTo(mWinState->frame.Width() + dw, mWinState->frame.Height() + dh); }
+
+void BWindow::ResizeBy(float dw, float dh)
+{
+	ResizeTo(mWinState->frame.Width() + dw, mWinState->frame.Height() + dh);
+}
+
 void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
 {
-	mWinState->minWidth = minWidth;
-	mWinState->maxWidth = maxWidth;
-	mWinState->minHeight = minHeight;
-	mWinState->maxHeight = maxHeight;
+	BWindowState* state = mWinState;
+	state->minWidth = std::max(0.0f, minWidth);
+	state->maxWidth = std::min(32766.0f, std::max(state->minWidth, maxWidth));
+	state->minHeight = std::max(0.0f, minHeight);
+	state->maxHeight = std::min(32766.0f, std::max(state->minHeight, maxHeight));
+	BWindowState::RunForWindow(this, [](BWindow* window) {
+		BWindowState* s = BWindowState::Of(window);
+		s->placing = true;
+		s->widget->setMinimumSize(static_cast<int>(s->minWidth) + 1, static_cast<int>(s->minHeight) + 1);
+		s->widget->setMaximumSize(static_cast<int>(s->maxWidth) + 1, static_cast<int>(s->maxHeight) + 1);
+		s->placing = false;
+	});
+	ResizeTo(state->frame.Width(), state->frame.Height());
 }
+
 void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const
 {
-	*minWidth = mWinState->minWidth;
-	*maxWidth = mWinState->maxWidth;
-	*minHeight = mWinState->minHeight;
-	*maxHeight = mWinState->maxHeight;
+	if (minWidth != nullptr)
+		*minWidth = mWinState->minWidth;
+	if (maxWidth != nullptr)
+		*maxWidth = mWinState->maxWidth;
+	if (minHeight != nullptr)
+		*minHeight = mWinState->minHeight;
+	if (maxHeight != nullptr)
+		*maxHeight = mWinState->maxHeight;
 }
-window_type BWindow::Type() const { return mWinState->type; }
-uint32 BWindow::Flags() const { return mWinState->flags; }
-void BWindow::AddChild(BView* child, BView* before) { mWinState->root->AddChild(child, before); }
-bool BWindow::RemoveChild(BView* child) { return mWinState->root->RemoveChild(child); }
-int32 BWindow::CountChildren() const { return mWinState->root->CountChildren(); }
-BView* BWindow::ChildAt(int32 index) const { return mWinState->root->ChildAt(index); }
-BView* BWindow::FindView(const char* name) const { return mWinState->root->FindView(name); }
-BView* BWindow::CurrentFocus() const { return nullptr; }
-BView* BWindow::ChildRoot() const { return mWinState->root; }
-BMenuBar* BWindow::KeyMenuBar() const { return nullptr; }
-void BWindow::SetKeyMenuBar(BMenuBar*) {}
-void BWindow::SetPulseRate(bigtime_t rate) { mWinState->pulse = rate; }
-bigtime_t BWindow::PulseRate() const { return mWinState->pulse; }
-void BWindow::ConvertToScreen(BPoint*) const {}
-BPoint BWindow::ConvertToScreen(BPoint point) const { return point; }
-void BWindow::ConvertToScreen(BRect*) const {}
-BRect BWindow::ConvertToScreen(BRect rect) const { return rect; }
-void BWindow::ConvertFromScreen(BPoint*) const {}
-BPoint BWindow::ConvertFromScreen(BPoint point) const { return point; }
-void BWindow::ConvertFromScreen(BRect*) const {}
-BRect BWindow::ConvertFromScreen(BRect rect) const { return rect; }
-void BWindow::UpdateIfNeeded() {}
-void BWindow::Flush() const {}
-void BWindow::Sync() const {}
-QWidget* BWindow::NativeWidget() const { return nullptr; }
+
+window_type BWindow::Type() const
+{
+	return mWinState->type;
+}
+
+uint32 BWindow::Flags() const
+{
+	return mWinState->flags;
+}
+
+void BWindow::AddChild(BView* child, BView* before)
+{
+	mWinState->root->AddChild(child, before);
+}
+
+bool BWindow::RemoveChild(BView* child)
+{
+	return mWinState->root->RemoveChild(child);
+}
+
+int32 BWindow::CountChildren() const
+{
+	return mWinState->root->CountChildren();
+}
+
+BView* BWindow::ChildAt(int32 index) const
+{
+	return mWinState->root->ChildAt(index);
+}
+
+BView* BWindow::FindView(const char* name) const
+{
+	return mWinState->root->FindView(name);
+}
+
+BView* BWindow::CurrentFocus() const
+{
+	if (!gui_queue::in_gui_thread())
+		return nullptr;
+	QWidget* focused = QApplication::focusWidget();
+	if (focused == nullptr || focused->window() != mWinState->widget)
+		return nullptr;
+	BView* view = ViewWidget::ViewOf(focused);
+	return view != mWinState->root ? view : nullptr;
+}
+
+BView* BWindow::ChildRoot() const
+{
+	return mWinState->root;
+}
+
+BMenuBar* BWindow::KeyMenuBar() const
+{
+	return mWinState->keyMenuBar;
+}
+
+void BWindow::SetKeyMenuBar(BMenuBar* bar)
+{
+	mWinState->keyMenuBar = bar;
+}
+
+void BWindow::SetPulseRate(bigtime_t rate)
+{
+	mWinState->pulseRate = std::max<bigtime_t>(0, rate);
+	BWindowState::RunForWindow(this, [](BWindow* window) { BWindowState::Of(window)->ApplyPulseRate(); });
+}
+
+bigtime_t BWindow::PulseRate() const
+{
+	return mWinState->pulseRate;
+}
+
+void BWindow::ConvertToScreen(BPoint* point) const
+{
+	*point = ConvertToScreen(*point);
+}
+
+BPoint BWindow::ConvertToScreen(BPoint point) const
+{
+	return point + mWinState->frame.LeftTop();
+}
+
+void BWindow::ConvertToScreen(BRect* rect) const
+{
+	*rect = ConvertToScreen(*rect);
+}
+
+BRect BWindow::ConvertToScreen(BRect rect) const
+{
+	return rect.OffsetByCopy(mWinState->frame.left, mWinState->frame.top);
+}
+
+void BWindow::ConvertFromScreen(BPoint* point) const
+{
+	*point = ConvertFromScreen(*point);
+}
+
+BPoint BWindow::ConvertFromScreen(BPoint point) const
+{
+	return point - mWinState->frame.LeftTop();
+}
+
+void BWindow::ConvertFromScreen(BRect* rect) const
+{
+	*rect = ConvertFromScreen(*rect);
+}
+
+BRect BWindow::ConvertFromScreen(BRect rect) const
+{
+	return rect.OffsetByCopy(-mWinState->frame.left, -mWinState->frame.top);
+}
+
+void BWindow::UpdateIfNeeded()
+{
+	if (gui_queue::in_gui_thread())
+		QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+void BWindow::Flush() const
+{
+}
+
+void BWindow::Sync() const
+{
+}
+
+QWidget* BWindow::NativeWidget() const
+{
+	return mWinState->widget;
+}

@@ -92,5 +92,6 @@ public:
 private:
 	friend class BWindowState;
 	friend class BView;
+	friend class BViewState;
 	BWindowState* mWinState;
 };

@@ -76,6 +76,7 @@ struct color_map {
 // 32 to 247 a 6 x 6 x 6 colour cube, 248 to 254 a few extra greys, 255 the
 // transparent index (B_TRANSPARENT_COLOR). Thread-safe, built once.
 const color_map* system_colors();
-// The nearest opaque index of the system palette (never 255).
+// The nearest index of the system palette; the transparent index 255 for a
+// colour whose alpha is below 128.
 uint8 index_for_color(rgb_color color);
 uint8 index_for_color(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);

@@ -5,6 +5,7 @@
 #include "platform/support/BRect.h"
 
 class BView;
+class BMessage;
 class BWindow;
 
 // A new B_RGBA32 bitmap of the view's bounds size holding what the view
@@ -15,3 +16,11 @@ BBitmap* render_view(BView* view);
 BBitmap* render_window(BWindow* window);
 // Writes a bitmap as a PNG file. B_OK or B_ERROR.
 status_t save_bitmap_png(const BBitmap* bitmap, const char* path);
+
+// Drags started so far (DragMessage), the last one's message, image bounds
+// and the point of the image held by the pointer. On the offscreen platform
+// a drag is only recorded.
+int32 drag_count();
+const BMessage* last_drag_message();
+BRect last_drag_image_bounds();
+BPoint last_drag_offset();

@@ -1,0 +1,159 @@
+#include "platform/app/GuiQueue.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QThread>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+class Queue {
+public:
+	void Post(std::function<void()> task)
+	{
+		{
+			std::lock_guard<std::mutex> guard(mMutex);
+			mTasks.push_back(std::move(task));
+			if (mWakePending)
+				return;
+			mWakePending = true;
+		}
+		Wake();
+	}
+
+	void Drain()
+	{
+		Acknowledge();
+		for (;;) {
+			std::function<void()> task;
+			{
+				std::lock_guard<std::mutex> guard(mMutex);
+				if (mTasks.empty()) {
+					mWakePending = false;
+					return;
+				}
+				task = std::move(mTasks.front());
+				mTasks.pop_front();
+			}
+			task();
+		}
+	}
+
+	// Called in the GUI thread once the application object exists.
+	void Attach()
+	{
+		std::lock_guard<std::mutex> guard(mMutex);
+		if (mNotifier != nullptr || QCoreApplication::instance() == nullptr)
+			return;
+		mGuiThread = std::this_thread::get_id();
+		mFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+		if (mFd < 0)
+			return;
+		mNotifier = new QSocketNotifier(mFd, QSocketNotifier::Read, QCoreApplication::instance());
+		QObject::connect(mNotifier, &QSocketNotifier::activated, [this] { Drain(); });
+		QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [this] { Detach(); });
+		if (!mTasks.empty())
+			WakeLocked();
+	}
+
+	bool IsGuiThread()
+	{
+		std::lock_guard<std::mutex> guard(mMutex);
+		return mNotifier != nullptr && mGuiThread == std::this_thread::get_id();
+	}
+
+private:
+	void Detach()
+	{
+		std::lock_guard<std::mutex> guard(mMutex);
+		mNotifier = nullptr;
+		if (mFd >= 0)
+			close(mFd);
+		mFd = -1;
+		mWakePending = false;
+	}
+
+	void Wake()
+	{
+		std::lock_guard<std::mutex> guard(mMutex);
+		WakeLocked();
+	}
+
+	void WakeLocked()
+	{
+		if (mFd < 0)
+			return;
+		uint64_t one = 1;
+		ssize_t written = write(mFd, &one, sizeof(one));
+		(void)written;
+	}
+
+	void Acknowledge()
+	{
+		int fd;
+		{
+			std::lock_guard<std::mutex> guard(mMutex);
+			fd = mFd;
+		}
+		if (fd < 0)
+			return;
+		uint64_t count;
+		ssize_t got = read(fd, &count, sizeof(count));
+		(void)got;
+	}
+
+	std::mutex mMutex;
+	std::deque<std::function<void()>> mTasks;
+	QSocketNotifier* mNotifier = nullptr;
+	int mFd = -1;
+	std::thread::id mGuiThread;
+	bool mWakePending = false;
+};
+
+Queue& TheQueue()
+{
+	static Queue sQueue;
+	return sQueue;
+}
+
+}
+
+namespace gui_queue {
+
+void attach()
+{
+	QCoreApplication* app = QCoreApplication::instance();
+	if (app != nullptr && QThread::currentThread() == app->thread())
+		TheQueue().Attach();
+}
+
+bool in_gui_thread()
+{
+	return TheQueue().IsGuiThread();
+}
+
+void post(std::function<void()> task)
+{
+	TheQueue().Post(std::move(task));
+}
+
+void run_in_gui(std::function<void()> task)
+{
+	if (in_gui_thread())
+		task();
+	else
+		post(std::move(task));
+}
+
+void drain()
+{
+	attach();
+	TheQueue().Drain();
+}
+
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The bridge between our fonts and the desktop's: the system fonts and the
+// Qt font of a BFont.
+#include <QFont>
+
+class BFont;
+
+namespace font_private {
+
+// Takes the desktop's general, bold and fixed fonts into be_plain_font,
+// be_bold_font and be_fixed_font. Called when the application starts (and
+// by the first measurement when no application object exists).
+void init_system_fonts();
+QFont to_qfont(const BFont& font);
+
+}
