@@ -12,6 +12,8 @@ namespace {
 constexpr int HALF = RowTree::CAPACITY / 2;
 // A leaf this sparse joins its neighbour when both fit into one.
 constexpr int SPARSE = RowTree::CAPACITY / 4;
+// How far ahead a walk row by row reads the rows into the cache.
+constexpr int PREFETCH_AHEAD = 8;
 
 }
 
@@ -42,22 +44,59 @@ RowTree::Summary RowTree::Summarize(const Node* node)
 	}
 	const Inner* inner = static_cast<const Inner*>(node);
 	for (int slot = 0; slot < inner->count; slot++) {
-		const Summary& child = inner->sums[slot];
-		sum.rows += child.rows;
-		sum.visible += child.visible;
-		sum.height += child.height;
-		sum.minLevel = std::min(sum.minLevel, child.minLevel);
+		sum.rows += inner->rows[slot];
+		sum.visible += inner->visible[slot];
+		sum.height += inner->heights[slot];
+		sum.minLevel = std::min(sum.minLevel, inner->minLevels[slot]);
 	}
 	return sum;
 }
 
-int RowTree::SlotOf(const Inner* parent, const Node* child)
+void RowTree::Inner::SetSum(int at, const Summary& sum)
 {
-	for (int slot = 0; slot < parent->count; slot++) {
-		if (parent->children[slot] == child)
-			return slot;
+	rows[at] = sum.rows;
+	visible[at] = sum.visible;
+	heights[at] = sum.height;
+	minLevels[at] = sum.minLevel;
+}
+
+void RowTree::Inner::MoveSlots(int from, int to, Inner* into)
+{
+	const int moved = count - from;
+	auto move = [&](int step) {
+		into->children[to + step] = children[from + step];
+		into->rows[to + step] = rows[from + step];
+		into->visible[to + step] = visible[from + step];
+		into->heights[to + step] = heights[from + step];
+		into->minLevels[to + step] = minLevels[from + step];
+		into->children[to + step]->parent = into;
+		into->children[to + step]->slot = to + step;
+	};
+	// Back to front when the slots shift right within one node.
+	if (into == this && to > from) {
+		for (int step = moved - 1; step >= 0; step--)
+			move(step);
+	} else {
+		for (int step = 0; step < moved; step++)
+			move(step);
 	}
-	return -1;
+}
+
+void RowTree::GrowUp(Node* node, float height, bool shown, uint32 level)
+{
+	// One row more below the node: the sums above change by that row alone.
+	const double shownHeight = shown ? height : 0;
+	for (; node->parent != nullptr; node = node->parent) {
+		Inner* parent = node->parent;
+		parent->rows[node->slot]++;
+		parent->visible[node->slot] += shown;
+		parent->heights[node->slot] += shownHeight;
+		parent->minLevels[node->slot] = std::min(parent->minLevels[node->slot], level);
+	}
+	mTotal.rows++;
+	mTotal.visible += shown;
+	mTotal.height += shownHeight;
+	mTotal.minLevel = std::min(mTotal.minLevel, level);
 }
 
 void RowTree::RefreshUp(Node* node)
@@ -65,80 +104,108 @@ void RowTree::RefreshUp(Node* node)
 	Summary sum = Summarize(node);
 	while (node->parent != nullptr) {
 		Inner* parent = node->parent;
-		parent->sums[SlotOf(parent, node)] = sum;
+		parent->SetSum(node->slot, sum);
 		sum = Summarize(parent);
 		node = parent;
 	}
 	mTotal = sum;
 }
 
-RowTree::Place RowTree::Locate(TKey key, double target) const
+namespace {
+
+// The child of an inner node that a target falls on, the target made
+// relative to it; the last child takes whatever lies beyond.
+template <typename T, typename Measure>
+int Descend(const T* measures, int count, Measure& target)
+{
+	int slot = 0;
+	while (slot < count - 1 && target >= measures[slot]) {
+		target -= measures[slot];
+		slot++;
+	}
+	return slot;
+}
+
+}
+
+RowTree::Place RowTree::Locate(TKey key, double target, bool prefix) const
 {
 	// Descends to the row that the target falls on; a target at the very end
 	// of the rows gives the place behind the last row.
 	Place place;
 	const Node* node = mRoot;
+	int32 rowsLeft = static_cast<int32>(target);
+	int32 visibleLeft = rowsLeft;
 	while (!node->leaf) {
 		const Inner* inner = static_cast<const Inner*>(node);
-		int slot = 0;
-		for (; slot < inner->count - 1; slot++) {
-			const Summary& sum = inner->sums[slot];
-			const double measure = key == KEY_ROWS ? sum.rows
-				: key == KEY_VISIBLE ? sum.visible : sum.height;
-			if (target < measure)
-				break;
-			target -= measure;
-			place.index += sum.rows;
-			place.visible += sum.visible;
-			place.top += sum.height;
+		int slot;
+		if (key == KEY_ROWS)
+			slot = Descend(inner->rows, inner->count, rowsLeft);
+		else if (key == KEY_VISIBLE)
+			slot = Descend(inner->visible, inner->count, visibleLeft);
+		else
+			slot = Descend(inner->heights, inner->count, target);
+		if (key != KEY_ROWS) {
+			for (int before = 0; before < slot; before++)
+				place.index += inner->rows[before];
+		}
+		if (prefix) {
+			for (int before = 0; before < slot; before++) {
+				place.visible += inner->visible[before];
+				place.top += inner->heights[before];
+			}
 		}
 		node = inner->children[slot];
 	}
 	const Leaf* leaf = static_cast<const Leaf*>(node);
 	int slot = 0;
-	for (; slot < leaf->count; slot++) {
-		const bool shown = !leaf->hidden[slot];
-		if (key == KEY_ROWS) {
-			if (target < 1)
+	if (key == KEY_ROWS) {
+		slot = std::min(rowsLeft, static_cast<int32>(leaf->count));
+	} else {
+		for (; slot < leaf->count; slot++) {
+			if (leaf->hidden[slot])
+				continue;
+			if (key == KEY_VISIBLE ? visibleLeft < 1 : target < leaf->heights[slot])
 				break;
-			target -= 1;
-		} else if (shown) {
-			const double measure = key == KEY_VISIBLE ? 1.0 : leaf->heights[slot];
-			if (target < measure)
-				break;
-			target -= measure;
-		}
-		place.index++;
-		if (shown) {
-			place.visible++;
-			place.top += leaf->heights[slot];
+			visibleLeft--;
+			target -= leaf->heights[slot];
 		}
 	}
+	place.index = key == KEY_ROWS ? static_cast<int32>(target) : place.index + slot;
+	if (prefix)
+		AddLeafPrefix(leaf, slot, &place);
 	place.leaf = const_cast<Leaf*>(leaf);
 	place.slot = slot;
 	return place;
 }
 
-RowTree::Place RowTree::PlaceOf(const Leaf* leaf, int slot) const
+void RowTree::AddLeafPrefix(const Leaf* leaf, int slot, Place* place)
+{
+	for (int before = 0; before < slot; before++) {
+		if (!leaf->hidden[before]) {
+			place->visible++;
+			place->top += leaf->heights[before];
+		}
+	}
+}
+
+RowTree::Place RowTree::PlaceOf(const Leaf* leaf, int slot, bool prefix) const
 {
 	Place place;
 	place.leaf = const_cast<Leaf*>(leaf);
 	place.slot = slot;
-	for (int before = 0; before < slot; before++) {
-		place.index++;
-		if (!leaf->hidden[before]) {
-			place.visible++;
-			place.top += leaf->heights[before];
-		}
-	}
+	place.index = slot;
+	if (prefix)
+		AddLeafPrefix(leaf, slot, &place);
 	const Node* node = leaf;
 	while (node->parent != nullptr) {
 		const Inner* parent = node->parent;
-		const int mine = SlotOf(parent, node);
-		for (int before = 0; before < mine; before++) {
-			place.index += parent->sums[before].rows;
-			place.visible += parent->sums[before].visible;
-			place.top += parent->sums[before].height;
+		for (int before = 0; before < node->slot; before++) {
+			place.index += parent->rows[before];
+			if (prefix) {
+				place.visible += parent->visible[before];
+				place.top += parent->heights[before];
+			}
 		}
 		node = parent;
 	}
@@ -155,8 +222,19 @@ void RowTree::InvalidateCursors() const
 
 BListItem* RowTree::Step(Cursor& cursor, TKey key, int32 target) const
 {
-	// A step to the next row, or the next shown one within a few leaves;
-	// anything else descends from the root.
+	// A step to the next row, or the next shown one within a few leaves, or
+	// a row of the same leaf; anything else descends from the root. A walk
+	// row by row reads the rows ahead into the cache while the caller looks
+	// at this one.
+	if (cursor.leaf != nullptr && key == KEY_ROWS) {
+		const int32 slot = cursor.slot + (target - cursor.index);
+		if (slot >= 0 && slot < cursor.leaf->count) {
+			cursor = {target, cursor.leaf, slot};
+			if (slot + PREFETCH_AHEAD < cursor.leaf->count)
+				__builtin_prefetch(cursor.leaf->items[slot + PREFETCH_AHEAD]);
+			return cursor.leaf->items[slot];
+		}
+	}
 	if (cursor.leaf != nullptr && target == cursor.index + 1) {
 		Leaf* leaf = cursor.leaf;
 		int slot = cursor.slot;
@@ -216,7 +294,7 @@ int32 RowTree::VisibleIndexAt(int32 index) const
 {
 	if (index < 0 || index >= mTotal.rows)
 		return -1;
-	const Place place = Locate(KEY_ROWS, index);
+	const Place place = Locate(KEY_ROWS, index, true);
 	return place.leaf->hidden[place.slot] ? -1 : place.visible;
 }
 
@@ -233,14 +311,14 @@ double RowTree::VisibleTop(int32 visibleIndex) const
 		return 0;
 	if (visibleIndex >= mTotal.visible)
 		return mTotal.height;
-	return Locate(KEY_VISIBLE, visibleIndex).top;
+	return Locate(KEY_VISIBLE, visibleIndex, true).top;
 }
 
 int32 RowTree::VisibleIndexAtOffset(double offset) const
 {
 	if (offset < 0 || offset >= mTotal.height)
 		return -1;
-	const Place place = Locate(KEY_HEIGHT, offset);
+	const Place place = Locate(KEY_HEIGHT, offset, true);
 	return place.slot < place.leaf->count ? place.visible : -1;
 }
 
@@ -265,18 +343,18 @@ bool RowTree::IsVisible(int32 index) const
 	return VisibleIndexAt(index) >= 0;
 }
 
-RowTree::Place RowTree::FindBefore(int32 index, uint32 level) const
+RowTree::Place RowTree::FindBefore(const Place& at, uint32 level) const
 {
-	// The last row before index whose level is below the given one: back
+	// The last row before the place whose level is below the given one: back
 	// through the leaf, then up until a sibling before holds such a row, then
 	// down along the last child that holds one. No leaf when there is none.
-	if (index <= 0 || level == 0 || index > mTotal.rows)
+	if (level == 0)
 		return Place();
-	Place place = Locate(KEY_ROWS, index - 1);
-	const Leaf* leaf = place.leaf;
-	for (int slot = place.slot; slot >= 0; slot--) {
+	const Leaf* leaf = at.leaf;
+	for (int slot = at.slot - 1; slot >= 0; slot--) {
 		if (leaf->levels[slot] < level) {
-			place.index -= place.slot - slot;
+			Place place = at;
+			place.index -= at.slot - slot;
 			place.slot = slot;
 			return place;
 		}
@@ -284,14 +362,14 @@ RowTree::Place RowTree::FindBefore(int32 index, uint32 level) const
 	const Node* node = leaf;
 	while (node->parent != nullptr) {
 		const Inner* parent = node->parent;
-		for (int slot = SlotOf(parent, node) - 1; slot >= 0; slot--) {
-			if (parent->sums[slot].minLevel >= level)
+		for (int slot = node->slot - 1; slot >= 0; slot--) {
+			if (parent->minLevels[slot] >= level)
 				continue;
 			const Node* down = parent->children[slot];
 			while (!down->leaf) {
 				const Inner* inner = static_cast<const Inner*>(down);
 				int last = inner->count - 1;
-				while (inner->sums[last].minLevel >= level)
+				while (inner->minLevels[last] >= level)
 					last--;
 				down = inner->children[last];
 			}
@@ -306,29 +384,28 @@ RowTree::Place RowTree::FindBefore(int32 index, uint32 level) const
 	return Place();
 }
 
-int32 RowTree::FindFrom(int32 index, uint32 level) const
+int32 RowTree::FindFrom(const Place& at, uint32 level) const
 {
-	// The first row from index on whose level is at most the given one, the
-	// mirror of FindBefore; CountRows when there is none.
-	if (index >= mTotal.rows)
-		return mTotal.rows;
-	const Place place = Locate(KEY_ROWS, index);
-	const Leaf* leaf = place.leaf;
-	for (int slot = place.slot; slot < leaf->count; slot++) {
+	// The first row from the place on whose level is at most the given one,
+	// the mirror of FindBefore; CountRows when there is none.
+	const Leaf* leaf = at.leaf;
+	for (int slot = at.slot; slot < leaf->count; slot++) {
 		if (leaf->levels[slot] <= level)
-			return place.index + (slot - place.slot);
+			return at.index + (slot - at.slot);
 	}
+	if (at.slot >= leaf->count && leaf->next != nullptr && leaf->next->levels[0] <= level)
+		return at.index;
 	const Node* node = leaf;
 	while (node->parent != nullptr) {
 		const Inner* parent = node->parent;
-		for (int slot = SlotOf(parent, node) + 1; slot < parent->count; slot++) {
-			if (parent->sums[slot].minLevel > level)
+		for (int slot = node->slot + 1; slot < parent->count; slot++) {
+			if (parent->minLevels[slot] > level)
 				continue;
 			const Node* down = parent->children[slot];
 			while (!down->leaf) {
 				const Inner* inner = static_cast<const Inner*>(down);
 				int first = 0;
-				while (inner->sums[first].minLevel > level)
+				while (inner->minLevels[first] > level)
 					first++;
 				down = inner->children[first];
 			}
@@ -347,15 +424,20 @@ int32 RowTree::SubtreeEnd(int32 index) const
 {
 	if (index < 0 || index >= mTotal.rows)
 		return index < 0 ? 0 : mTotal.rows;
-	return FindFrom(index + 1, LevelAt(index));
+	Place next = Locate(KEY_ROWS, index);
+	const uint32 level = next.leaf->levels[next.slot];
+	next.slot++;
+	next.index++;
+	return FindFrom(next, level);
 }
 
 int32 RowTree::Superitem(int32 index) const
 {
 	if (index <= 0 || index >= mTotal.rows)
 		return -1;
-	const Place place = FindBefore(index, LevelAt(index));
-	return place.leaf != nullptr ? place.index : -1;
+	const Place row = Locate(KEY_ROWS, index);
+	const Place super = FindBefore(row, row.leaf->levels[row.slot]);
+	return super.leaf != nullptr ? super.index : -1;
 }
 
 RowTree::Leaf* RowTree::SplitLeaf(Leaf* leaf, int keep)
@@ -388,37 +470,53 @@ void RowTree::InsertChild(Node* after, Node* child)
 		mInners++;
 		root->children[0] = after;
 		root->children[1] = child;
-		root->sums[0] = Summarize(after);
-		root->sums[1] = Summarize(child);
+		root->SetSum(0, Summarize(after));
+		root->SetSum(1, Summarize(child));
 		root->count = 2;
 		after->parent = root;
+		after->slot = 0;
 		child->parent = root;
+		child->slot = 1;
 		mRoot = root;
 		return;
 	}
 	if (parent->count == CAPACITY) {
 		Inner* right = new Inner;
 		mInners++;
-		std::copy(parent->children + HALF, parent->children + CAPACITY, right->children);
-		std::copy(parent->sums + HALF, parent->sums + CAPACITY, right->sums);
+		parent->MoveSlots(HALF, 0, right);
 		right->count = CAPACITY - HALF;
 		parent->count = HALF;
-		for (int slot = 0; slot < right->count; slot++)
-			right->children[slot]->parent = right;
 		InsertChild(parent, right);
 		// The parent lost half of its children: its sum above is stale.
-		parent->parent->sums[SlotOf(parent->parent, parent)] = Summarize(parent);
+		parent->parent->SetSum(parent->slot, Summarize(parent));
 		parent = after->parent;
 	}
-	const int slot = SlotOf(parent, after) + 1;
-	std::copy_backward(parent->children + slot, parent->children + parent->count,
-		parent->children + parent->count + 1);
-	std::copy_backward(parent->sums + slot, parent->sums + parent->count,
-		parent->sums + parent->count + 1);
-	parent->children[slot] = child;
-	parent->sums[slot] = Summarize(child);
+	const int slot = after->slot + 1;
+	parent->MoveSlots(slot, slot + 1, parent);
 	parent->count++;
+	parent->children[slot] = child;
+	parent->SetSum(slot, Summarize(child));
 	child->parent = parent;
+	child->slot = slot;
+}
+
+bool RowTree::ShownAt(const Place& at, uint32 level) const
+{
+	// Whether a row of that level would be shown at the place. A row of the
+	// same level just before it has the same superitem, and so its fate.
+	if (level == 0)
+		return true;
+	const Leaf* leaf = at.leaf;
+	int slot = at.slot - 1;
+	if (slot < 0 && leaf->prev != nullptr) {
+		leaf = leaf->prev;
+		slot = leaf->count - 1;
+	}
+	if (slot >= 0 && leaf->levels[slot] == level)
+		return !leaf->hidden[slot];
+	const Place super = FindBefore(at, level);
+	return super.leaf == nullptr
+		|| (!super.leaf->hidden[super.slot] && super.leaf->items[super.slot]->IsExpanded());
 }
 
 bool RowTree::Insert(BListItem* item, int32 index)
@@ -434,17 +532,17 @@ bool RowTree::Insert(BListItem* item, int32 index)
 	// The new row is shown when its superitem is shown and expanded; the
 	// rows after it of a deeper level become its subitems and may change.
 	const uint32 level = mFlat ? 0 : item->OutlineLevel();
-	const Place super = FindBefore(index, level);
-	const bool shown = super.leaf == nullptr
-		|| (!super.leaf->hidden[super.slot] && super.leaf->items[super.slot]->IsExpanded());
-	const int32 adopted = mFlat ? index : FindFrom(index, level);
+	const Place place = Locate(KEY_ROWS, index);
+	const bool shown = ShownAt(place, level);
+	const int32 adopted = mFlat ? index : FindFrom(place, level);
 
-	Place place = Locate(KEY_ROWS, index);
 	Leaf* leaf = place.leaf;
 	int slot = place.slot;
+	bool split = false;
 	if (leaf->count == CAPACITY) {
 		const bool append = slot == CAPACITY && leaf->next == nullptr;
 		Leaf* right = SplitLeaf(leaf, append ? CAPACITY : HALF);
+		split = true;
 		if (slot > leaf->count || leaf->count == CAPACITY) {
 			slot -= leaf->count;
 			RefreshUp(leaf);
@@ -462,7 +560,10 @@ bool RowTree::Insert(BListItem* item, int32 index)
 	leaf->hidden[slot] = !shown;
 	leaf->count++;
 	item->mRowLeaf = leaf;
-	RefreshUp(leaf);
+	if (split)
+		RefreshUp(leaf);
+	else
+		GrowUp(leaf, leaf->heights[slot], shown, level);
 	if (adopted > index)
 		RecomputeVisibility(index + 1, adopted + 1);
 	return true;
@@ -471,6 +572,7 @@ bool RowTree::Insert(BListItem* item, int32 index)
 void RowTree::RemoveNode(Node* node)
 {
 	Inner* parent = node->parent;
+	const int slot = node->slot;
 	if (node->leaf) {
 		Leaf* leaf = static_cast<Leaf*>(node);
 		if (leaf->prev != nullptr)
@@ -491,9 +593,7 @@ void RowTree::RemoveNode(Node* node)
 		mTotal = Summary();
 		return;
 	}
-	const int slot = SlotOf(parent, node);
-	std::copy(parent->children + slot + 1, parent->children + parent->count, parent->children + slot);
-	std::copy(parent->sums + slot + 1, parent->sums + parent->count, parent->sums + slot);
+	parent->MoveSlots(slot + 1, slot, parent);
 	parent->count--;
 	if (parent->count == 0)
 		RemoveNode(parent);
@@ -633,7 +733,7 @@ void RowTree::RecomputeVisibility(int32 from, int32 to)
 	while (above.leaf != nullptr) {
 		const uint32 level = above.leaf->levels[above.slot];
 		chain.push_back({level, !above.leaf->hidden[above.slot], above.leaf->items[above.slot]});
-		above = FindBefore(above.index, level);
+		above = FindBefore(above, level);
 	}
 	std::reverse(chain.begin(), chain.end());
 

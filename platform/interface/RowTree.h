@@ -85,6 +85,7 @@ public:
 	struct Inner;
 	struct Node {
 		Inner* parent = nullptr;
+		int slot = 0;   // in the parent
 		int count = 0;
 		bool leaf;
 		explicit Node(bool isLeaf) : leaf(isLeaf) {}
@@ -98,10 +99,20 @@ public:
 		uint32 levels[CAPACITY];
 		bool hidden[CAPACITY];
 	};
+	// The sums of each child side by side, so that a descent reads only the
+	// measure it goes by.
 	struct Inner : Node {
 		Inner() : Node(false) {}
 		Node* children[CAPACITY];
-		Summary sums[CAPACITY];
+		int32 rows[CAPACITY];
+		int32 visible[CAPACITY];
+		double heights[CAPACITY];
+		uint32 minLevels[CAPACITY];
+
+		Summary SumAt(int at) const { return {rows[at], visible[at], heights[at], minLevels[at]}; }
+		void SetSum(int at, const Summary& sum);
+		// Moves the children from one slot on to another slot (either way).
+		void MoveSlots(int from, int to, Inner* into);
 	};
 
 private:
@@ -123,20 +134,24 @@ private:
 		int slot = 0;
 	};
 
-	Place Locate(TKey key, double target) const;
-	Place PlaceOf(const Leaf* leaf, int slot) const;
-	static int SlotOf(const Inner* parent, const Node* child);
+	// With prefix, the place also counts the visible rows and their height
+	// before it.
+	Place Locate(TKey key, double target, bool prefix = false) const;
+	Place PlaceOf(const Leaf* leaf, int slot, bool prefix = false) const;
+	static void AddLeafPrefix(const Leaf* leaf, int slot, Place* place);
 	static Summary Summarize(const Node* node);
 	void RefreshUp(Node* node);
+	void GrowUp(Node* node, float height, bool shown, uint32 level);
 	Leaf* SplitLeaf(Leaf* leaf, int keep);
 	void InsertChild(Node* after, Node* child);
 	void RemoveNode(Node* node);
 	void MergeSparse(Leaf* leaf);
 	void ShrinkRoot();
 	void DeleteTree(Node* node);
-	Place FindBefore(int32 index, uint32 level) const;
-	int32 FindFrom(int32 index, uint32 level) const;
+	Place FindBefore(const Place& at, uint32 level) const;
+	int32 FindFrom(const Place& at, uint32 level) const;
 	void RecomputeVisibility(int32 from, int32 to);
+	bool ShownAt(const Place& at, uint32 level) const;
 	void InvalidateCursors() const;
 	BListItem* Step(Cursor& cursor, TKey key, int32 target) const;
 
@@ -157,7 +172,7 @@ void RowTree::ForEachVisible(int32 fromVisible, Visit visit) const
 		return;
 	Place place = Locate(KEY_VISIBLE, fromVisible);
 	int32 index = place.index;
-	int32 visible = place.visible;
+	int32 visible = fromVisible;
 	for (const Leaf* leaf = place.leaf; leaf != nullptr; leaf = leaf->next) {
 		for (int slot = leaf == place.leaf ? place.slot : 0; slot < leaf->count; slot++, index++) {
 			if (leaf->hidden[slot])
