@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -221,17 +222,41 @@ TEST_F(Storage, DirectoryListingSkipsDotsAndNeverFollowsLinks)
 	EXPECT_TRUE(BEntry((mTemp / "x/y/z").c_str()).IsDirectory());
 }
 
-TEST_F(Storage, UnreadableFolderFailsToList)
+TEST_F(Storage, UnreadableFolderFailsToListAndTheWalkGoesOn)
 {
-	if (geteuid() == 0)
-		GTEST_SKIP() << "root reads every folder";
 	std::string locked = mTemp / "locked";
 	ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
-	BDirectory dir(locked.c_str());
-	EXPECT_NE(dir.InitCheck(), B_OK);
-	BEntry entry;
-	EXPECT_NE(dir.GetNextEntry(&entry), B_OK);
+	mTemp.Write("after", "");
+	// Root reads every folder: the check then runs in a child as nobody.
+	bool asRoot = geteuid() == 0;
+	if (asRoot)
+		chmod(mTemp.Path().c_str(), 0755);
+	pid_t child = asRoot ? fork() : 0;
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0))
+			_exit(2);
+		BDirectory dir(locked.c_str());
+		BEntry entry;
+		bool lockedFails = dir.InitCheck() != B_OK && dir.GetNextEntry(&entry) != B_OK;
+		BDirectory parent(mTemp.Path().c_str());
+		int32 seen = 0;
+		while (parent.GetNextEntry(&entry) == B_OK)
+			seen++;
+		bool parentListed = seen == 4;  // .probe, home, locked, after
+		if (!asRoot) {
+			EXPECT_TRUE(lockedFails);
+			EXPECT_TRUE(parentListed);
+			return;
+		}
+		_exit(lockedFails && parentListed ? 0 : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
 	chmod(locked.c_str(), 0700);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_NE(WEXITSTATUS(status), 2) << "could not become nobody";
+	EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(Storage, FileModesReadWriteAndSize)
