@@ -12,6 +12,8 @@
 int main(int argc, char** argv)
 {
 	testing::InitGoogleTest(&argc, argv);
+	// Also when the test runner lists the tests, outside the test environment.
+	setenv("QT_QPA_PLATFORM", "offscreen", 0);
 	QTemporaryDir home;
 	setenv("HOME", home.path().toLocal8Bit().constData(), 1);
 	setenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit().constData(), 1);
