@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/app/BMessage.h"
+#include "platform/interface/GraphicsDefs.h"
 
 namespace {
 
@@ -200,15 +201,25 @@ TEST(Resources, BackgroundTile)
 
 TEST(Resources, IconsAreShapedAndColourMapped)
 {
+	const color_map* map = system_colors();
 	for (const auto& [path, size] : {std::pair<const char*, int>{"ICON/101", 32},
 			{"MICN/101", 16}}) {
 		SCOPED_TRACE(path);
 		const std::string icon = Resource(path);
 		ASSERT_EQ(icon.size(), static_cast<size_t>(size * size));
-		// Transparent corners, an opaque middle.
-		EXPECT_EQ(static_cast<unsigned char>(icon[0]), 255);
-		EXPECT_EQ(static_cast<unsigned char>(icon[static_cast<size_t>(size - 1)]), 255);
-		EXPECT_NE(static_cast<unsigned char>(icon[static_cast<size_t>(size * size / 2 + size / 2)]),
-			255);
+		const auto colourAt = [&](int x, int y) {
+			// Places on the 32-unit drawing, scaled to the icon.
+			const size_t index = static_cast<size_t>(y * size / 32 * size + x * size / 32);
+			return static_cast<unsigned char>(icon[index]);
+		};
+		// Transparent corners; a white document on a blue shield.
+		EXPECT_EQ(colourAt(0, 0), B_TRANSPARENT_MAGIC_CMAP8);
+		EXPECT_EQ(colourAt(31, 0), B_TRANSPARENT_MAGIC_CMAP8);
+		EXPECT_EQ(colourAt(0, 31), B_TRANSPARENT_MAGIC_CMAP8);
+		const rgb_color paper = map->color_list[colourAt(15, 22)];
+		EXPECT_GT(paper.red + paper.green + paper.blue, 3 * 220);
+		const rgb_color shield = map->color_list[colourAt(6, 15)];
+		EXPECT_GT(shield.blue, shield.red + 60);
+		EXPECT_NE(colourAt(6, 15), B_TRANSPARENT_MAGIC_CMAP8);
 	}
 }
