@@ -500,9 +500,9 @@ void CTabIllegal::PrepareRun()
 	mDoSignatures = IsOn(mCheckSignatures);
 	mDoSupported = IsOn(mCheckSupported);
 	mDoConversion = IsOn(mAutoConversion);
-	if (mWin != nullptr && ThreadLock()) {
+	if (mWin != nullptr && LockForChange()) {
 		mWin->FillConvList(&mConvFrom, &mConvTo);
-		ThreadUnlock();
+		UnlockForChange();
 	}
 }
 
@@ -692,13 +692,13 @@ void CTabIllegal::FoundError(CListItem::eType type, const char* text, const char
 	BBitmap* icon)
 {
 	// The count follows the row: a stop between the test and the lock adds neither.
-	if (!ThreadGo() || !ThreadLock()) {
+	if (!ThreadGo() || !LockForChange()) {
 		CListItem::ReleaseIcon(icon);
 		return;
 	}
 	mFindings++;
 	mList->AddListItem(type, text, path, icon);
-	ThreadUnlock();
+	UnlockForChange();
 }
 
 // The picture of a finding depends on its source and the type alone (the

@@ -198,8 +198,7 @@ int main(int argc, char** argv)
 	setenv("HOME", home.path().toLocal8Bit().constData(), 1);
 	setenv("XDG_CONFIG_HOME", home.filePath(".config").toLocal8Bit().constData(), 1);
 	setenv("QT_QPA_PLATFORM", "offscreen", 0);
-	BApplication app("application/x-vnd.korvath.typewarden-bench");
-	GPrefsMain = new CPrefs(PREFS_MAIN, PREFS_FOLDER);
+	GApp = new CApplication();
 	CWin* win = new CWin();
 	win->Lock();
 	CTabIllegal* page = dynamic_cast<CTabIllegal*>(win->CurrentTab());
@@ -265,5 +264,7 @@ int main(int argc, char** argv)
 		delete page;
 	win->Lock();
 	win->Quit();
+	QCoreApplication::processEvents();
+	delete GApp;
 	return 0;
 }

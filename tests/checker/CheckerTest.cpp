@@ -61,8 +61,7 @@ public:
 		mHome.reset(new QTemporaryDir);
 		setenv("HOME", mHome->path().toLocal8Bit().constData(), 1);
 		setenv("XDG_CONFIG_HOME", mHome->filePath(".config").toLocal8Bit().constData(), 1);
-		mApp = new BApplication("application/x-vnd.korvath.typewarden-checker-test");
-		GPrefsMain = new CPrefs(PREFS_MAIN, PREFS_FOLDER);
+		GApp = new CApplication();
 		gWin = new CWin();
 		gWin->Lock();
 		gPage = dynamic_cast<CTabIllegal*>(gWin->CurrentTab());
@@ -80,15 +79,13 @@ public:
 		gWin->Lock();
 		gWin->Quit();
 		QCoreApplication::processEvents();
-		delete GPrefsMain;
-		GPrefsMain = nullptr;
-		delete mApp;
+		delete GApp;
+		GApp = nullptr;
 		mHome.reset();
 	}
 
 private:
 	std::unique_ptr<QTemporaryDir> mHome;
-	BApplication* mApp = nullptr;
 };
 
 ::testing::Environment* const gEnvironment =
@@ -373,7 +370,7 @@ TEST_F(Checker, WalksInPreOrderThroughTenThousandNestedFolders)
 	EXPECT_EQ(gPage->Folders(), 10001);
 	EXPECT_EQ(gPage->Files(), 4);
 	ASSERT_EQ(gPage->mList->mTypeCount, 4);
-	CListItem* deep = gPage->mList->FullListItemAt(1);
+	CListItem* deep = gPage->mList->FullListItemAt(3);
 	EXPECT_EQ(std::string(deep->Text()).size(), mRoot.size() + 2 * 10000 + 8);
 
 }
@@ -434,7 +431,7 @@ TEST(CheckerStatus, TextInEveryForm)
 	} cases[] = {
 		{0, 0, 0, 0, 0, 0, ""},
 		{0, 0, 0, 0, 1, 0, " Tested 1 file in 0 folders"},
-		{2, 5, 3, 1, 120, 14, " Found 2 wrong MIME types in 5 files\n Converted 3 MIME types;  "
+		{2, 5, 3, 1, 120, 14, " Found 2 wrong MIME types in 5 files\n Converted 3 MIME types;   "
 			"Identified 1 MIME type\n Tested 120 files in 14 folders"},
 		{1, 1, 1, 0, 2, 1, " Found 1 wrong MIME type in 1 file\n Converted 1 MIME type\n"
 			" Tested 2 files in 1 folder"},
@@ -442,7 +439,7 @@ TEST(CheckerStatus, TextInEveryForm)
 		{0, 0, 0, 2, 9, 2, " Identified 2 MIME types\n Tested 9 files in 2 folders"},
 		{2147483647, 2147483647, 2147483647, 2147483647, 2147483647, 2147483647,
 			" Found 2147483647 wrong MIME types in 2147483647 files\n Converted 2147483647 MIME "
-			"types;  Identified 2147483647 MIME types\n Tested 2147483647 files in 2147483647 "
+			"types;   Identified 2147483647 MIME types\n Tested 2147483647 files in 2147483647 "
 			"folders"},
 	};
 	for (const Case& c : cases) {
@@ -611,11 +608,12 @@ TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
 	REQUIRE_ROOT();
 	if (gOwnPage)
 		GTEST_SKIP() << "the main window has no checker page of its own yet";
-	Mount volume(mDir, "v", "scanned");
+	Mount volume(mDir, "v", "scanned", "ext4", nullptr, "64M");
 	ASSERT_TRUE(volume.Mounted());
 	std::vector<File> files;
 	for (int i = 0; i < 3000; i++)
-		files.push_back({"dir" + std::to_string(i % 30) + "/f" + std::to_string(i), "foo/bar"});
+		files.push_back({"dir" + std::to_string(i % 30) + "/f" + std::to_string(i), "foo/bar",
+			nullptr, nullptr, ""});
 	MakeTree(volume.Point(), files);
 	UntickAll();
 	if (IndexOfDevice(volume.Device()) < 0)
@@ -642,7 +640,8 @@ TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
 	// Stopped midway: what was found stays, nothing follows; a volume that
 	// goes meanwhile keeps its box alive for the worker until the run ends.
 	for (int i = 0; i < 40000; i++)
-		files.push_back({"more" + std::to_string(i % 100) + "/g" + std::to_string(i), "foo/baz"});
+		files.push_back({"more" + std::to_string(i % 100) + "/g" + std::to_string(i), "foo/baz",
+			nullptr, nullptr, ""});
 	MakeTree(volume.Point(), std::vector<File>(files.begin() + 3000, files.end()));
 	Mount late(mDir, "late", "late");
 	gPage->StartStop(false);

@@ -46,7 +46,7 @@ dev_t DeviceOf(const std::string& path)
 class Mount {
 public:
 	Mount(const QTemporaryDir& dir, const char* name, const char* label, const char* fsType = "ext4",
-		const char* image = nullptr)
+		const char* image = nullptr, const char* size = "4M")
 		: mPoint(dir.filePath(name).toStdString()),
 		  mImage(dir.filePath(image != nullptr ? image : name).toStdString() + ".img")
 	{
@@ -55,13 +55,13 @@ public:
 			mMounted = mount("tw", mPoint.c_str(), "tmpfs", 0, "size=1m") == 0;
 			return;
 		}
-		std::vector<std::string> mkfs = {"mkfs.ext4", "-q", "-F"};
+		std::vector<std::string> mkfs = {"mkfs.ext4", "-q", "-F", "-i", "1024"};
 		if (label != nullptr) {
 			mkfs.push_back("-L");
 			mkfs.push_back(label);
 		}
 		mkfs.push_back(mImage);
-		mMounted = Run({"truncate", "-s", "4M", mImage}) && Run(mkfs)
+		mMounted = Run({"truncate", "-s", size, mImage}) && Run(mkfs)
 			&& Run({"mount", "-o", "loop", mImage, mPoint});
 	}
 	~Mount() { Unmount(); }
