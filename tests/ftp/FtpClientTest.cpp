@@ -305,6 +305,35 @@ TEST(FtpData, PassiveListingsComeFromTheControlPeer)
 	}
 }
 
+TEST(FtpData, AListingPastItsBoundFailsAndTheSessionGoesOn)
+{
+	ScriptedServer server([](Conn& c) {
+		LogIn(c);
+		c.ReadLine();
+		c.Send("200 type set\r\n");
+		c.ReadLine();
+		c.ListenData();
+		c.Send(c.PassiveReply("127,0,0,1"));
+		c.ReadLine();
+		c.Send("150 here it comes\r\n");
+		const int data = c.AcceptData();
+		const std::string chunk(1024 * 1024, 'x');
+		for (int64 sent = 0; sent <= CFtp::MAX_LISTING; sent += chunk.size())
+			Conn::SendTo(data, chunk);
+		close(data);
+		c.Send("426 transfer aborted\r\n");
+		c.ReadLine();
+		c.Send("250 still here\r\n");
+		c.Linger();
+	});
+	CFtp ftp;
+	ASSERT_EQ(ftp.Connect(server.Host().c_str(), "anonymous", "pw", true), 0);
+	BString listing;
+	EXPECT_EQ(ftp.Ls(listing), -1);
+	EXPECT_LE(listing.Length(), CFtp::MAX_LISTING + 512);
+	EXPECT_EQ(ftp.Cd("next"), 0);
+}
+
 TEST(FtpData, PasvWithoutNumbersTurnsToActiveForGood)
 {
 	ScriptedServer server([](Conn& c) {
