@@ -1,24 +1,168 @@
 #include "tabs/CTabBase.h"
 
 #include "app/CTab.h"
+#include "app/CWin.h"
+#include "platform/app/BClipboard.h"
+#include "platform/app/BMessage.h"
+#include "platform/interface/BTextView.h"
+#include "platform/support/BString.h"
+#include "platform/support/TypeConstants.h"
+
+namespace {
+
+// How long one attempt at the window's lock waits before the go flag is
+// looked at again.
+constexpr bigtime_t LOCK_STEP = 10000;
+// How long the finished worker sleeps between looks at the go flag.
+constexpr bigtime_t JOIN_STEP = 25000;
+// The field that marks a worker's own end notice, with the number of its run.
+constexpr const char* END_OF_RUN = "tw:end of run";
+constexpr const char* NO_THREAD_TEXT = " Can't start: the system has no thread to spare.";
+
+}
 
 CTabBase::CTabBase(BRect frame, CWin* win, const char* name)
+	: CTabBase(frame, static_cast<BLooper*>(win), name)
+{
+	mWin = win;
+}
+
+CTabBase::CTabBase(BRect frame, BLooper* target, const char* name)
 	: BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED), mTab(new CTab),
-	mWin(win), mThread(-1), mSem(-1), mGo(true)
+	mWin(nullptr), mThread(-1), mSem(create_sem(1, BString("Running: ").Append(name).String())),
+	mGo(true), mTarget(target)
+{
+	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+}
+
+CTabBase::~CTabBase()
+{
+	delete_sem(mSem);
+	if (mTab->View() == this)
+		mTab->ReleaseView();
+	if (mTab->TabView() == nullptr)
+		delete mTab;
+}
+
+void CTabBase::ShowState(const char*)
 {
 }
-CTabBase::~CTabBase() {}
-void CTabBase::ShowState(const char*) {}
-void CTabBase::CollapseExpand(bool) {}
-void CTabBase::SetLabel(const char* label) { mTab->SetLabel(label); }
-int32 CTabBase::Thread() { return 0; }
-void CTabBase::Pulse() { ShowState(nullptr); }
-status_t CTabBase::ThreadStart(const char*) { return B_ERROR; }
-int32 CTabBase::ThreadStop() { return 0; }
-int32 CTabBase::ThreadWait(uint32) { return 0; }
-bool CTabBase::ThreadAquire() { return true; }
-void CTabBase::ThreadRelease() {}
-int32 CTabBase::ThreadEntry(void* page) { return static_cast<CTabBase*>(page)->Thread(); }
-bool CTabBase::ThreadLock() { return false; }
-void CTabBase::ThreadUnlock() {}
-void CTabBase::ToClipboard(BTextView*) {}
+
+void CTabBase::CollapseExpand(bool)
+{
+}
+
+void CTabBase::SetLabel(const char* label)
+{
+	mTab->SetLabel(label);
+}
+
+int32 CTabBase::Thread()
+{
+	return 0;
+}
+
+void CTabBase::Pulse()
+{
+	ShowState(nullptr);
+}
+
+status_t CTabBase::ThreadStart(const char* name)
+{
+	mGo.store(true);
+	mRun.fetch_add(1);
+	thread_id thread = spawn_thread(ThreadEntry, name, B_NORMAL_PRIORITY, this);
+	if (thread < 0) {
+		// Nothing runs: the page stays idle and says why.
+		mThread = -1;
+		ShowState(NO_THREAD_TEXT);
+		return thread;
+	}
+	mThread = thread;
+	if (resume_thread(thread) != B_OK) {
+		ThreadStop();
+		ShowState(NO_THREAD_TEXT);
+		return B_ERROR;
+	}
+	mTab->SetPulse(true);
+	return B_OK;
+}
+
+int32 CTabBase::ThreadStop()
+{
+	mGo.store(false);
+	status_t exitValue = 0;
+	if (mThread >= 0 && wait_for_thread(mThread, &exitValue) != B_OK)
+		exitValue = 0;
+	mThread = -1;
+	mTab->SetPulse(false);
+	ShowState(nullptr);
+	return exitValue;
+}
+
+int32 CTabBase::ThreadWait(uint32 code)
+{
+	if (!mGo.load() || mTarget == nullptr)
+		return 0;
+	BMessage notice(code);
+	notice.AddInt32(END_OF_RUN, mRun.load());
+	mTarget->PostMessage(&notice);
+	while (mGo.load())
+		snooze(JOIN_STEP);
+	return 0;
+}
+
+bool CTabBase::ThreadAquire()
+{
+	if (acquire_sem(mSem) != B_OK)
+		return false;
+	// A worker's end notice that arrives after its run was stopped by other
+	// means is no request to start again: it is dropped.
+	BMessage* current = mTarget != nullptr ? mTarget->CurrentMessage() : nullptr;
+	int32 run;
+	if (current != nullptr && current->FindInt32(END_OF_RUN, &run) == B_OK
+		&& (!ThreadRuns() || run != mRun.load())) {
+		release_sem(mSem);
+		return false;
+	}
+	return true;
+}
+
+void CTabBase::ThreadRelease()
+{
+	release_sem(mSem);
+}
+
+int32 CTabBase::ThreadEntry(void* page)
+{
+	return static_cast<CTabBase*>(page)->Thread();
+}
+
+bool CTabBase::ThreadLock()
+{
+	while (mGo.load() && mTarget != nullptr) {
+		if (mTarget->LockWithTimeout(LOCK_STEP) != B_OK)
+			continue;
+		if (mGo.load())
+			return true;
+		mTarget->Unlock();
+	}
+	return false;
+}
+
+void CTabBase::ThreadUnlock()
+{
+	mTarget->Unlock();
+}
+
+void CTabBase::ToClipboard(BTextView* text)
+{
+	if (be_clipboard == nullptr || !be_clipboard->Lock())
+		return;
+	be_clipboard->Clear();
+	BMessage* data = be_clipboard->Data();
+	if (data != nullptr)
+		data->AddData("text/plain", B_MIME_TYPE, text->Text(), text->TextLength());
+	be_clipboard->Commit();
+	be_clipboard->Unlock();
+}

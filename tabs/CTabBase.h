@@ -8,6 +8,7 @@
 #include "platform/kernel/OS.h"
 #include "platform/support/SupportDefs.h"
 
+class BLooper;
 class BTextView;
 class CTab;
 class CWin;
@@ -53,6 +54,8 @@ public:
 	// The worker's last call: hands its join to the window thread by posting
 	// code, and returns once the window has asked it to stop. Always 0.
 	int32 ThreadWait(uint32 code);
+	// Also fails, dropping the request, for the end notice of a run that was
+	// already stopped, so a stop and a worker's end that cross start nothing.
 	bool ThreadAquire();
 	void ThreadRelease();
 	static int32 ThreadEntry(void* page);
@@ -68,9 +71,19 @@ public:
 	void ToClipboard(BTextView* text);
 
 protected:
+	// A page whose worker's notices and lock are those of a looper other than
+	// the main window (a test's stand-in for it); mWin stays null.
+	CTabBase(BRect frame, BLooper* target, const char* name);
+
 	CTab* mTab;
 	CWin* mWin;
 	thread_id mThread;
 	sem_id mSem;
 	std::atomic<bool> mGo;
+
+private:
+	// The looper the worker posts to and locks: the main window.
+	BLooper* mTarget;
+	// Counts the runs, so a run's end notice can be told from a later one's.
+	std::atomic<int32> mRun{0};
 };

@@ -1,5 +1,13 @@
 #include "platform/interface/BAlert.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/app/BMessage.h"
+#include "platform/interface/BInvoker.h"
+#include "platform/interface/QtConvert.h"
+
 BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
 	const char* button2, button_width width, alert_type type)
 	: mTitle(title), mText(text), mButtonCount(0), mWidth(width), mType(type)
@@ -8,12 +16,84 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 		if (label != nullptr)
 			mButtons[mButtonCount++].SetTo(label);
 }
-BAlert::~BAlert() {}
-int32 BAlert::Go() { delete this; return -1; }
-status_t BAlert::Go(BInvoker*) { delete this; return B_OK; }
-void BAlert::SetShortcut(int32, char) {}
+
+BAlert::~BAlert()
+{
+	if (mBox != nullptr) {
+		mBox->disconnect();
+		mBox->deleteLater();
+	}
+}
+
+void BAlert::Build()
+{
+	mBox = new QMessageBox;
+	mBox->setWindowTitle(qt_convert::text(mTitle.String()));
+	mBox->setText(qt_convert::text(mText.String()));
+	switch (mType) {
+		case B_INFO_ALERT:
+			mBox->setIcon(QMessageBox::Information);
+			break;
+		case B_IDEA_ALERT:
+			mBox->setIcon(QMessageBox::Question);
+			break;
+		case B_WARNING_ALERT:
+			mBox->setIcon(QMessageBox::Warning);
+			break;
+		case B_STOP_ALERT:
+			mBox->setIcon(QMessageBox::Critical);
+			break;
+		default:
+			mBox->setIcon(QMessageBox::NoIcon);
+	}
+	// The last button is the default one, as the platform places it.
+	for (int32 i = 0; i < mButtonCount; i++) {
+		QPushButton* button = mBox->addButton(qt_convert::text(mButtons[i].String()),
+			QMessageBox::AcceptRole);
+		button->setProperty("tw:index", i);
+		if (i == mButtonCount - 1)
+			mBox->setDefaultButton(button);
+	}
+}
+
+// The index of the button that closed the box, -1 for none.
+static int32 Pressed(QMessageBox* box)
+{
+	QAbstractButton* button = box->clickedButton();
+	return button != nullptr ? button->property("tw:index").toInt() : -1;
+}
+
+int32 BAlert::Go()
+{
+	Build();
+	mBox->exec();
+	const int32 index = Pressed(mBox);
+	delete this;
+	return index;
+}
+
+status_t BAlert::Go(BInvoker* invoker)
+{
+	Build();
+	mBox->setModal(false);
+	QObject::connect(mBox, &QMessageBox::finished, [this, invoker] {
+		if (invoker != nullptr) {
+			BMessage message(invoker->Message() != nullptr ? *invoker->Message() : BMessage());
+			message.AddInt32("which", Pressed(mBox));
+			invoker->Invoke(&message);
+			delete invoker;
+		}
+		delete this;
+	});
+	mBox->show();
+	return B_OK;
+}
+
+void BAlert::SetShortcut(int32, char)
+{
+}
+
 const char* BAlert::ButtonLabel(int32 index) const
 {
 	return index >= 0 && index < mButtonCount ? mButtons[index].String() : nullptr;
 }
-void BAlert::Build() {}

@@ -1,20 +1,108 @@
 #include "platform/interface/BMenuBar.h"
 
+#include <QMenuBar>
+
+#include "platform/interface/BMenuItem.h"
+#include "platform/interface/BWindow.h"
+#include "platform/interface/MenuPrivate.h"
+#include "platform/interface/QtConvert.h"
+#include "platform/interface/ViewState.h"
+
+namespace {
+
+void Build(BMenuBar* menuBar, QMenuBar* bar)
+{
+	bar->clear();
+	BWindow* window = menuBar->Window();
+	for (int32 i = 0; i < menuBar->CountItems(); i++) {
+		BMenuItem* item = menuBar->ItemAt(i);
+		if (item->IsSeparator()) {
+			bar->addSeparator();
+			continue;
+		}
+		if (BMenu* submenu = item->Submenu()) {
+			QMenu* menu = bar->addMenu(qt_convert::text(item->Label()));
+			menu->setEnabled(item->IsEnabled());
+			BMenuState::Fill(submenu, menu, window);
+			// The window gets its say before a menu of its bar opens.
+			QObject::connect(menu, &QMenu::aboutToShow, [window] {
+				if (window == nullptr)
+					return;
+				window->Lock();
+				window->MenusBeginning();
+				window->Unlock();
+			});
+			QObject::connect(menu, &QMenu::aboutToHide, [window] {
+				if (window == nullptr)
+					return;
+				window->Lock();
+				window->MenusEnded();
+				window->Unlock();
+			});
+			continue;
+		}
+		QAction* action = BMenuItemState::Action(item, bar);
+		bar->addAction(action);
+		QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+		QObject::connect(action, &QAction::triggered, [item, window] { BMenuState::Choose(item, window); });
+	}
+}
+
+}
+
 BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layout layout,
 	bool resizeToFit)
 	: BMenu(name, layout), mResizeToFit(resizeToFit)
 {
+	SetResizingMode(resizingMode);
+	SetFlags(B_WILL_DRAW | B_FRAME_EVENTS);
 	MoveTo(frame.LeftTop());
 	ResizeTo(frame.Width(), frame.Height());
-	SetResizingMode(resizingMode);
+	SetViewColor(ui_color(B_MENU_BACKGROUND_COLOR));
+	if (resizeToFit)
+		ResizeToPreferred();
 }
-BMenuBar::~BMenuBar() {}
-void BMenuBar::AttachedToWindow() { BMenu::AttachedToWindow(); }
-void BMenuBar::DetachedFromWindow() { BMenu::DetachedFromWindow(); }
+
+BMenuBar::~BMenuBar()
+{
+}
+
+void BMenuBar::AttachedToWindow()
+{
+	BMenu::AttachedToWindow();
+	if (Window()->KeyMenuBar() == nullptr)
+		Window()->SetKeyMenuBar(this);
+}
+
+void BMenuBar::DetachedFromWindow()
+{
+	if (Window()->KeyMenuBar() == this)
+		Window()->SetKeyMenuBar(nullptr);
+	BMenu::DetachedFromWindow();
+}
+
 void BMenuBar::GetPreferredSize(float* width, float* height)
 {
-	*width = Bounds().Width();
-	*height = 20;
+	QMenuBar probe;
+	probe.addMenu(QStringLiteral("File"));
+	if (width != nullptr)
+		*width = Bounds().Width();
+	if (height != nullptr)
+		*height = probe.sizeHint().height() - 1;
 }
-QWidget* BMenuBar::CreateNativeWidget(QWidget*) { return nullptr; }
-void BMenuBar::ItemsChanged() {}
+
+QWidget* BMenuBar::CreateNativeWidget(QWidget* parent)
+{
+	auto* bar = new QMenuBar(parent);
+	bar->setNativeMenuBar(false);
+	Build(this, bar);
+	return bar;
+}
+
+void BMenuBar::ItemsChanged()
+{
+	BViewState::Of(this)->RunForView([this](BViewState* state) {
+		if (auto* bar = static_cast<QMenuBar*>(state->native))
+			Build(this, bar);
+	});
+}

@@ -32,6 +32,10 @@ public:
 	// The tab owns its view and deletes it with itself.
 	virtual void SetView(BView* view);
 	BView* View() const { return mView; }
+	// Gives the view up without deleting it (for a view that is going away).
+	BView* ReleaseView();
+	// The tab view the tab belongs to, or null.
+	BTabView* TabView() const { return mTabView; }
 
 	virtual void DrawFocusMark(BView* owner, BRect frame);
 	virtual void DrawLabel(BView* owner, BRect frame);

@@ -407,6 +407,8 @@ BRect BView::ConvertFromParent(BRect rect) const
 
 void BView::SetViewColor(rgb_color color)
 {
+	if (mState->viewColor == color)
+		return;
 	mState->viewColor = color;
 	mState->Repaint(nullptr);
 }
@@ -532,7 +534,6 @@ void BView::SetFont(const BFont* font, uint32 mask)
 	if (font == nullptr)
 		return;
 	mState->draw.font.TakeOver(*font, mask);
-	mState->Repaint(nullptr);
 }
 
 void BView::GetFont(BFont* font) const

@@ -147,7 +147,8 @@ void BViewState::SyncWidget()
 void BViewState::Repaint(const BRect* rect)
 {
 	if (gui_queue::in_gui_thread()) {
-		if (widget == nullptr)
+		// Changes made by Draw itself show in the paint under way.
+		if (widget == nullptr || painter != nullptr)
 			return;
 		if (rect == nullptr)
 			widget->update();

@@ -1,9 +1,66 @@
 #include "platform/translation/BTranslationUtils.h"
 
-#include "platform/interface/BBitmap.h"
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
 
-BBitmap* BTranslationUtils::GetBitmap(const char*) { return nullptr; }
-BBitmap* BTranslationUtils::GetBitmap(uint32, int32) { return nullptr; }
-BBitmap* BTranslationUtils::GetBitmap(uint32, const char*) { return nullptr; }
-BBitmap* BTranslationUtils::GetBitmapFile(const char*) { return nullptr; }
-BBitmap* BTranslationUtils::GetBitmapFromData(const void*, size_t) { return nullptr; }
+#include "platform/interface/BBitmap.h"
+#include "platform/interface/BitmapPrivate.h"
+
+namespace {
+
+QString ResourcePath(const char* kind, const QString& key)
+{
+	return QStringLiteral(":/typewarden/%1/%2").arg(QLatin1String(kind), key);
+}
+
+QString TypeName(uint32 type)
+{
+	char name[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), '\0'};
+	return QString::fromLatin1(name);
+}
+
+
+BBitmap* DecodeFile(const QString& path)
+{
+	QFile file(path);
+	if (!file.open(QIODevice::ReadOnly))
+		return nullptr;
+	return BTranslationUtils::GetBitmapFromData(file.readAll().constData(), file.size());
+}
+
+}
+
+BBitmap* BTranslationUtils::GetBitmap(const char* name)
+{
+	if (name == nullptr || *name == '\0')
+		return nullptr;
+	return DecodeFile(ResourcePath("name", QString::fromUtf8(name)));
+}
+
+BBitmap* BTranslationUtils::GetBitmap(uint32 type, int32 id)
+{
+	return DecodeFile(QStringLiteral(":/typewarden/%1/%2").arg(TypeName(type)).arg(id));
+}
+
+BBitmap* BTranslationUtils::GetBitmap(uint32, const char* name)
+{
+	return GetBitmap(name);
+}
+
+BBitmap* BTranslationUtils::GetBitmapFile(const char* path)
+{
+	return path != nullptr ? DecodeFile(QString::fromUtf8(path)) : nullptr;
+}
+
+BBitmap* BTranslationUtils::GetBitmapFromData(const void* data, size_t length)
+{
+	if (data == nullptr || length == 0)
+		return nullptr;
+	QByteArray bytes(static_cast<const char*>(data), static_cast<qsizetype>(length));
+	QImage image = QImage::fromData(bytes);
+	// Targa carries no signature, so it is tried by name when nothing else fits.
+	if (image.isNull())
+		image = QImage::fromData(bytes, "TGA");
+	return image.isNull() ? nullptr : bitmap_private::from_image(image);
+}
