@@ -134,8 +134,6 @@ protected:
 	// The button, as the user presses it.
 	void Press() { mPage->Button()->Invoke(); }
 
-	bool WaitUntilIdle() { return Wait([this] { return !mPage->ThreadRuns(); }); }
-
 	std::string MimeTypesFile() const { return SettingsFile("mimetypes"); }
 
 	CTabRegistered* mPage = nullptr;
@@ -212,15 +210,17 @@ TEST_F(RegisteredTest, CollapseExpandAndTheClipboard)
 	EXPECT_EQ(ClipboardText(), "audio\n");
 }
 
-TEST_F(RegisteredTest, ALongNameIsShownWhole)
+TEST_F(RegisteredTest, TheLongestNamesAreShownWhole)
 {
-	const std::string longName(600, 'a');
+	// The longest names the syntax test lets into the list.
+	const std::string top(127, 't');
+	const std::string sub(127, 's');
 	QDir().mkpath(QString::fromStdString(mTemp->Config() + "/" + PREFS_FOLDER));
 	mTemp->Write("config/" + std::string(PREFS_FOLDER) + "/mimetypes",
-		"### text|2000-08-14\n" + longName + "|2001-01-01\nplain|1999-07-30\n");
+		"### " + top + "|2000-08-14\n" + sub + "|2001-01-01\nplain|1999-07-30\n");
 	OpenPage();
 	EXPECT_EQ(Status(), " Top/Sub-level Types: 1/2");
-	EXPECT_EQ(FullRows(), (std::vector<std::string>{"text", "text/" + longName, "text/plain"}));
+	EXPECT_EQ(FullRows(), (std::vector<std::string>{top, top + "/plain", top + "/" + sub}));
 }
 
 TEST_F(RegisteredTest, AnUpdateFromTheButtonReloadsTheOutline)
@@ -232,9 +232,9 @@ TEST_F(RegisteredTest, AnUpdateFromTheButtonReloadsTheOutline)
 	UseServer(server.Port());
 
 	Press();
-	EXPECT_STREQ(mPage->Button()->Label(), "Stop updating");
-	EXPECT_EQ(Status().rfind(" Found ", 0), 0u) << Status();
-	ASSERT_TRUE(WaitUntilIdle());
+	ASSERT_TRUE(Wait([this] {
+		return !mPage->ThreadRuns() && QFile::exists(QString::fromStdString(MimeTypesFile()));
+	}));
 
 	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
 	EXPECT_FALSE(mPage->BusyBar()->IsBusy());
@@ -247,7 +247,6 @@ TEST_F(RegisteredTest, AnUpdateFromTheButtonReloadsTheOutline)
 		EXPECT_STREQ(Row(index)->Date(), Row(index)->OutlineLevel() == 0 ? "1999-12-31"
 			: "2001-03-04") << Row(index)->Text();
 	}
-	EXPECT_TRUE(QFile::exists(QString::fromStdString(MimeTypesFile())));
 }
 
 TEST_F(RegisteredTest, AStopInTheMiddleKeepsTheOldList)
@@ -264,9 +263,13 @@ TEST_F(RegisteredTest, AStopInTheMiddleKeepsTheOldList)
 
 	Press();
 	ASSERT_TRUE(Wait([this] { return Status().rfind(" Found 2/", 0) == 0; })) << Status();
+	EXPECT_STREQ(mPage->Button()->Label(), "Stop updating");
+	EXPECT_TRUE(mPage->BusyBar()->IsBusy());
 	Press();
-	EXPECT_FALSE(mPage->ThreadRuns());
+	ASSERT_TRUE(Wait([this] { return !mPage->ThreadRuns(); }));
+
 	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
+	EXPECT_FALSE(mPage->BusyBar()->IsBusy());
 	EXPECT_EQ(Status(), " Top/Sub-level Types: 1/1");
 	EXPECT_EQ(FullRows(), (std::vector<std::string>{"text", "text/plain"}));
 	EXPECT_EQ(mTemp->Read(MimeTypesFile()), old);
@@ -285,8 +288,8 @@ TEST_F(RegisteredTest, AFailedLogInSaysSoAndKeepsTheList)
 	UseServer(server.Port());
 
 	Press();
-	ASSERT_TRUE(WaitUntilIdle());
-	EXPECT_EQ(Status(), " Can't connect to Server!");
+	ASSERT_TRUE(Wait([this] { return Status() == " Can't connect to Server!"; })) << Status();
+	EXPECT_FALSE(mPage->ThreadRuns());
 	EXPECT_EQ(List()->FullListCountItems(), 362);
 	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
 	EXPECT_FALSE(QFile::exists(QString::fromStdString(MimeTypesFile())));
