@@ -1,5 +1,7 @@
 #include "resources/tools/CIconArt.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -42,12 +44,17 @@ QImage CIconArt::Render(int size, bool antialias)
 	QPainter painter(&image);
 	painter.setRenderHint(QPainter::Antialiasing, antialias);
 	painter.scale(size / 32.0, size / 32.0);
+	// No line thinner than a pixel, so the small icon keeps its shapes.
+	const double pixel = 32.0 / size;
+	const auto pen = [pixel](QColor colour, double width) {
+		return QPen(colour, std::max(width, pixel), Qt::SolidLine, Qt::FlatCap);
+	};
 
-	painter.setPen(QPen(QColor(16, 40, 88), 1.5));
+	painter.setPen(pen(QColor(16, 40, 88), 1.5));
 	painter.setBrush(QColor(40, 96, 176));
 	painter.drawPath(Shield());
 
-	painter.setPen(QPen(QColor(64, 64, 64), 1.0));
+	painter.setPen(pen(QColor(64, 64, 64), 1.0));
 	painter.setBrush(QColor(255, 255, 255));
 	painter.drawPath(Document());
 	// The folded corner.
@@ -55,9 +62,9 @@ QImage CIconArt::Render(int size, bool antialias)
 	painter.drawPolygon(QPolygonF({QPointF(19, 7), QPointF(19, 11), QPointF(23, 11)}));
 
 	// Lines of text, the first one the type in the warden's green.
-	painter.setPen(QPen(QColor(0, 150, 70), 2.0, Qt::SolidLine, Qt::FlatCap));
+	painter.setPen(pen(QColor(0, 150, 70), 2.0));
 	painter.drawLine(QPointF(12.5, 13.5), QPointF(20.5, 13.5));
-	painter.setPen(QPen(QColor(128, 128, 128), 1.0, Qt::SolidLine, Qt::FlatCap));
+	painter.setPen(pen(QColor(128, 128, 128), 1.0));
 	for (double y : {17.5, 20.5})
 		painter.drawLine(QPointF(12.5, y), QPointF(20.5, y));
 	painter.end();
