@@ -9,6 +9,7 @@
 
 #include "platform/app/BMessage.h"
 #include "platform/interface/BBitmap.h"
+#include "platform/kernel/OS.h"
 #include "platform/storage/BAppFileInfo.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
@@ -565,4 +566,47 @@ TEST_F(Storage, IconsComeFromTheDesktopTheme)
 	char description[B_MIME_TYPE_LENGTH];
 	EXPECT_EQ(BMimeType("image/png").GetShortDescription(description), B_OK);
 	EXPECT_NE(description[0], '\0');
+}
+
+namespace {
+
+struct IconWorker {
+	std::string file;
+	int32 failures = 0;
+};
+
+// What a scan does per file, from a thread of its own.
+int32 IdentifyAndFetchIcons(void* data)
+{
+	IconWorker* worker = static_cast<IconWorker*>(data);
+	BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
+	for (int i = 0; i < 20; i++) {
+		update_mime_info(worker->file.c_str(), 0, 1, 1);
+		BNode node(worker->file.c_str());
+		BNodeInfo info(&node);
+		char type[B_MIME_TYPE_LENGTH];
+		if (info.GetType(type) != B_OK || strcmp(type, "text/plain") != 0
+			|| info.GetTrackerIcon(&icon, B_MINI_ICON) != B_OK)
+			worker->failures++;
+		BMimeType(i % 2 == 0 ? "image/png" : "text/html").GetIcon(&icon, B_MINI_ICON);
+	}
+	return 0;
+}
+
+}  // namespace
+
+TEST_F(Storage, IdentificationAndIconsFromSeveralThreads)
+{
+	IconWorker workers[4];
+	thread_id threads[4];
+	for (int i = 0; i < 4; i++) {
+		workers[i].file = mTemp.Write("words-" + std::to_string(i) + ".txt", "some words\n");
+		threads[i] = spawn_thread(IdentifyAndFetchIcons, "icons", B_NORMAL_PRIORITY, &workers[i]);
+		ASSERT_GT(threads[i], 0);
+		resume_thread(threads[i]);
+	}
+	for (int i = 0; i < 4; i++) {
+		EXPECT_EQ(wait_for_thread(threads[i], nullptr), B_OK);
+		EXPECT_EQ(workers[i].failures, 0) << workers[i].file;
+	}
 }
