@@ -105,6 +105,9 @@ protected:
 	CTabRegistered* OpenPage()
 	{
 		OpenWindow();
+		// The page in front, as when the user presses its button; only the
+		// page in front pulses.
+		mWin->TabView()->Select(1);
 		mPage = PageAt<CTabRegistered>(1);
 		return mPage;
 	}
