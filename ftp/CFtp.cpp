@@ -47,7 +47,11 @@ bool HoldsLineBreak(const char* text)
 void SplitHost(const char* host, BString* name, int* port)
 {
 	*port = 0;
-	name->SetTo(host);
+	const size_t length = strlen(host);
+	if (host[0] == '[' && length > 1 && host[length - 1] == ']')
+		name->SetTo(host + 1, static_cast<int32>(length - 2));
+	else
+		name->SetTo(host);
 	const char* colon = strrchr(host, ':');
 	if (colon == nullptr)
 		return;

@@ -22,6 +22,8 @@ const char* const OUTPUT_NAME = "mimetypes";
 const char* const FALLBACK_FOLDER = "Media-Types";
 const char* const ANONYMOUS_USER = "anonymous";
 const int32 DATE_LENGTH = 12;
+// The longest line the list's reader takes whole, its LF included.
+const int32 MAX_LINE = 2047;
 const int32 MAX_NAME_TRIES = 100;
 
 // One entry of a long-format listing: its kind, name and date field.
@@ -43,7 +45,8 @@ bool ParseEntry(const BString& line, TEntry* entry)
 	const int32 dateStart = space > DATE_LENGTH ? space - DATE_LENGTH : 0;
 	line.CopyInto(entry->date, dateStart, space - dateStart);
 	const BString& name = entry->name;
-	return !name.IsEmpty() && name != "." && name != ".." && name.FindFirst('/') < 0;
+	return !name.IsEmpty() && name != "." && name != ".." && name.FindFirst('/') < 0
+		&& name.Length() <= MAX_LINE - 32;
 }
 
 // Calls visit with each line that ends in LF, without its LF and the CR before
