@@ -126,7 +126,7 @@ void CFtp::SetGo(std::function<bool()> go)
 
 void CFtp::SetTimeLimit(bigtime_t limit)
 {
-	mTimeLimit = limit;
+	mTimeLimit = limit > 0 ? limit : TIME_LIMIT;
 }
 
 bool CFtp::Connected() const
@@ -218,13 +218,8 @@ int CFtp::Pwd(BString& path)
 
 int CFtp::Command(const char* command, const char* argument, CReply& reply)
 {
-	if (SendRequest(command, argument) != 0) {
-		// Without a connection the reply says so (421); a refused request
-		// waits for nothing.
-		if (mControl == nullptr)
-			GetReply(reply);
+	if (SendRequest(command, argument) != 0)
 		return -1;
-	}
 	return GetReply(reply);
 }
 

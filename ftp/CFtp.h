@@ -50,7 +50,8 @@ public:
 
 	// Every blocking network call gives up as soon as go gives false.
 	void SetGo(std::function<bool()> go);
-	// Microseconds; for connecting, each read and each accept.
+	// Microseconds, for connecting, each read and each accept; 0 or less
+	// restores the default.
 	void SetTimeLimit(bigtime_t limit);
 
 	// host may carry a port: "name:2121", "[::1]:2121". 0 or -1.

@@ -61,7 +61,8 @@ status_t BNetEndpoint::OpenSocket(int family)
 
 status_t BNetEndpoint::Wait(short events, bigtime_t timeout)
 {
-	const bigtime_t end = timeout > 0 ? system_time() + timeout : B_INFINITE_TIMEOUT;
+	const bigtime_t end = timeout > 0 && timeout < B_INFINITE_TIMEOUT / 2
+		? system_time() + timeout : B_INFINITE_TIMEOUT;
 	while (true) {
 		if (mGo && !mGo())
 			return B_INTERRUPTED;
