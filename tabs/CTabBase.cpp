@@ -71,7 +71,7 @@ status_t CTabBase::ThreadStart(const char* name)
 {
 	mGo.store(true);
 	mRun.fetch_add(1);
-	thread_id thread = spawn_thread(ThreadEntry, name, B_NORMAL_PRIORITY, this);
+	thread_id thread = SpawnThread(name);
 	if (thread < 0) {
 		// Nothing runs: the page stays idle and says why.
 		mThread = -1;
@@ -88,6 +88,11 @@ status_t CTabBase::ThreadStart(const char* name)
 	return B_OK;
 }
 
+thread_id CTabBase::SpawnThread(const char* name)
+{
+	return spawn_thread(ThreadEntry, name, B_NORMAL_PRIORITY, this);
+}
+
 int32 CTabBase::ThreadStop()
 {
 	mGo.store(false);
@@ -95,6 +100,7 @@ int32 CTabBase::ThreadStop()
 	if (mThread >= 0 && wait_for_thread(mThread, &exitValue) != B_OK)
 		exitValue = 0;
 	mThread = -1;
+	mJoinedAt = system_time();
 	mTab->SetPulse(false);
 	ShowState(nullptr);
 	return exitValue;
@@ -116,16 +122,27 @@ bool CTabBase::ThreadAquire()
 {
 	if (acquire_sem(mSem) != B_OK)
 		return false;
-	// A worker's end notice that arrives after its run was stopped by other
-	// means is no request to start again: it is dropped.
-	BMessage* current = mTarget != nullptr ? mTarget->CurrentMessage() : nullptr;
-	int32 run;
-	if (current != nullptr && current->FindInt32(END_OF_RUN, &run) == B_OK
-		&& (!ThreadRuns() || run != mRun.load())) {
+	if (IsStaleToggle()) {
 		release_sem(mSem);
 		return false;
 	}
 	return true;
+}
+
+bool CTabBase::IsStaleToggle() const
+{
+	BMessage* current = mTarget != nullptr ? mTarget->CurrentMessage() : nullptr;
+	if (current == nullptr)
+		return false;
+	// A worker's end notice that arrives after its run was stopped by a
+	// click is no request to start again...
+	int32 run;
+	if (current->FindInt32(END_OF_RUN, &run) == B_OK)
+		return !ThreadRuns() || run != mRun.load();
+	// ...and neither is a click made while the run was still going, handled
+	// after the worker's own notice ended it.
+	int64 when;
+	return !ThreadRuns() && current->FindInt64("when", &when) == B_OK && when < mJoinedAt;
 }
 
 void CTabBase::ThreadRelease()

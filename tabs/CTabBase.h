@@ -54,8 +54,10 @@ public:
 	// The worker's last call: hands its join to the window thread by posting
 	// code, and returns once the window has asked it to stop. Always 0.
 	int32 ThreadWait(uint32 code);
-	// Also fails, dropping the request, for the end notice of a run that was
-	// already stopped, so a stop and a worker's end that cross start nothing.
+	// Also fails, dropping the request, for a toggle left over from a run
+	// that already ended (the worker's notice after a click stopped it, or a
+	// click made while it ran after its notice ended it): a stop and a
+	// worker's end that cross start nothing.
 	bool ThreadAquire();
 	void ThreadRelease();
 	static int32 ThreadEntry(void* page);
@@ -71,6 +73,9 @@ public:
 	void ToClipboard(BTextView* text);
 
 protected:
+	// Makes the worker thread (suspended); a negative result is the error.
+	virtual thread_id SpawnThread(const char* name);
+
 	// A page whose worker's notices and lock are those of a looper other than
 	// the main window (a test's stand-in for it); mWin stays null.
 	CTabBase(BRect frame, BLooper* target, const char* name);
@@ -82,8 +87,13 @@ protected:
 	std::atomic<bool> mGo;
 
 private:
+	// The toggle being handled is left over from a run that has ended.
+	bool IsStaleToggle() const;
+
 	// The looper the worker posts to and locks: the main window.
 	BLooper* mTarget;
 	// Counts the runs, so a run's end notice can be told from a later one's.
 	std::atomic<int32> mRun{0};
+	// When the last run was joined.
+	bigtime_t mJoinedAt = 0;
 };
