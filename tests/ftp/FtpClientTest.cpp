@@ -224,6 +224,21 @@ TEST(FtpConnect, GreetingsAndLogInAnswers)
 	}
 }
 
+TEST(FtpConnect, HostFormsWithAPort)
+{
+	// "localhost" may name ::1 before 127.0.0.1, where the server listens.
+	for (const std::string form : {"127.0.0.1:", "localhost:", "[127.0.0.1]:"}) {
+		SCOPED_TRACE(form);
+		ScriptedServer server([](Conn& c) {
+			LogIn(c);
+			c.Linger();
+		});
+		const std::string port = server.Host().substr(server.Host().rfind(':') + 1);
+		CFtp ftp;
+		EXPECT_EQ(ftp.Connect((form + port).c_str(), "anonymous", "pw", true), 0);
+	}
+}
+
 TEST(FtpConnect, NoServerOrNoHostFails)
 {
 	const int listener = ScriptedServer::ListenOn("127.0.0.1");
