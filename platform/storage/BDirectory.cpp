@@ -148,8 +148,10 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
 			continue;
 		entry->SetFromListing(mPath, next->d_name, next->d_type);
 		if (traverse && entry->IsSymLink()) {
-			std::string link = entry->Path();
-			return entry->SetTo(link.c_str(), true);
+			// A link that leads nowhere stays the link, so the listing goes on.
+			BEntry target(entry->Path(), true);
+			if (target.InitCheck() == B_OK)
+				*entry = target;
 		}
 		return B_OK;
 	}

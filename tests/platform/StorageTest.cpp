@@ -210,9 +210,15 @@ TEST_F(Storage, DirectoryListingSkipsDotsAndNeverFollowsLinks)
 	for (const auto& c : contains)
 		EXPECT_EQ(dir.Contains(c.name, c.flavor), c.expected) << c.name << " " << c.flavor;
 
+	ASSERT_EQ(symlink("nowhere", (mTemp / "sub/dangling").c_str()), 0);
+	std::set<std::string> traversed;
+	for (sub.Rewind(); sub.GetNextEntry(&entry, true) == B_OK;)
+		traversed.insert(std::string(entry.Name()) + (entry.IsSymLink() ? " link" : ""));
+	EXPECT_EQ(traversed, std::set<std::string>({"inner", "dangling link"}));
 	BDirectory followed(&dir, "dirlink");
 	EXPECT_EQ(followed.InitCheck(), B_OK) << "a folder opened by path goes through a link";
-	EXPECT_TRUE(followed.GetNextEntry(&entry, true) == B_OK && entry.IsFile());
+	EXPECT_TRUE(followed.FindEntry("inner", &entry) == B_OK && entry.IsFile());
+	EXPECT_EQ(followed.CountEntries(), 2);
 	BEntry self;
 	EXPECT_EQ(sub.GetEntry(&self), B_OK);
 	EXPECT_EQ(std::string(self.Path()), mTemp / "sub");
