@@ -158,45 +158,58 @@ int32 CRegistryUpdate::Run()
 	// A log-in cut short by a stop is no failure to connect.
 	if (ftp.Connect(mHost.String(), mUser.String(), mPassword.String(), mPassive) != 0)
 		return mGo() ? -1 : 0;
-	// Only a complete walk may replace the stored list.
-	bool complete = ftp.Cd(ARCHIVE) == 0;
 	Store(mFoundTop, 0);
 	Store(mFoundSub, 0);
-	BString topListing;
-	complete = ftp.Ls(topListing) == 0 && complete;
+	// Only a complete walk may replace the stored list; without the archive
+	// there is nothing to walk.
+	BString listing;
 	BString output;
-	int32 topCount = 0;
-	WalkListing(topListing, mGo, [&](const BString& line) {
-		TEntry top;
-		if (line[0] != 'd' || !ParseEntry(line, &top))
-			return;
-		GetFtpDate(&top.date);
-		output << "### " << top.name << top.date << "\n";
-		topCount++;
-		Count(mFoundTop);
-		if (ftp.Cd(top.name.String()) != 0)
-			return;
-		BString subListing;
-		complete = ftp.Ls(subListing) == 0 && complete;
-		WalkListing(subListing, mGo, [&](const BString& subLine) {
-			TEntry sub;
-			if (subLine[0] != '-' || !ParseEntry(subLine, &sub)
-				|| sub.name[sub.name.Length() - 1] == '~' || sub.name == NOT_A_SUBTYPE)
-				return;
-			GetFtpDate(&sub.date);
-			output << sub.name << sub.date << "\n";
-			Count(mFoundSub);
-		});
-		complete = ftp.Cd("..") == 0 && complete;
-	});
+	bool complete = ftp.Cd(ARCHIVE) == 0 && ftp.Ls(listing) == 0
+		&& WalkArchive(ftp, listing, &output);
 	// A stopped run writes nothing and says no goodbye.
 	if (!mGo())
 		return 0;
-	complete = complete && topCount > 0 && ftp.Connected();
+	complete = complete && ftp.Connected();
 	ftp.Disconnect();
 	if (complete)
 		mWritten = WriteOutput(output);
 	return 0;
+}
+
+bool CRegistryUpdate::WalkArchive(CFtp& ftp, const BString& listing, BString* output)
+{
+	bool complete = true;
+	int32 types = 0;
+	WalkListing(listing, mGo, [&](const BString& line) {
+		TEntry type;
+		if (line[0] != 'd' || !ParseEntry(line, &type))
+			return;
+		GetFtpDate(&type.date);
+		*output << "### " << type.name << type.date << "\n";
+		types++;
+		Count(mFoundTop);
+		// A type whose folder cannot be entered keeps its line.
+		if (ftp.Cd(type.name.String()) != 0)
+			return;
+		BString subListing;
+		complete = ftp.Ls(subListing) == 0 && complete;
+		AddSubtypes(subListing, output);
+		complete = ftp.Cd("..") == 0 && complete;
+	});
+	return complete && types > 0;
+}
+
+void CRegistryUpdate::AddSubtypes(const BString& listing, BString* output)
+{
+	WalkListing(listing, mGo, [&](const BString& line) {
+		TEntry sub;
+		if (line[0] != '-' || !ParseEntry(line, &sub)
+			|| sub.name[sub.name.Length() - 1] == '~' || sub.name == NOT_A_SUBTYPE)
+			return;
+		GetFtpDate(&sub.date);
+		*output << sub.name << sub.date << "\n";
+		Count(mFoundSub);
+	});
 }
 
 bool CRegistryUpdate::WriteOutput(const BString& text)

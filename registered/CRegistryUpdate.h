@@ -7,6 +7,8 @@
 #include "platform/support/BString.h"
 #include "platform/support/SupportDefs.h"
 
+class CFtp;
+
 // Built-in defaults of the settings "UPD:IANA: Host" and "UPD:IANA: Password".
 inline constexpr const char* IANA_HOST = "ftp.iana.org";
 inline constexpr const char* ANONYMOUS_PASSWORD = "ftp@x.invalid";
@@ -45,6 +47,10 @@ public:
 	static void GetFtpDate(BString* field);
 
 private:
+	// Appends each type of the archive's listing with its subtypes; whether
+	// at least one type was found and every type folder entered was listed.
+	bool WalkArchive(CFtp& ftp, const BString& listing, BString* output);
+	void AddSubtypes(const BString& listing, BString* output);
 	// Into the chosen folder; whether the file was replaced.
 	bool WriteOutput(const BString& text);
 

@@ -271,17 +271,23 @@ TEST(UpdateScripted, ListingLinesFoldersThatCannotBeEnteredAndBrokenRuns)
 		"-rw-r--r--   1 0 0  100 Jul 30  1999 plain~\r\n"
 		"drwxr-xr-x   2 0 0 4096 Jul 30  1999 inner\r\n"
 		"-rw-r--r--   1 0 0  100 no date here html\r\n";
-	for (const bool breaks : {false, true}) {
-		SCOPED_TRACE(breaks ? "connection lost" : "complete");
+	enum TEnd { COMPLETE, CONNECTION_LOST, NO_ARCHIVE };
+	for (const TEnd end : {COMPLETE, CONNECTION_LOST, NO_ARCHIVE}) {
+		SCOPED_TRACE(end);
 		ScriptedServer server([&](Conn& c) {
 			c.Send("220 ready\r\n");
 			Answer(c, "331 password please");
 			Answer(c, "230 in");
+			if (end == NO_ARCHIVE) {
+				Answer(c, "550 no such folder");
+				Answer(c, "221 bye");
+				return;
+			}
 			Answer(c, "250 archive");
 			ServeListing(c, top);
 			Answer(c, "550 audio is closed");
 			Answer(c, "250 text");
-			if (breaks) {
+			if (end == CONNECTION_LOST) {
 				c.Close();
 				return;
 			}
@@ -298,14 +304,20 @@ TEST(UpdateScripted, ListingLinesFoldersThatCannotBeEnteredAndBrokenRuns)
 		update.SetOutputFolder(folder.Path().c_str());
 		update.SetTimeLimit(5000000);
 		EXPECT_EQ(update.Run(), 0);
-		EXPECT_EQ(update.Written(), !breaks);
-		EXPECT_EQ(folder.Read(stored), breaks ? std::string(OLD_LIST)
+		EXPECT_EQ(update.Written(), end == COMPLETE);
+		EXPECT_EQ(folder.Read(stored), end != COMPLETE ? std::string(OLD_LIST)
 			: "### audio|2000-09-11\n### text|\?\?\?\?-\?\?-\?\?\nplain|1999-07-30\nhtml|\?\?\?\?-\?\?-\?\?\n");
 		const std::vector<std::string> sent = server.Transcript();
-		ASSERT_GE(sent.size(), 8u);
+		ASSERT_GE(sent.size(), 4u);
 		EXPECT_EQ(sent[2], "CWD in-notes/iana/assignments/media-types/");
+		EXPECT_EQ(sent.back() == "QUIT", end != CONNECTION_LOST);
+		if (end == NO_ARCHIVE) {
+			EXPECT_EQ(sent.size(), 4u);
+			continue;
+		}
+		ASSERT_GE(sent.size(), 8u);
 		EXPECT_EQ(sent[6], "CWD audio");
 		EXPECT_EQ(sent[7], "CWD text");
-		EXPECT_EQ(sent.back() == "QUIT", !breaks);
+		EXPECT_EQ(foundTop.load(), 2);
 	}
 }
