@@ -97,9 +97,11 @@ void ToLittleEndian(char* bytes, size_t size, size_t element)
 	}
 }
 
+// Values that must be one C string. B_MIME_TYPE data is not among them: the
+// clipboard keeps its text under that type without a NUL.
 bool HoldsText(type_code type)
 {
-	return type == B_STRING_TYPE || type == B_MIME_TYPE || type == B_REF_TYPE;
+	return type == B_STRING_TYPE || type == B_REF_TYPE;
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ BMessage Sample()
 	message.AddRef("refs", &ref);
 	const char raw[] = {1, 0, 2};
 	message.AddData("raw", B_RAW_TYPE, raw, sizeof(raw));
+	message.AddData("text/plain", B_MIME_TYPE, "no NUL", 6);
 	BMessage inner('innr');
 	inner.AddString("types", "text/plain");
 	message.AddMessage("inner", &inner);
@@ -138,6 +139,10 @@ TEST(BMessage, RoundTripKeepsEverythingAndIgnoresWhatFollows)
 	EXPECT_EQ(copy.FindRef("refs", &ref), B_OK);
 	EXPECT_STREQ(ref.Path(), "/tmp/a file");
 	EXPECT_STREQ(ref.Name(), "a file");
+	const void* clip = nullptr;
+	ssize_t clipSize = 0;
+	EXPECT_EQ(copy.FindData("text/plain", B_MIME_TYPE, &clip, &clipSize), B_OK);
+	EXPECT_EQ(std::string(static_cast<const char*>(clip), static_cast<size_t>(clipSize)), "no NUL");
 	BMessage inner;
 	EXPECT_EQ(copy.FindMessage("inner", &inner), B_OK);
 	EXPECT_EQ(inner.what, 'innr');
