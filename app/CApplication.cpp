@@ -47,8 +47,7 @@ bool CApplication::QuitRequested()
 			continue;
 		if (win->SaveAndStop())
 			win->Quit();
-		else
-			win->Unlock();
+		win->Unlock();
 	}
 	GPrefsMain->Put();
 	return true;

@@ -26,6 +26,7 @@
 #include "registered/CTabRegistered.h"
 #include "registry/CMediaTypeList.h"
 #include "settings/CPrefs.h"
+#include "tabs/CTabBase.h"
 
 namespace {
 
@@ -116,6 +117,12 @@ CWin::CWin()
 CWin::~CWin()
 {
 	delete mVolumeRoster;
+	// The pages go while their tabs and the list they share still stand.
+	for (CTabBase* page : {static_cast<CTabBase*>(mTabConversion),
+			 static_cast<CTabBase*>(mTabRegistered), static_cast<CTabBase*>(mTabIllegal)}) {
+		page->Tab()->ReleaseView();
+		delete page;
+	}
 	delete mMediaTypes;
 	// The views only borrow the picture.
 	if (mBackground != nullptr) {

@@ -36,6 +36,10 @@ bool RunOnce(const std::function<void(CWin*)>& during, QuitBy quitBy)
 	QTimer driver;
 	driver.setInterval(10);
 	QObject::connect(&driver, &QTimer::timeout, [&]() {
+		// The platform calls ReadyToRun at the first run only; a later run
+		// of this process starts the program again the same way.
+		if (LastWindow() == nullptr && !GApp->IsLaunching())
+			GApp->ReadyToRun();
 		CWin* win = LastWindow();
 		if (win == nullptr || sawWindow)
 			return;

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QMessageBox>
@@ -41,6 +43,7 @@
 #include "registered/CTabRegistered.h"
 #include "settings/CPrefs.h"
 #include "tests/app/ShellTest.h"
+#include "tests/app/UrlRecorder.h"
 
 using namespace shelltest;
 
@@ -66,6 +69,7 @@ protected:
 		mWin->Lock();
 		mWin->SaveAndStop();
 		mWin->Quit();
+		mWin->Unlock();
 		Pump();
 	}
 
@@ -175,9 +179,10 @@ TEST_F(WindowTest, IsBuiltWithItsNumbers)
 	float minWidth, maxWidth, minHeight, maxHeight;
 	mWin->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
 	EXPECT_EQ(minWidth, strip->TabFrame(2).right + 75);
-	EXPECT_EQ(maxWidth, 99999);
+	// 99999 asked for; the desktop may cap it at its own largest window.
+	EXPECT_GE(maxWidth, 32766);
 	EXPECT_EQ(minHeight, 300);
-	EXPECT_EQ(maxHeight, 99999);
+	EXPECT_GE(maxHeight, 32766);
 	mWin->ResizeTo(10, 10);
 	EXPECT_EQ(mWin->Frame().Width(), minWidth);
 	EXPECT_EQ(mWin->Frame().Height(), minHeight);
@@ -337,6 +342,9 @@ TEST_F(WindowTest, ConversionCommandsReachTheRulesPage)
 
 	mWin->Lock();
 	page->List()->Select(0);
+	mWin->Unlock();
+	Pump();  // the list's own 'csel' fills the fields first
+	mWin->Lock();
 	page->FromControl()->SetText("zz/changed");
 	page->ToControl()->SetText("text/plain");
 	mWin->Unlock();
@@ -514,4 +522,78 @@ TEST_F(WindowTest, RealMountAndUnmountAddAndRemoveTheVolume)
 	const bool unmounted = umount2(point.toLocal8Bit().constData(), MNT_DETACH) == 0;
 	ASSERT_TRUE(unmounted);
 	EXPECT_TRUE(WaitFor([&]() { return CountBoxesNamed(checker, "twshell") == 0; }));
+}
+
+namespace {
+
+// While it lives, the desktop's handlers of file and mailto URLs are a
+// recorder.
+class Desktop {
+public:
+	Desktop()
+	{
+		QDesktopServices::setUrlHandler("file", &mRecorder, "Open");
+		QDesktopServices::setUrlHandler("mailto", &mRecorder, "Open");
+	}
+	~Desktop()
+	{
+		QDesktopServices::unsetUrlHandler("file");
+		QDesktopServices::unsetUrlHandler("mailto");
+	}
+	const QStringList& Opened() const { return mRecorder.mOpened; }
+
+private:
+	UrlRecorder mRecorder;
+};
+
+}
+
+TEST_F(WindowTest, DocumentationEntriesOpenTheirPagesBesideTheProgram)
+{
+	Desktop desktop;
+	const QString folder = QCoreApplication::applicationDirPath() + "/docu/";
+	const char* pages[] = {"index.html", "install.html", "usage.html", "guide.html",
+		"author.html", "legal.html", "todo.html", "history.html"};
+	const uint32 codes[] = {'hlp1', 'hlp2', 'hlp3', 'hlp4', 'hlp5', 'hlp6', 'hlp7', 'hlp8'};
+	QStringList expected;
+	for (int i = 0; i < 8; i++) {
+		Send(codes[i]);
+		expected.append(QUrl::fromLocalFile(folder + pages[i]).toString(QUrl::FullyEncoded));
+	}
+	EXPECT_EQ(desktop.Opened(), expected);
+
+	// A page that is not there opens nothing.
+	mWin->Lock();
+	mWin->Help("docu/missing.html");
+	mWin->Unlock();
+	EXPECT_EQ(desktop.Opened().size(), 8);
+}
+
+TEST_F(WindowTest, ContactTheAuthorOpensANewMailToTheSetAddress)
+{
+	Desktop desktop;
+	Send('mail');
+	ASSERT_EQ(desktop.Opened().size(), 1);
+	EXPECT_EQ(desktop.Opened()[0], "mailto:typewarden@korvath.example");
+
+	// The setting decides; what it holds beyond an address stays in the
+	// address instead of adding headers or attachments.
+	struct Case {
+		const char* address;
+		const char* url;
+	};
+	const Case cases[] = {
+		{"bugs@example.org", "mailto:bugs@example.org"},
+		{"a@b.example?attach=/etc/passwd", "mailto:a@b.example%3Fattach=/etc/passwd"},
+		{"x@y.example&body=hi #1", "mailto:x@y.example%26body=hi%20%231"},
+		{"", "mailto:typewarden@korvath.example"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.address);
+		GPrefsMain->RemoveName("APP:Contact: Address");
+		GPrefsMain->AddString("APP:Contact: Address", c.address);
+		Send('mail');
+		EXPECT_EQ(desktop.Opened().last(), c.url);
+	}
+	GPrefsMain->RemoveName("APP:Contact: Address");
 }
