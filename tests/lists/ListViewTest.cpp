@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -11,6 +13,10 @@
 #include "platform/interface/BListItem.h"
 #include "platform/interface/BListView.h"
 #include "platform/interface/BOutlineListView.h"
+#include "platform/interface/BScrollBar.h"
+#include "platform/interface/BScrollView.h"
+#include "platform/interface/BStringItem.h"
+#include "platform/interface/BWindow.h"
 
 namespace {
 
@@ -250,6 +256,131 @@ TEST_F(ListViewTest, SelectionMessageIsKeptAndReplaced)
 	EXPECT_EQ(list.SelectionMessage()->what, uint32('next'));
 	list.SetSelectionMessage(nullptr);
 	EXPECT_EQ(list.SelectionMessage(), nullptr);
+}
+
+}
+
+namespace {
+
+// A window that notes the commands it receives.
+class RecordingWindow : public BWindow {
+public:
+	RecordingWindow() : BWindow(BRect(50, 50, 349, 249), "lists", B_TITLED_WINDOW, 0) {}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'csel')
+			selections.push_back(message->GetInt32("index", -2));
+		else
+			BWindow::MessageReceived(message);
+	}
+	std::vector<int32> selections;
+};
+
+// The views shown in a real window of the offscreen platform, painted by Qt.
+class ShownListTest : public ListViewTest {
+protected:
+	void SetUp() override
+	{
+		mWindow = new RecordingWindow;
+		mList = new BOutlineListView(BRect(0, 0, 185, 185), "outline", B_SINGLE_SELECTION_LIST,
+			B_FOLLOW_ALL_SIDES);
+		mList->SetSelectionMessage(new BMessage('csel'));
+		mWindow->AddChild(new BScrollView("", mList, B_FOLLOW_ALL_SIDES, 0, false, true));
+		for (int group = 0; group < 30; group++) {
+			char text[32];
+			snprintf(text, sizeof(text), "group %d", group);
+			mRows.push_back(std::make_unique<BStringItem>(text));
+			mList->AddItem(mRows.back().get());
+			for (int child = 0; child < 3; child++) {
+				snprintf(text, sizeof(text), "row %d.%d", group, child);
+				mRows.push_back(std::make_unique<BStringItem>(text, 1));
+				mList->AddItem(mRows.back().get());
+			}
+		}
+		mWindow->Show();
+		Pump();
+	}
+
+	void TearDown() override
+	{
+		mWindow->Lock();
+		mList->MakeEmpty();
+		mWindow->Quit();
+		Pump();
+	}
+
+	static void Pump()
+	{
+		for (int round = 0; round < 5; round++)
+			QApplication::processEvents();
+	}
+
+	QImage Shot() const
+	{
+		return mList->NativeWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+	}
+
+	static bool Dark(QRgb pixel) { return qGray(pixel) < 160; }
+
+	// Whether any pixel of the rectangle (view coordinates, scrolled to the
+	// top) is dark: a latch or text.
+	static bool AnyDark(const QImage& image, BRect rect)
+	{
+		for (int y = int(rect.top); y <= int(rect.bottom); y++) {
+			for (int x = int(rect.left); x <= int(rect.right); x++) {
+				if (Dark(image.pixel(x, y)))
+					return true;
+			}
+		}
+		return false;
+	}
+
+	RecordingWindow* mWindow = nullptr;
+	BOutlineListView* mList = nullptr;
+	std::vector<std::unique_ptr<BStringItem>> mRows;
+};
+
+TEST_F(ShownListTest, PaintsLatchesSelectionAndKeepsTheScrollBarInStep)
+{
+	ASSERT_NE(mList->NativeWidget(), nullptr);
+	const float rowHeight = mList->ItemFrame(0).Height() + 1;
+	BScrollBar* bar = mList->ScrollBar(B_VERTICAL);
+	ASSERT_NE(bar, nullptr);
+	float low, high;
+	bar->GetRange(&low, &high);
+	const float page = mList->Bounds().Height() + 1;
+	EXPECT_EQ(high, 120 * rowHeight - page);
+	EXPECT_FLOAT_EQ(bar->Proportion(), page / (120 * rowHeight));
+
+	mWindow->Lock();
+	mList->Collapse(mRows[0].get());
+	mList->Select(1);
+	mWindow->Unlock();
+	Pump();
+	const QImage shot = Shot();
+	const BRect group = mList->ItemFrame(0);
+	const BRect selected = mList->ItemFrame(1);
+	const BRect child = mList->ItemFrame(2);
+	const float latch = BOutlineListView::LATCH_WIDTH;
+	EXPECT_TRUE(AnyDark(shot, BRect(0, group.top, latch - 1, group.bottom))) << "latch of a group";
+	EXPECT_FALSE(AnyDark(shot, BRect(0, child.top, 2 * latch - 1, child.bottom)))
+		<< "no latch for a row without subitems";
+	const rgb_color marked = ui_color(B_LIST_SELECTED_BACKGROUND_COLOR);
+	EXPECT_EQ(shot.pixel(int(selected.right) - 2, int(selected.top) + 1),
+		qRgb(marked.red, marked.green, marked.blue)) << "the selected row's background";
+	EXPECT_EQ(mList->ItemAt(1), mRows[4].get()) << "the collapsed group's rows are gone";
+	ASSERT_FALSE(mWindow->selections.empty());
+	EXPECT_EQ(mWindow->selections.back(), 1) << "the window hears of the selection";
+
+	bar->GetRange(&low, &high);
+	EXPECT_EQ(high, 117 * rowHeight - page) << "the range follows the rows shown";
+	mWindow->Lock();
+	mList->Select(80);
+	mList->ScrollToSelection();
+	mWindow->Unlock();
+	Pump();
+	EXPECT_EQ(mList->Bounds().bottom, mList->ItemFrame(80).bottom);
+	EXPECT_EQ(bar->Value(), mList->Bounds().top);
 }
 
 }
