@@ -140,8 +140,9 @@ status_t BRoster::Launch(const char* mimeType, BMessage* initialMessage, team_id
 				? B_OK : B_LAUNCH_FAILED);
 	if (Same(mimeType, TYPE_EDITOR)) {
 		if (BLooper* running = StandIn(TYPE_EDITOR)) {
-			if (initialMessage != nullptr)
-				running->PostMessage(initialMessage);
+			// Without a file the window turns to looking types up.
+			BMessage lookUp(B_REFS_RECEIVED);
+			running->PostMessage(initialMessage != nullptr ? initialMessage : &lookUp);
 			return B_OK;
 		}
 		TypeEditorWindow::Open(initialMessage);
