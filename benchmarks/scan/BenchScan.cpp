@@ -58,7 +58,7 @@ double Seconds(Clock::time_point since)
 // Top folders, each with its subfolders, the files spread evenly over all.
 void MakeTree(const std::string& root, long files, long folders)
 {
-	std::string marker = root + "/.complete";
+	std::string marker = root + ".complete";
 	if (access(marker.c_str(), F_OK) == 0)
 		return;
 	std::printf("making %ld files in %ld folders under %s ...\n", files, folders, root.c_str());
@@ -210,6 +210,9 @@ int main(int argc, char** argv)
 	win->Unlock();
 
 	MakeTree(root, files, folders);
+	// The window's first layout and paint are not the scan's.
+	for (int i = 0; i < 50; i++)
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	MinimalWalk(root);
 	Clock::time_point start = Clock::now();
 	long walked = MinimalWalk(root);
@@ -259,6 +262,7 @@ int main(int argc, char** argv)
 			(double(heapAfter - heapBefore) - double(pathBytes)) / double(findings),
 			CListItem::CountSharedIcons());
 	std::printf("emptying the list: %.2f s\n", emptySeconds);
+	std::fflush(stdout);
 
 	if (ownPage)
 		delete page;
