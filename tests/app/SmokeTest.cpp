@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -27,7 +28,8 @@ namespace {
 
 const char* const PROGRAM = TW_BINARY_DIR "/bin/typewarden";
 
-// An XWD dump of a 24 or 32 bit ZPixmap screen as an image; null otherwise.
+// An XWD dump of a true-colour ZPixmap screen (24 or 32 bits per pixel) as an
+// image; null otherwise.
 QImage ImageFromXwd(const QByteArray& dump)
 {
 	auto word = [&](int index) -> quint32 {
@@ -37,21 +39,22 @@ QImage ImageFromXwd(const QByteArray& dump)
 	if (dump.size() < 100)
 		return QImage();
 	const quint32 headerSize = word(0), format = word(2), width = word(4), height = word(5);
-	const quint32 byteOrder = word(7), bitsPerPixel = word(11), bytesPerLine = word(12);
-	const quint32 colours = word(19);
-	const qint64 start = qint64(headerSize) + 12 * qint64(colours);
-	if (format != 2 || bitsPerPixel != 32 || width == 0 || height == 0
-		|| start + qint64(bytesPerLine) * height > dump.size() || bytesPerLine < 4 * width)
+	const quint32 byteOrder = word(7), pixelBytes = word(11) / 8, bytesPerLine = word(12);
+	const qint64 start = qint64(headerSize) + 12 * qint64(word(19));
+	if (format != 2 || (pixelBytes != 3 && pixelBytes != 4) || width == 0 || height == 0
+		|| bytesPerLine < pixelBytes * width
+		|| start + qint64(bytesPerLine) * height > dump.size())
 		return QImage();
 	QImage image(int(width), int(height), QImage::Format_RGB32);
 	const uchar* pixels = reinterpret_cast<const uchar*>(dump.constData()) + start;
 	for (quint32 y = 0; y < height; y++) {
 		const uchar* line = pixels + qint64(y) * bytesPerLine;
 		for (quint32 x = 0; x < width; x++) {
-			const uchar* p = line + 4 * x;
+			const uchar* p = line + pixelBytes * x;
 			const quint32 value = byteOrder == 0
 				? quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16
-				: quint32(p[3]) | quint32(p[2]) << 8 | quint32(p[1]) << 16;
+				: quint32(p[pixelBytes - 1]) | quint32(p[pixelBytes - 2]) << 8
+					| quint32(p[pixelBytes - 3]) << 16;
 			image.setPixel(int(x), int(y), 0xff000000u | value);
 		}
 	}
@@ -171,16 +174,24 @@ TEST_F(SmokeTest, StartsShowsItsWindowHandsOverASecondStartAndQuitsOnCtrlQ)
 	Tool("xwd", {"-root", "-silent", "-out", shotPath});
 	QFile shotFile(shotPath);
 	ASSERT_TRUE(shotFile.open(QIODevice::ReadOnly));
-	const QImage screen = ImageFromXwd(shotFile.readAll());
-	ASSERT_FALSE(screen.isNull());
+	const QByteArray dump = shotFile.readAll();
+	const QImage screen = ImageFromXwd(dump);
+	ASSERT_FALSE(screen.isNull()) << "xwd gave " << dump.size() << " bytes";
 	QSet<QRgb> colours;
 	for (int y = 30; y < 450; y += 3) {
 		for (int x = 30; x < 530; x += 3)
 			colours.insert(screen.pixel(x, y));
 	}
 	EXPECT_GT(colours.size(), 20);
-	if (const char* keep = getenv("TW_SCREENSHOT"))
-		screen.copy(30, 30, 501, 421).save(keep);
+	// TW_SCREENSHOT=path keeps a picture of the window (the documentation's).
+	if (const char* keep = getenv("TW_SCREENSHOT")) {
+		const QStringList geometry = Tool("xdotool", {"getwindowgeometry", "--shell",
+			windows[0]}).split('\n');
+		QMap<QString, int> values;
+		for (const QString& line : geometry)
+			values[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+		screen.copy(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]).save(keep);
+	}
 
 	// A second start hands over to the running one and ends.
 	QProcess second;
