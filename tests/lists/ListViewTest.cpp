@@ -86,7 +86,8 @@ TEST_F(ListViewTest, PlainListKeepsRowsInOrderAndFindsThem)
 	EXPECT_TRUE(list.AddItem(&b, 1));
 	EXPECT_FALSE(list.AddItem(&b));
 	EXPECT_FALSE(list.AddItem(nullptr));
-	EXPECT_FALSE(list.AddItem(new Row, 9)) << "an index past the end adds nothing";
+	Row stray;
+	EXPECT_FALSE(list.AddItem(&stray, 9)) << "an index past the end adds nothing";
 	ASSERT_EQ(list.CountItems(), 3);
 	EXPECT_EQ(list.ItemAt(1), &b);
 	EXPECT_EQ(list.IndexOf(&c), 2);

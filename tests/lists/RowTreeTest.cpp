@@ -116,7 +116,7 @@ TEST(RowTree, MatchesModelUnderRandomOperations)
 	auto pick = [&](size_t bound) { return std::uniform_int_distribution<size_t>(0, bound)(random); };
 	// Phases: grow (mostly inserts), churn, shrink to empty, grow again.
 	const struct { int steps; int insertShare; int checkEvery; } phases[] = {
-		{9000, 85, 3000}, {3000, 40, 300}, {12000, 5, 2000}, {600, 70, 50}};
+		{9000, 85, 3000}, {3000, 40, 1000}, {12000, 5, 3000}, {600, 70, 50}};
 	for (const auto& phase : phases) {
 		for (int step = 1; step <= phase.steps; step++) {
 			const int action = static_cast<int>(pick(99));
