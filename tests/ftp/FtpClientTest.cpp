@@ -299,7 +299,8 @@ TEST(FtpData, PassiveListingsComeFromTheControlPeer)
 	const Case cases[] = {
 		{"two blocks", {line, line}, line + line},
 		{"empty folder", {}, ""},
-		{"NUL in a block", {std::string("ab\0cd\r\n", 7), "ef\r\n"}, "abef\r\n"},
+		// A block of the client's full 512 bytes, whatever the timing.
+		{"NUL in a block", {std::string("ab\0", 3) + std::string(509, 'c'), "ef\r\n"}, "abef\r\n"},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.name);
