@@ -36,8 +36,9 @@ public:
 	void SetPassive(bool passive) { mPassive = passive; }
 	void SetTimeLimit(bigtime_t limit) { mTimeLimit = limit; }
 
-	// 0 when it logged in, -1 when the log-in failed. The file is replaced only
-	// by a complete list; a stopped or broken run leaves the old one.
+	// 0 when it logged in (or was stopped while logging in), -1 when the
+	// log-in failed. The file is replaced only by a complete list; a stopped
+	// or broken run leaves the old one.
 	int32 Run();
 	// Whether the last Run wrote the file.
 	bool Written() const { return mWritten; }
