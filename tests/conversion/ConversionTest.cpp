@@ -23,6 +23,7 @@
 #include "platform/support/BList.h"
 #include "registry/CMediaTypeList.h"
 #include "tests/registered/ProgramFixture.h"
+#include "tests/registered/RowPicture.h"
 
 namespace {
 
@@ -444,6 +445,61 @@ TEST_F(ConvListTest, EachSideIsJudgedWhenTheRuleIsMade)
 		EXPECT_EQ(rule.FromValid(), test.fromValid) << test.from;
 		EXPECT_EQ(rule.ToValid(), test.toValid) << test.to;
 	}
+}
+
+TEST_F(ConvListTest, ARuleIsDrawnInTwoColumnsWithAGreyArrowAndItsInvalidSidesInRed)
+{
+	const BRect bounds(0, 0, 499, 15);
+	CConvList* list = new CConvList(bounds);
+	RowPicture picture(bounds, list);
+	list->AddEntry("image/jpeg", "image/jpg", mWin->MediaTypes());
+	list->AddEntry("image/x-very-long-name", "image/jpg", mWin->MediaTypes());
+	list->AddEntry("image/jpg", "image/jpeg", mWin->MediaTypes());
+	list->DeselectAll();
+	// Adding scrolled to each new rule; every row is drawn at the top here.
+	list->ScrollTo(0, 0);
+	const float column = list->ColumnWidth();
+	EXPECT_FLOAT_EQ(column, be_fixed_font->StringWidth("image/x-very-long-name"));
+
+	// frame 16 rows high: half 7, base line 13, arrow at y 8 from x1 to x1 + 14.
+	const int32 half = 7;
+	const int32 x1 = half + static_cast<int32>(column) + half;
+	const rgb_color black = {0, 0, 0, 255};
+	const rgb_color darkRed = {128, 0, 0, 255};
+	const rgb_color red = {192, 0, 0, 255};
+	auto near = [](rgb_color a, rgb_color b) {
+		return std::abs(a.red - b.red) <= 12 && std::abs(a.green - b.green) <= 12
+			&& std::abs(a.blue - b.blue) <= 12;
+	};
+	// Both reds are in play: jpeg -> jpg, jpg -> jpeg, x-very-long-name -> jpg.
+	EXPECT_FALSE(list->ItemAt(0)->ToValid());
+	EXPECT_FALSE(list->ItemAt(1)->FromValid());
+	for (int32 row = 0; row < 3; row++) {
+		CConvItem* rule = list->ItemAt(row);
+		SCOPED_TRACE(rule->Type1());
+		picture.Draw([&](BView* owner) { rule->DrawItem(owner, bounds, true); });
+		for (int32 x = x1; x <= x1 + 2 * half; x++)
+			EXPECT_EQ(picture.At(x, 8), RGB_LGRAY) << x;
+		EXPECT_EQ(picture.At(x1 + half, 8 - 3), RGB_LGRAY);
+		EXPECT_EQ(picture.At(x1 + half, 8 + 3), RGB_LGRAY);
+		// The to-type starts in the same column on every row.
+		EXPECT_NEAR(picture.FirstInk(x1 + 2 * half + 1), x1 + 3 * half, 2);
+
+		const rgb_color fromInk = rule->FromValid() ? picture.Darkest(0, x1 - 1)
+			: picture.Reddest(0, x1 - 1);
+		EXPECT_TRUE(near(fromInk, rule->FromValid() ? black : darkRed))
+			<< int(fromInk.red) << "," << int(fromInk.green) << "," << int(fromInk.blue);
+		const rgb_color toInk = rule->ToValid() ? picture.Darkest(x1 + 3 * half - 2, 499)
+			: picture.Reddest(x1 + 3 * half - 2, 499);
+		EXPECT_TRUE(near(toInk, rule->ToValid() ? black : red))
+			<< int(toInk.red) << "," << int(toInk.green) << "," << int(toInk.blue);
+	}
+
+	// A selected rule fills its row with the selection colour.
+	list->Select(0);
+	list->ScrollTo(0, 0);
+	picture.Draw([&](BView* owner) { list->ItemAt(0)->DrawItem(owner, bounds, false); });
+	EXPECT_EQ(picture.At(bounds.IntegerWidth(), 0), RGB_SELECTION);
 }
 
 TEST_F(ConvListTest, DeletingFollowsTheSelectionAndTheColumnFollowsTheRules)

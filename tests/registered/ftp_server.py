@@ -27,6 +27,8 @@ class SlowHandler(FTPHandler):
 
 
 SlowHandler.authorizer = authorizer
+# A refused log-in is answered at once, not after the usual pause.
+SlowHandler.auth_failed_timeout = 0.01
 server = FTPServer(("127.0.0.1", 0), SlowHandler)
 print(server.address[1], flush=True)
 server.serve_forever()

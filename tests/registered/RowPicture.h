@@ -1,0 +1,89 @@
+#pragma once
+// One list row drawn into a picture of its own, the way its list draws it,
+// so that a test can read the pixels at places it knows.
+#include <functional>
+#include <memory>
+
+#include "platform/interface/BBitmap.h"
+#include "platform/interface/BView.h"
+#include "platform/support/rgb_color.h"
+
+class RowPicture {
+public:
+	// owner joins the picture and belongs to it from then on.
+	RowPicture(BRect bounds, BView* owner)
+		: mBitmap(std::make_unique<BBitmap>(bounds, B_RGBA32, true)), mOwner(owner)
+	{
+		mBitmap->AddChild(owner);
+	}
+
+	~RowPicture()
+	{
+		mBitmap->RemoveChild(mOwner);
+		delete mOwner;
+	}
+
+	void Draw(const std::function<void(BView*)>& draw)
+	{
+		mBitmap->Lock();
+		draw(mOwner);
+		mOwner->Sync();
+		mBitmap->Unlock();
+	}
+
+	rgb_color At(int32 x, int32 y) const { return mBitmap->ColorAt(x, y); }
+
+	// The darkest pixel (least sum of red, green and blue) in the columns from
+	// left to right, over the whole height.
+	rgb_color Darkest(int32 left, int32 right) const
+	{
+		rgb_color darkest = {255, 255, 255, 255};
+		const BRect bounds = mBitmap->Bounds();
+		for (int32 y = 0; y <= bounds.IntegerHeight(); y++) {
+			for (int32 x = left; x <= right; x++) {
+				const rgb_color c = At(x, y);
+				if (c.red + c.green + c.blue < darkest.red + darkest.green + darkest.blue)
+					darkest = c;
+			}
+		}
+		return darkest;
+	}
+
+	// The first column from left on that holds a pixel other than white.
+	int32 FirstInk(int32 left) const
+	{
+		const BRect bounds = mBitmap->Bounds();
+		for (int32 x = left; x <= bounds.IntegerWidth(); x++) {
+			for (int32 y = 0; y <= bounds.IntegerHeight(); y++) {
+				const rgb_color c = At(x, y);
+				if (c.red != 255 || c.green != 255 || c.blue != 255)
+					return x;
+			}
+		}
+		return -1;
+	}
+
+	// The pixel of the strongest red: greatest red above the mean of green
+	// and blue.
+	rgb_color Reddest(int32 left, int32 right) const
+	{
+		rgb_color reddest = {255, 255, 255, 255};
+		int best = 0;
+		const BRect bounds = mBitmap->Bounds();
+		for (int32 y = 0; y <= bounds.IntegerHeight(); y++) {
+			for (int32 x = left; x <= right; x++) {
+				const rgb_color c = At(x, y);
+				const int redness = c.red - (c.green + c.blue) / 2;
+				if (redness > best) {
+					best = redness;
+					reddest = c;
+				}
+			}
+		}
+		return reddest;
+	}
+
+private:
+	std::unique_ptr<BBitmap> mBitmap;
+	BView* mOwner;
+};
