@@ -18,6 +18,8 @@ CTab::CTab()
 
 CTab::~CTab()
 {
+	mClosing = true;
+	delete ReleaseView();
 }
 
 void CTab::Select(BView* owner)

@@ -20,7 +20,10 @@ public:
 	// holding the window's lock.
 	void SetPulse(bool on);
 	bigtime_t PulseRate() const { return mPulse; }
+	// The tab is being deleted (and deletes its page).
+	bool IsClosing() const { return mClosing; }
 
 private:
 	bigtime_t mPulse;
+	bool mClosing = false;
 };

@@ -38,6 +38,10 @@ CTabBase::CTabBase(BRect frame, BLooper* target, const char* name)
 CTabBase::~CTabBase()
 {
 	delete_sem(mSem);
+	// The strip owns the tab once the page was added; a tab that is deleting
+	// its page is left alone, and a tab that no strip took goes with the page.
+	if (mTab->IsClosing())
+		return;
 	if (mTab->View() == this)
 		mTab->ReleaseView();
 	if (mTab->TabView() == nullptr)

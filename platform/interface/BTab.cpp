@@ -12,10 +12,7 @@ BTab::BTab(BView* contents)
 
 BTab::~BTab()
 {
-	if (mView != nullptr) {
-		mView->RemoveSelf();
-		delete mView;
-	}
+	delete ReleaseView();
 }
 
 const char* BTab::Label() const
