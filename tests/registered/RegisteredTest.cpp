@@ -21,6 +21,7 @@
 #include "registered/CTabRegistered.h"
 #include "tabs/CBusyBar.h"
 #include "tests/registered/ProgramFixture.h"
+#include "tests/registered/RowPicture.h"
 
 namespace {
 
@@ -176,6 +177,53 @@ TEST_F(RegisteredTest, ThePresetFillsTheOutlineWithItsCounts)
 			widest = std::max(widest, be_fixed_font->StringWidth(Row(index)->Text()));
 	}
 	EXPECT_FLOAT_EQ(CRegItem::mColumnWidth, widest);
+}
+
+TEST_F(RegisteredTest, RowsDrawTheirNamesAndDatesInTheirColumns)
+{
+	OpenPage();
+	const BRect bounds(0, 0, 599, 15);
+	RowPicture picture(bounds, new BView(bounds, "", B_FOLLOW_NONE, B_WILL_DRAW));
+	// frame 16 rows high: half 7; the text starts at 7, the date at
+	// 14 + the column width (+ 10 on the top level).
+	const int32 dateLeft = 14 + static_cast<int32>(CRegItem::mColumnWidth);
+	struct Case {
+		CRegItem row;
+		int32 dateLeft;
+		int dateInk;   // the darkest value in the date
+	};
+	Case cases[] = {
+		{CRegItem("text", "2000-08-14", 0, false), dateLeft + 10, 0},
+		{CRegItem("text/css", "1999-03-20", 1, true), dateLeft, 128},
+		{CRegItem("text/tab-separated-values", "1999-03-20", 1, true), dateLeft, 128},
+	};
+	int32 subtypeDate = -1;
+	for (Case& test : cases) {
+		SCOPED_TRACE(test.row.Text());
+		picture.Draw([&](BView* owner) { test.row.DrawItem(owner, bounds, true); });
+		const int32 firstInk = picture.FirstInk(0);
+		EXPECT_GE(firstInk, 7);
+		EXPECT_LE(firstInk, 9);
+		// Black text, bold on the top level and fixed below, before the date.
+		EXPECT_LT(picture.Darkest(0, dateLeft - 1).red, 60);
+		const BFont* font = test.row.OutlineLevel() == 0 ? be_bold_font : be_fixed_font;
+		EXPECT_NEAR(picture.LastInk(dateLeft - 1), 7 + font->StringWidth(test.row.Text()), 3);
+		const int32 dateInk = picture.FirstInk(test.dateLeft - 1);
+		EXPECT_NEAR(dateInk, test.dateLeft, 2);
+		const rgb_color date = picture.Darkest(test.dateLeft - 1, bounds.IntegerWidth());
+		EXPECT_NEAR(date.red, test.dateInk, 12);
+		EXPECT_EQ(date.red, date.green);
+		if (test.row.OutlineLevel() > 0) {
+			if (subtypeDate >= 0)
+				EXPECT_EQ(dateInk, subtypeDate);
+			subtypeDate = dateInk;
+		}
+	}
+
+	CRegItem selected("text", "2000-08-14", 0, false);
+	selected.Select();
+	picture.Draw([&](BView* owner) { selected.DrawItem(owner, bounds, false); });
+	EXPECT_EQ(picture.At(bounds.IntegerWidth(), 0), RGB_SELECTION);
 }
 
 TEST_F(RegisteredTest, CollapseExpandAndTheClipboard)

@@ -63,6 +63,16 @@ public:
 		return -1;
 	}
 
+	// The last column up to right that holds a pixel other than white, or -1.
+	int32 LastInk(int32 right) const
+	{
+		for (int32 x = right; x >= 0; x--) {
+			if (FirstInk(x) == x)
+				return x;
+		}
+		return -1;
+	}
+
 	// The pixel of the strongest red: greatest red above the mean of green
 	// and blue.
 	rgb_color Reddest(int32 left, int32 right) const
