@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -466,10 +467,17 @@ void CTabIllegal::DeleteRetiredVolumes()
 		delete item;
 }
 
-CVolumeItem* CTabIllegal::VolumeAt(int32 index)
+// The boxes may be added or removed while the run goes on: the run takes, in
+// the list's order, the first ticked box it has not walked yet, so a shifted
+// list makes it walk no volume twice and pass over none.
+CVolumeItem* CTabIllegal::NextVolume(std::set<CVolumeItem*>* visited)
 {
 	std::lock_guard<std::mutex> guard(mVolumeLock);
-	return (CVolumeItem*)mVolumeList.ItemAt(index);
+	for (int32 i = 0; CVolumeItem* item = (CVolumeItem*)mVolumeList.ItemAt(i); i++) {
+		if (visited->insert(item).second && item->Value() == B_CONTROL_ON)
+			return item;
+	}
+	return nullptr;
 }
 
 // #pragma mark - the scan
@@ -477,12 +485,12 @@ CVolumeItem* CTabIllegal::VolumeAt(int32 index)
 int32 CTabIllegal::Thread()
 {
 	PrepareRun();
-	for (int32 i = 0; ThreadGo(); i++) {
-		CVolumeItem* item = VolumeAt(i);
+	std::set<CVolumeItem*> visited;
+	while (ThreadGo()) {
+		CVolumeItem* item = NextVolume(&visited);
 		if (item == nullptr)
 			break;
-		if (item->Value() == B_CONTROL_ON)
-			CheckVolume(item);
+		CheckVolume(item);
 	}
 	FinishRun();
 	ThreadWait(MSG_CHECK);

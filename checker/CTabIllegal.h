@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "checker/CVolumeItem.h"
@@ -116,9 +117,9 @@ public:
 	std::atomic<int32> mConverted;
 
 private:
-	// The box at the index, read under mVolumeLock (the window thread may add
-	// or remove boxes while the scan reads the list); null past the end.
-	CVolumeItem* VolumeAt(int32 index);
+	// The next box to walk, read under mVolumeLock (the window thread may add
+	// or remove boxes while the scan reads the list); null when none is left.
+	CVolumeItem* NextVolume(std::set<CVolumeItem*>* visited);
 	void CheckVolume(CVolumeItem* item);
 	// A file of the walk; folder is its open folder, or null to open it by path.
 	void CheckFile(const BDirectory* folder, const BEntry* entry);

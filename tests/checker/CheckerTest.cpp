@@ -373,6 +373,23 @@ TEST_F(Checker, WalksInPreOrderThroughTenThousandNestedFolders)
 	CListItem* deep = gPage->mList->FullListItemAt(3);
 	EXPECT_EQ(std::string(deep->Text()).size(), mRoot.size() + 2 * 10000 + 8);
 
+	// Taken down from the bottom: the temporary folder cannot remove so long a path.
+	fd = open(mRoot.c_str(), O_RDONLY | O_DIRECTORY);
+	for (int depth = 0; depth < 10000 && fd >= 0; depth++) {
+		int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+		close(fd);
+		fd = next;
+	}
+	unlinkat(fd, "deepest", 0);
+	for (int depth = 10000; depth > 0 && fd >= 0; depth--) {
+		int parent = openat(fd, "..", O_RDONLY | O_DIRECTORY);
+		close(fd);
+		fd = parent;
+		unlinkat(fd, "middle", 0);
+		EXPECT_EQ(unlinkat(fd, "d", AT_REMOVEDIR), 0);
+	}
+	close(fd);
+
 }
 
 // The order of the walk, as the file system sees it: every folder and file the
@@ -469,7 +486,7 @@ TEST_F(Checker, PageShowsTheStatusAndCopiesRows)
 	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
 		"foo/a\n" + a + line + "foo/b\n" + b + c);
 	gPage->CollapseExpand(false);
-	gPage->mList->Select(3);
+	gPage->mList->Select(2);
 	EXPECT_TRUE(gPage->ListIsSelected());
 	gPage->ToClipboard(CTabBase::CPY_SELECTED);
 	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "foo/b\n");
