@@ -6,6 +6,7 @@
 // The window thread rebuilds the list while a scan's worker may be checking
 // types: a load builds the new content aside and swaps it in under an exclusive
 // lock that IsInvalid holds shared, so a check sees the old list or the new one.
+// Loading, adding and walking the entries belong to the window thread.
 #include <atomic>
 #include <cstddef>
 #include <shared_mutex>
@@ -24,7 +25,8 @@ public:
 	// Empties the list and fills it from "mimetypes", else from the preset.
 	void LoadRegisteredTypes();
 	// The two sources on their own. LoadFile gives false and leaves the list
-	// as it was when the path is not a file that can be read.
+	// as it was when the path is not a file that can be read. LoadPreset takes
+	// NUL-terminated lines; data may be NULL when size is 0.
 	bool LoadFile(const char* path);
 	void LoadPreset(const char* data, size_t size);
 
