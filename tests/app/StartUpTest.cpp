@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QTimer>
+#include <QWidget>
 
 #include "app/CApplication.h"
 #include "app/CTabView.h"
@@ -48,8 +49,8 @@ bool RunOnce(const std::function<void(CWin*)>& during, QuitBy quitBy)
 		win->Lock();
 		during(win);
 		if (quitBy == QuitBy::CloseBox) {
-			// What the close box does: ask the window.
-			win->PostMessage(B_QUIT_REQUESTED);
+			// The close box: the desktop asks the window to close.
+			win->NativeWidget()->close();
 		} else {
 			BMenu* file = win->MenuBar()->SubmenuAt(0);
 			file->FindItem("Quit")->Invoke();
