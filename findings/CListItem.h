@@ -15,7 +15,8 @@ class BView;
 
 class CListItem : public BListItem {
 public:
-	enum eType {
+	// A fixed base type: a row of a kind outside the four is a valid value.
+	enum eType : int32 {
 		eMimeType = 0,
 		eFile = 1,
 		eApplSignature = 2,
