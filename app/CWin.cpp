@@ -67,11 +67,12 @@ BString MailtoUrl(const char* address)
 		"0123456789.-_+@!$'*/=^`{|}~";
 	static const char* const HEX = "0123456789ABCDEF";
 	BString url("mailto:");
-	for (const unsigned char* c = (const unsigned char*)address; *c != '\0'; c++) {
-		if (strchr(PLAIN, *c) != nullptr)
-			url << (char)*c;
+	for (const char* c = address; *c != '\0'; c++) {
+		const unsigned char byte = static_cast<unsigned char>(*c);
+		if (strchr(PLAIN, byte) != nullptr)
+			url << *c;
 		else
-			url << '%' << HEX[*c >> 4] << HEX[*c & 15];
+			url << '%' << HEX[byte >> 4] << HEX[byte & 15];
 	}
 	return url;
 }
@@ -118,8 +119,8 @@ CWin::~CWin()
 {
 	delete mVolumeRoster;
 	// The pages go while their tabs and the list they share still stand.
-	for (CTabBase* page : {static_cast<CTabBase*>(mTabConversion),
-			 static_cast<CTabBase*>(mTabRegistered), static_cast<CTabBase*>(mTabIllegal)}) {
+	CTabBase* const pages[] = {mTabConversion, mTabRegistered, mTabIllegal};
+	for (CTabBase* page : pages) {
 		page->Tab()->ReleaseView();
 		delete page;
 	}
