@@ -257,6 +257,14 @@ TEST_F(ConversionTest, SelectionDrivesTheButtonsAndFields)
 	EXPECT_FALSE(mPage->RemoveButton()->IsEnabled());
 	EXPECT_STREQ(mPage->FromControl()->Text(), rule->Type1());
 	EXPECT_STREQ(mPage->ToControl()->Text(), rule->Type2());
+
+	// A selection made in the list reaches the page through the window.
+	mWin->TabView()->Select(2);
+	List()->Select(0);
+	EXPECT_TRUE(Wait([this] { return mPage->ChangeButton()->IsEnabled(); }));
+	EXPECT_STREQ(mPage->FromControl()->Text(), "application/compress");
+	List()->DeselectAll();
+	EXPECT_TRUE(Wait([this] { return !mPage->RemoveButton()->IsEnabled(); }));
 }
 
 TEST_F(ConversionTest, EditsOfTheThreeKinds)
@@ -285,9 +293,11 @@ TEST_F(ConversionTest, EditsOfTheThreeKinds)
 	EXPECT_EQ(RulesOf(List()), preset);
 	EXPECT_TRUE(QFile::exists(QString::fromStdString(SettingsFile(PREFS_CONV))));
 
-	// "Add" sorts the new rule into place and selects it.
+	// "Add", pressed, sorts the new rule into place and selects it.
+	mWin->TabView()->Select(2);
 	SetFields("audio/basic", "audio/x-basic");
-	mPage->Edit(CTabConversion::eEditAdd);
+	mPage->AddButton()->Invoke();
+	ASSERT_TRUE(Wait([this] { return List()->CountItems() == 21; }));
 	EXPECT_STREQ(List()->ItemAt(List()->CurrentSelection())->Type1(), "audio/basic");
 	EXPECT_TRUE(mPage->RemoveButton()->IsEnabled());
 	EXPECT_EQ(RulesOf(List()), Sorted([&] {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <cstdio>
 #include <ctime>
 #include <set>
 #include <string>
@@ -214,8 +215,9 @@ TEST_F(RegisteredTest, RowsDrawTheirNamesAndDatesInTheirColumns)
 		EXPECT_NEAR(date.red, test.dateInk, 12);
 		EXPECT_EQ(date.red, date.green);
 		if (test.row.OutlineLevel() > 0) {
-			if (subtypeDate >= 0)
+			if (subtypeDate >= 0) {
 				EXPECT_EQ(dateInk, subtypeDate);
+			}
 			subtypeDate = dateInk;
 		}
 	}
@@ -302,7 +304,7 @@ TEST_F(RegisteredTest, AnUpdateFromTheButtonReloadsTheOutline)
 
 TEST_F(RegisteredTest, AStopInTheMiddleKeepsTheOldList)
 {
-	MakeArchive(mTemp->Path() + "/ftp", 30);
+	MakeArchive(mTemp->Path() + "/ftp", 60);
 	FtpServer server(mTemp->Path() + "/ftp", "anonymous", 0.1);
 	ASSERT_GT(server.Port(), 0);
 	const std::string old = "### text|2000-08-14\nplain|1999-07-30\n";
@@ -313,7 +315,11 @@ TEST_F(RegisteredTest, AStopInTheMiddleKeepsTheOldList)
 	EXPECT_EQ(Status(), " Top/Sub-level Types: 1/1");
 
 	Press();
-	ASSERT_TRUE(Wait([this] { return Status().rfind(" Found 2/", 0) == 0; })) << Status();
+	// Stop once the run is well under way: two types found.
+	ASSERT_TRUE(Wait([this] {
+		int top = 0;
+		return sscanf(Status().c_str(), " Found %d/", &top) == 1 && top >= 2;
+	})) << Status();
 	EXPECT_STREQ(mPage->Button()->Label(), "Stop updating");
 	EXPECT_TRUE(mPage->BusyBar()->IsBusy());
 	Press();
