@@ -1,5 +1,6 @@
 #include "registry/CMediaType.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/storage/BMimeType.h"
@@ -77,12 +78,55 @@ bool CMediaType::Append(const char* text)
 	if (!ParseLine(text, &name, &date))
 		return false;
 	AddItem(new CSubType(&name, &date));
+	mSorted = false;
 	return true;
 }
 
 void CMediaType::Sort()
 {
 	SortItems(CompareItems);
+	mByLowerName.clear();
+	for (int32 i = 0; i < CountItems(); i++)
+		mByLowerName.push_back(static_cast<const CSubType*>(ItemAtFast(i)));
+	std::stable_sort(mByLowerName.begin(), mByLowerName.end(),
+		[](const CSubType* a, const CSubType* b) {
+			return strcmp(a->NameLower(), b->NameLower()) < 0;
+		});
+	mSorted = true;
+}
+
+bool CMediaType::HasSubType(const char* name, bool caseSensitive) const
+{
+	if (mSorted)
+		return SearchSubTypes(name, caseSensitive);
+	for (long index = 0; index < CountItems(); index++) {
+		if (strcmp(name, SubTypeAt(index, caseSensitive)) == 0)
+			return true;
+	}
+	return false;
+}
+
+bool CMediaType::SearchSubTypes(const char* name, bool caseSensitive) const
+{
+	if (caseSensitive) {
+		// The list itself is in descending order of the names as registered.
+		int32 low = 0;
+		int32 high = CountItems();
+		while (low < high) {
+			const int32 middle = low + (high - low) / 2;
+			if (strcmp(static_cast<const CSubType*>(ItemAtFast(middle))->Text(), name) > 0)
+				low = middle + 1;
+			else
+				high = middle;
+		}
+		return low < CountItems()
+			&& strcmp(static_cast<const CSubType*>(ItemAtFast(low))->Text(), name) == 0;
+	}
+	const auto found = std::lower_bound(mByLowerName.begin(), mByLowerName.end(), name,
+		[](const CSubType* subType, const char* text) {
+			return strcmp(subType->NameLower(), text) < 0;
+		});
+	return found != mByLowerName.end() && strcmp((*found)->NameLower(), name) == 0;
 }
 
 const char* CMediaType::MediaType(bool caseSensitive) const

@@ -2,6 +2,8 @@
 // One registered top-level type ("application/") with its subtypes, kept in
 // descending byte order so that rows inserted below the top-level row show
 // them ascending.
+#include <vector>
+
 #include "platform/interface/BStringItem.h"
 #include "platform/support/BList.h"
 #include "platform/support/BString.h"
@@ -49,8 +51,18 @@ public:
 	bool Append(const char* text);
 	void Sort();
 
+	// Whether a subtype of that name is registered here, compared byte by
+	// byte with the names as registered or with their lower-case forms. The
+	// same answer as comparing with each one in turn, found by halving.
+	bool HasSubType(const char* name, bool caseSensitive) const;
+
 private:
 	CSubType* SubTypeAtIndex(long index) const;
+	bool SearchSubTypes(const char* name, bool caseSensitive) const;
+
+	// The subtypes by their lower-case names, valid while mSorted.
+	std::vector<const CSubType*> mByLowerName;
+	bool mSorted = true;
 
 	BString mName;
 	BString mNameLower;

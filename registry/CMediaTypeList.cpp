@@ -216,11 +216,7 @@ int CMediaTypeList::IsInvalid(const char* type) const
 		const char* subType = s + nameLength;
 		if (subType[0] == 'x' && subType[1] == '-')
 			return 0;
-		for (long index = 0; index < entry->CountSubTypes(); index++) {
-			if (strcmp(subType, entry->SubTypeAt(index, caseSensitive)) == 0)
-				return 0;
-		}
-		return 1;
+		return entry->HasSubType(subType, caseSensitive) ? 0 : 1;
 	}
 	return 3;
 }

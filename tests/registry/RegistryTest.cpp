@@ -138,6 +138,19 @@ TEST(MediaType, SubTypesSortDescendingAndKeepCase)
 		EXPECT_EQ(type.SubDateAt(index), nullptr);
 	}
 
+	// Appended without sorting, the names are still found.
+	CMediaType unsorted(&name, &date);
+	for (const char* line : {"b|1", "C|1", "a|1"})
+		EXPECT_TRUE(unsorted.Append(line));
+	EXPECT_TRUE(unsorted.HasSubType("C", true));
+	EXPECT_TRUE(unsorted.HasSubType("c", false));
+	EXPECT_FALSE(unsorted.HasSubType("c", true));
+	unsorted.Sort();
+	EXPECT_STREQ(unsorted.SubTypeAt(0, true), "b");
+	EXPECT_TRUE(unsorted.HasSubType("C", true));
+	EXPECT_TRUE(unsorted.HasSubType("c", false));
+	EXPECT_FALSE(unsorted.HasSubType("c", true));
+
 	BString upper("TEXT/");
 	CMediaType slashed(&upper, &date);
 	EXPECT_STREQ(slashed.MediaType(true), "TEXT/");
@@ -299,6 +312,34 @@ TEST(Registry, ValidityCheck)
 		EXPECT_EQ(list.IsInvalid(c.type.c_str()), c.caseless);
 		list.SetCaseSensitive(true);
 		EXPECT_EQ(list.IsInvalid(c.type.c_str()), c.exact);
+	}
+}
+
+TEST(Registry, EveryPresetTypeIsValidAndNoNearMiss)
+{
+	CMediaTypeList list;
+	LoadPreset(list);
+	for (long i = 0; const CMediaType* type = list.MediaTypeListAt(i); i++) {
+		for (long j = 0; const char* name = type->SubTypeAt(j, true); j++) {
+			const std::string exact = std::string(type->MediaType(true)) + name;
+			std::string upper = exact;
+			for (char& c : upper)
+				c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+			SCOPED_TRACE(exact);
+			list.SetCaseSensitive(true);
+			EXPECT_EQ(list.IsInvalid(exact.c_str()), 0);
+			EXPECT_EQ(list.IsInvalid((exact + "a").c_str()), 1);
+			// One byte short: registered only if the list holds that name too.
+			const std::string shorter(name, strlen(name) - 1);
+			bool registered = false;
+			for (long k = 0; type->SubTypeAt(k, true) != nullptr; k++)
+				registered = registered || shorter == type->SubTypeAt(k, true);
+			EXPECT_EQ(list.IsInvalid(exact.substr(0, exact.size() - 1).c_str()),
+				registered ? 0 : shorter.empty() ? 2 : 1);
+			list.SetCaseSensitive(false);
+			EXPECT_EQ(list.IsInvalid(upper.c_str()), 0);
+			EXPECT_EQ(list.IsInvalid((upper + "0").c_str()), 1);
+		}
 	}
 }
 
