@@ -116,6 +116,8 @@ protected:
 		mEnvironment.insert("HOME", mHome.path());
 		mEnvironment.insert("XDG_CONFIG_HOME", mHome.filePath("config"));
 		mEnvironment.insert("XDG_RUNTIME_DIR", mHome.filePath("run"));
+		mEnvironment.insert("LSAN_OPTIONS", "suppressions=" TW_SOURCE_DIR
+			"/tests/app/program-lsan.supp");
 	}
 
 	void Start(QProcess& program)
