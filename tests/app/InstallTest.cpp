@@ -1,0 +1,48 @@
+// What `cmake --install` puts where a desktop finds it: the program with its
+// documentation beside it, a link to start it, the desktop entry and the icon.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace fs = std::filesystem;
+
+TEST(Install, PutsTheProgramItsPagesTheDesktopEntryAndTheIconInPlace)
+{
+	QTemporaryDir prefix;
+	ASSERT_TRUE(prefix.isValid());
+	const fs::path root = prefix.path().toStdString();
+	QProcess install;
+	install.start("cmake", {"--install", TW_BINARY_DIR, "--prefix", prefix.path()});
+	ASSERT_TRUE(install.waitForFinished(60000));
+	ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+	const fs::path program = root / "lib/typewarden/typewarden";
+	EXPECT_TRUE(fs::is_regular_file(program));
+	EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
+	for (const char* page : {"index.html", "install.html", "usage.html", "guide.html",
+			 "author.html", "legal.html", "todo.html", "history.html", "style.css"})
+		EXPECT_TRUE(fs::is_regular_file(root / "lib/typewarden/docu" / page)) << page;
+
+	// The link leads to the program, so the program finds docu/ beside itself.
+	const fs::path link = root / "bin/typewarden";
+	ASSERT_TRUE(fs::is_symlink(link));
+	EXPECT_EQ(fs::canonical(link), fs::canonical(program));
+
+	std::ifstream entryFile(root / "share/applications/typewarden.desktop");
+	ASSERT_TRUE(entryFile.good());
+	std::stringstream entry;
+	entry << entryFile.rdbuf();
+	EXPECT_EQ(entry.str().rfind("[Desktop Entry]\n", 0), 0u);
+	const std::string lines[] = {"Type=Application", "Name=Typewarden", "Icon=typewarden",
+		"Terminal=false", "Exec=" + link.string()};
+	for (const std::string& line : lines)
+		EXPECT_NE(entry.str().find("\n" + line + "\n"), std::string::npos) << line;
+
+	EXPECT_TRUE(fs::is_regular_file(root / "share/icons/hicolor/256x256/apps/typewarden.png"));
+	EXPECT_TRUE(fs::is_regular_file(root / "share/icons/hicolor/scalable/apps/typewarden.svg"));
+}
