@@ -230,8 +230,10 @@ void CListView::StartDrag(CListItem* item)
 	font_height height;
 	CListItem::mFont0->GetHeight(&height);
 	float width = StringWidth(item->Text());
-	BRect rect(0, 0, width, height.leading + height.ascent + height.descent);
-	BBitmap* image = new BBitmap(rect, B_RGBA32, true);
+	BBitmap* image = new BBitmap(BRect(0, 0, width, height.leading + height.ascent + height.descent),
+		B_RGBA32, true);
+	// The bitmap's own whole-pixel bounds, so the pointer holds its corner.
+	BRect rect = image->Bounds();
 	BView* view = new BView(rect, "", B_FOLLOW_NONE, 0);
 	image->AddChild(view);
 	if (image->Lock()) {

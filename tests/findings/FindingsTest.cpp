@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,6 +28,8 @@
 #include "platform/interface/BPopUpMenu.h"
 #include "platform/interface/BTextView.h"
 #include "platform/interface/BView.h"
+#include "platform/interface/BWindow.h"
+#include "platform/interface/ViewRender.h"
 
 namespace {
 
@@ -342,4 +351,116 @@ TEST(FindingsList, ContextMenuEntriesAndCopy)
 
 	list.RunCommand('copy', "/tmp/some file");
 	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "/tmp/some file");
+}
+
+namespace {
+
+// A findings list in a shown window, for the mouse.
+class ShownList : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		mWindow = new BWindow(BRect(40, 40, 439, 339), "findings", B_TITLED_WINDOW, 0);
+		BRect frame(0, 0, 300, 40);
+		mInfo = new BTextView(frame, "", frame, B_FOLLOW_NONE, B_WILL_DRAW);
+		mList = new CListView(BRect(0, 50, 399, 299), mInfo);
+		mWindow->AddChild(mInfo);
+		mWindow->AddChild(mList);
+		mList->AddListItem(CListItem::eFile, "image/x-foo", "/b", nullptr);
+		mList->AddListItem(CListItem::eFile, "image/x-foo", "/a", nullptr);
+		mList->AddListItem(CListItem::eFile, "zz/top", "/c", nullptr);
+		mWindow->Show();
+		Run(50);
+	}
+	void TearDown() override
+	{
+		mWindow->Lock();
+		mWindow->Quit();
+		Run(10);
+	}
+	static void Run(int ms)
+	{
+		QElapsedTimer clock;
+		clock.start();
+		while (clock.elapsed() < ms)
+			QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+	}
+	void Press(int32 row, float x, Qt::MouseButton button, bool release = true)
+	{
+		BRect frame = mList->ItemFrame(row);
+		QPoint at(int(x), int(frame.top + frame.Height() / 2));
+		QTest::mousePress(mList->NativeWidget(), button, Qt::NoModifier, at);
+		if (release)
+			QTest::mouseRelease(mList->NativeWidget(), button, Qt::NoModifier, at);
+		Run(5);
+	}
+
+	BWindow* mWindow = nullptr;
+	BTextView* mInfo = nullptr;
+	CListView* mList = nullptr;
+};
+
+}
+
+TEST_F(ShownList, LatchTogglesLeftOfElevenAndTheButtonsSelect)
+{
+	ASSERT_EQ(mList->CountItems(), 2);
+	Press(0, 5, Qt::LeftButton);
+	EXPECT_EQ(mList->CountItems(), 4);
+	EXPECT_LT(mList->CurrentSelection(), 0);
+	Press(0, 10, Qt::LeftButton);
+	EXPECT_EQ(mList->CountItems(), 2);
+	Press(0, 11, Qt::LeftButton);
+	EXPECT_EQ(mList->CurrentSelection(), 0);
+	EXPECT_STREQ(mInfo->Text(), "MIME type:  image/x-foo\nError:  Illegal MIME type");
+
+	// A press arms the row for dragging; the release disarms it.
+	Press(1, 40, Qt::LeftButton, false);
+	EXPECT_EQ(mList->mDragItem, mList->ItemAt(1));
+	QTest::mouseRelease(mList->NativeWidget(), Qt::LeftButton);
+	Run(5);
+	EXPECT_EQ(mList->mDragItem, nullptr);
+
+	// Below the last row: nothing selected, nothing armed.
+	QTest::mouseClick(mList->NativeWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 240));
+	Run(5);
+	EXPECT_LT(mList->CurrentSelection(), 0);
+	EXPECT_STREQ(mInfo->Text(), "");
+	EXPECT_EQ(mList->mDragItem, nullptr);
+}
+
+TEST_F(ShownList, SecondaryButtonSelectsAndRunsTheMenu)
+{
+	mList->ExpandAll();
+	Run(5);
+	QTimer::singleShot(50, [] {
+		auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+		if (shown == nullptr)
+			return;
+		for (QAction* action : shown->actions())
+			if (action->text() == "Copy path to clipboard")
+				shown->setActiveAction(action);
+		QTest::keyClick(shown, Qt::Key_Return);
+	});
+	Press(1, 40, Qt::RightButton);
+	EXPECT_EQ(mList->CurrentSelection(), 1);
+	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "/a");
+}
+
+TEST_F(ShownList, MovingAnArmedRowDragsItsText)
+{
+	int32 before = drag_count();
+	Press(0, 40, Qt::LeftButton, false);
+	testing::internal::CaptureStdout();
+	QTest::mouseMove(mList->NativeWidget(), QPoint(60, 20));
+	Run(5);
+	std::string out = testing::internal::GetCapturedStdout();
+	QTest::mouseRelease(mList->NativeWidget(), Qt::LeftButton);
+	EXPECT_EQ(out, "Start Dragging\n");
+	ASSERT_EQ(drag_count(), before + 1);
+	EXPECT_EQ(last_drag_message()->what, uint32('xxxx'));
+	EXPECT_TRUE(last_drag_message()->IsEmpty());
+	BRect image = last_drag_image_bounds();
+	EXPECT_EQ(last_drag_offset(), BPoint(image.right, image.bottom));
+	EXPECT_EQ(mList->mDragItem, nullptr);
 }
