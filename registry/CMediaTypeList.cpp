@@ -9,9 +9,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/CApplication.h"
 #include "platform/interface/BFont.h"
 #include "platform/interface/BOutlineListView.h"
-#include "app/CApplication.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BMimeType.h"
