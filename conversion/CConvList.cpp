@@ -1,6 +1,7 @@
 #include "conversion/CConvList.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/app/BMessage.h"
 #include "platform/interface/BFont.h"
@@ -77,7 +78,13 @@ CConvItem* CConvList::ItemAt(int32 index) const
 
 void CConvList::FreeList()
 {
+	// The rows leave the list before they go: the list still knows them
+	// while it empties.
+	std::vector<CConvItem*> rules;
+	rules.reserve(CountItems());
 	for (int32 index = 0; CConvItem* rule = ItemAt(index); index++)
-		delete rule;
+		rules.push_back(rule);
 	MakeEmpty();
+	for (CConvItem* rule : rules)
+		delete rule;
 }
