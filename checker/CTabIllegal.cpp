@@ -1,5 +1,6 @@
 #include "checker/CTabIllegal.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -166,6 +167,9 @@ CTabIllegal::CTabIllegal(BRect frame, CWin* win)
 	mAutoIdentify = AddCheckbox(automatic, nullptr, "Identify", KEY_IDENTIFY, false);
 	mAutoConversion = AddCheckbox(automatic, mAutoIdentify, "Conversion", KEY_CONVERSION, false);
 	automatic->MoveTo(check->Frame().right + BORDER, bounds.bottom - automatic->Bounds().Height());
+	// Made following the top, so that growing their box moved none of them.
+	for (BCheckBox* option : Options())
+		option->SetResizingMode(B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
 
 	BRect textFrame(0, 0, 10, 10);
 	mInfoView = new BTextView(textFrame, "", textFrame, B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
@@ -212,7 +216,7 @@ BCheckBox* CTabIllegal::AddCheckbox(BBox* box, BView* previous, const char* labe
 	const char* key, bool defaultValue)
 {
 	BCheckBox* checkBox = new BCheckBox(Bounds(), "", label, nullptr,
-		B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
 	box->AddChild(checkBox);
 	checkBox->ResizeToPreferred();
 	checkBox->MoveTo(BORDER, previous != nullptr ? previous->Frame().bottom : 10);
@@ -231,6 +235,11 @@ BCheckBox* CTabIllegal::AddCheckbox(BBox* box, BView* previous, const char* labe
 
 // #pragma mark - the page
 
+std::array<BCheckBox*, 5> CTabIllegal::Options() const
+{
+	return {mAutoConversion, mAutoIdentify, mCheckSignatures, mCheckSupported, mCheckCase};
+}
+
 void CTabIllegal::SetBusy(bool busy)
 {
 	for (int32 i = 0; CVolumeItem* item = (CVolumeItem*)mVolumeList.ItemAt(i); i++) {
@@ -239,9 +248,7 @@ void CTabIllegal::SetBusy(bool busy)
 	}
 	mButton->SetLabel(busy ? LABEL_STOP : LABEL_CHECK);
 	mList->SetSearching(busy);
-	BCheckBox* options[] = {mAutoConversion, mAutoIdentify, mCheckSignatures, mCheckSupported,
-		mCheckCase};
-	for (BCheckBox* option : options)
+	for (BCheckBox* option : Options())
 		option->SetEnabled(!busy);
 }
 

@@ -2,6 +2,7 @@
 // The "Illegal MIME Types" page: the volume boxes, the five options, the
 // Check / Stop button with its busy bar, the status text, the findings list,
 // and the scan itself, which runs on the page's worker thread ("Search").
+#include <array>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -124,6 +125,8 @@ private:
 	// A file of the walk; folder is its open folder, or null to open it by path.
 	void CheckFile(const BDirectory* folder, const BEntry* entry);
 	void DeleteRetiredVolumes();
+	// The five option boxes, in the order they are stored.
+	std::array<BCheckBox*, 5> Options() const;
 	void ReleaseIcons();
 	// One icon per picture source and type for the run (shared with the list).
 	BBitmap* CachedIcon(char source, const char* type, BNodeInfo* info, BAppFileInfo* appInfo);

@@ -36,9 +36,11 @@
 #include "findings/CListItem.h"
 #include "findings/CListView.h"
 #include "platform/app/BApplication.h"
+#include "platform/interface/BBitmap.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BCheckBox.h"
 #include "platform/interface/BTextView.h"
+#include "platform/interface/ViewRender.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BVolume.h"
@@ -683,4 +685,61 @@ TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
 	EXPECT_EQ(rows - gPage->mList->mTypeCount, gPage->Findings());
 	EXPECT_LT(gPage->Files(), 43000);
 	gPage->RemVolume(int32(late.Device()));
+}
+
+TEST_F(Checker, PageLayoutAndItsVolumeBoxesOnScreen)
+{
+	BRect bounds = gPage->Bounds();
+	BRect button = gPage->mButton->Frame();
+	EXPECT_EQ(button.right, bounds.right);
+	EXPECT_EQ(button.bottom, bounds.bottom);
+	BRect check = gPage->mCheckSupported->Parent()->Frame();
+	BRect automatic = gPage->mAutoIdentify->Parent()->Frame();
+	EXPECT_EQ(check.left, 0);
+	EXPECT_EQ(check.bottom, bounds.bottom);
+	EXPECT_EQ(automatic.left, check.right + BORDER);
+	EXPECT_EQ(automatic.bottom, bounds.bottom);
+	// The three check boxes one below the other, the box just below the last.
+	EXPECT_EQ(gPage->mCheckSupported->Frame().top, 10);
+	EXPECT_EQ(gPage->mCheckSignatures->Frame().top, gPage->mCheckSupported->Frame().bottom);
+	EXPECT_EQ(check.Height(), gPage->mCheckCase->Frame().bottom + BORDER - 1);
+	BRect text = gPage->mInfoView->Parent()->Frame();
+	EXPECT_EQ(text.left, 0);
+	EXPECT_EQ(text.bottom, check.top - BORDER);
+	BRect volumes = gPage->mVolumeScroll->Frame();
+	EXPECT_EQ(volumes.left, text.right + BORDER);
+	EXPECT_EQ(volumes.right, button.right);
+	EXPECT_EQ(volumes.bottom, button.top - BORDER);
+	BRect list = gPage->mList->Parent()->Frame();
+	EXPECT_LT(list.bottom, check.top < text.top ? check.top : text.top);
+
+	REQUIRE_ROOT();
+	Mount volume(mDir, "shown", "shown");
+	ASSERT_TRUE(volume.Mounted());
+	if (IndexOfDevice(volume.Device()) < 0)
+		gPage->AddVolume(int32(volume.Device()));
+	CVolumeItem* box = BoxOf(volume.Device());
+	ASSERT_NE(box, nullptr);
+	// Counts the pixels near a colour (text is drawn smoothed).
+	auto count = [&](rgb_color wanted) {
+		gWin->Unlock();
+		std::unique_ptr<BBitmap> picture(render_view(box));
+		gWin->Lock();
+		int found = 0;
+		for (int32 y = 0; y <= picture->Bounds().bottom; y++) {
+			for (int32 x = 0; x <= picture->Bounds().right; x++) {
+				rgb_color c = picture->ColorAt(x, y);
+				found += std::abs(c.red - wanted.red) < 40 && std::abs(c.green - wanted.green) < 40
+					&& std::abs(c.blue - wanted.blue) < 40;
+			}
+		}
+		return found;
+	};
+	const rgb_color yellow = {255, 233, 0, 255}, red = {255, 0, 0, 255};
+	EXPECT_GT(count(yellow), 100);
+	EXPECT_EQ(count(red), 0);
+	box->Select(true);
+	EXPECT_GT(count(red), 0);
+	box->Select(false);
+	gPage->RemVolume(int32(volume.Device()));
 }
