@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/app/BMessage.h"
@@ -382,6 +384,45 @@ TEST_F(ShownListTest, PaintsLatchesSelectionAndKeepsTheScrollBarInStep)
 	Pump();
 	EXPECT_EQ(mList->Bounds().bottom, mList->ItemFrame(80).bottom);
 	EXPECT_EQ(bar->Value(), mList->Bounds().top);
+}
+
+}
+
+namespace {
+
+// A worker fills the shown list under the window's lock while the GUI thread
+// paints it, as the checker files its findings: the rows, the picture and the
+// scroll bar all end up in step.
+TEST_F(ShownListTest, WorkerAddsRowsUnderTheLockWhileTheWindowPaints)
+{
+	mWindow->Lock();
+	mList->MakeEmpty();
+	mWindow->Unlock();
+	std::vector<std::unique_ptr<BStringItem>> added;
+	for (int row = 0; row < 2000; row++)
+		added.push_back(std::make_unique<BStringItem>(row % 100 == 0 ? "group" : "row", row % 100 != 0));
+	std::atomic<bool> done = false;
+	std::thread worker([&] {
+		for (auto& row : added) {
+			mWindow->Lock();
+			mList->AddItem(row.get());
+			mWindow->Unlock();
+		}
+		done = true;
+	});
+	while (!done)
+		QApplication::processEvents();
+	worker.join();
+	Pump();
+	EXPECT_EQ(mList->FullListCountItems(), 2000);
+	const float rowHeight = mList->ItemFrame(0).Height() + 1;
+	float low, high;
+	mList->ScrollBar(B_VERTICAL)->GetRange(&low, &high);
+	EXPECT_EQ(high, 2000 * rowHeight - (mList->Bounds().Height() + 1));
+	EXPECT_TRUE(AnyDark(Shot(), mList->ItemFrame(1))) << "the rows are painted";
+	mWindow->Lock();
+	mList->MakeEmpty();
+	mWindow->Unlock();
 }
 
 }

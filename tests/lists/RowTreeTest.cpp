@@ -45,6 +45,8 @@ struct Model {
 	}
 	int32 Superitem(size_t i) const
 	{
+		if (rows[i]->OutlineLevel() == 0)
+			return -1;
 		for (size_t j = i; j-- > 0;) {
 			if (rows[j]->OutlineLevel() < rows[i]->OutlineLevel())
 				return static_cast<int32>(j);
