@@ -2,6 +2,7 @@
 // rules, the info texts, the icons and their sharing, drawing, the menu.
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "platform/interface/BTextView.h"
 #include "platform/interface/BView.h"
 #include "platform/interface/BWindow.h"
+#include "platform/interface/TypeEditorWindow.h"
 #include "platform/interface/ViewRender.h"
 
 namespace {
@@ -463,4 +465,26 @@ TEST_F(ShownList, MovingAnArmedRowDragsItsText)
 	BRect image = last_drag_image_bounds();
 	EXPECT_EQ(last_drag_offset(), BPoint(image.right, image.bottom));
 	EXPECT_EQ(mList->mDragItem, nullptr);
+}
+
+TEST_F(ShownList, EditFileTypeOpensTheFileTypeWindowOnTheFile)
+{
+	QTemporaryDir dir;
+	std::string file = dir.filePath("typed").toStdString();
+	std::ofstream(file) << "text";
+	mList->EditMimeType((dir.path().toStdString() + "/gone/away").c_str());
+	Run(20);
+	EXPECT_EQ(TypeEditorWindow::Current(), nullptr);
+
+	mList->EditMimeType(file.c_str());
+	Run(50);
+	ASSERT_NE(TypeEditorWindow::Current(), nullptr);
+	EXPECT_STREQ(TypeEditorWindow::Current()->Path(), file.c_str());
+	mList->RunCommand('mime', "image/x-foo");
+	Run(50);
+	ASSERT_NE(TypeEditorWindow::Current(), nullptr);
+	EXPECT_STREQ(TypeEditorWindow::Current()->Path(), "");
+	TypeEditorWindow::Current()->Lock();
+	TypeEditorWindow::Current()->Quit();
+	Run(20);
 }
