@@ -89,10 +89,13 @@ private:
 		int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 		if (client < 0)
 			return false;
-		bool done = connect(client, reinterpret_cast<const sockaddr*>(&address), length) == 0
-			&& write(client, "activate\n", 9) == 9;
+		// Reaching the running one is the hand-over; what it makes of the
+		// word is its own business (it may have closed already: no SIGPIPE).
+		bool reached = connect(client, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+		if (reached)
+			send(client, "activate\n", 9, MSG_NOSIGNAL);
 		close(client);
-		return done;
+		return reached;
 	}
 
 	void Accept()

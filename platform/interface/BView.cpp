@@ -267,7 +267,7 @@ void BView::SetFlags(uint32 flags)
 {
 	mState->flags = flags;
 	mState->RunForView([](BViewState* state) {
-		if (state->widget != nullptr)
+		if (state->widget != nullptr && state->native == nullptr)
 			state->widget->setFocusPolicy(
 				(state->flags & B_NAVIGABLE) != 0 ? Qt::StrongFocus : Qt::NoFocus);
 	});

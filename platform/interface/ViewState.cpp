@@ -68,6 +68,11 @@ void BViewState::CreateWidget(QWidget* parentWidget)
 	widget = new ViewWidget(view, parentWidget);
 	widget->setFocusPolicy((flags & B_NAVIGABLE) != 0 ? Qt::StrongFocus : Qt::NoFocus);
 	native = view->CreateNativeWidget(widget);
+	if (native != nullptr) {
+		// The native widget is the one stop for the keyboard.
+		widget->setFocusPolicy(Qt::NoFocus);
+		widget->setFocusProxy(native);
+	}
 	PlaceWidget();
 	for (BView* child : children)
 		Of(child)->CreateWidget(widget);

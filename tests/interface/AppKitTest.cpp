@@ -119,6 +119,22 @@ TEST(Looper, AMessengerToALooperThatQuitFailsCalmly)
 	EXPECT_NE(messenger.SendMessage('ping'), B_OK);
 }
 
+TEST(Application, AppInfoNamesTheRunningExecutableAndMessengersFindTheApplication)
+{
+	app_info info;
+	ASSERT_EQ(test_app()->GetAppInfo(&info), B_OK);
+	EXPECT_EQ(QString::fromUtf8(info.ref.Path()), QCoreApplication::applicationFilePath());
+	EXPECT_STREQ(info.signature, "application/x-vnd.typewarden-gui-test");
+	status_t status;
+	BMessenger messenger("application/x-vnd.typewarden-gui-test", -1, &status);
+	EXPECT_EQ(status, B_OK);
+	EXPECT_TRUE(messenger.IsValid());
+	EXPECT_TRUE(be_roster->IsRunning("application/x-vnd.typewarden-gui-test"));
+	BMessenger nobody("application/x-vnd.nobody", -1, &status);
+	EXPECT_NE(status, B_OK);
+	EXPECT_FALSE(nobody.IsValid());
+}
+
 TEST(Clipboard, CommitPutsTheTextOnTheDesktopClipboard)
 {
 	test_app();

@@ -28,6 +28,7 @@
 #include "platform/interface/BTextControl.h"
 #include "platform/interface/BTextView.h"
 #include "platform/interface/BWindow.h"
+#include "platform/interface/ViewRender.h"
 #include "tests/interface/TestApp.h"
 
 namespace {
@@ -303,6 +304,24 @@ TEST_F(Controls, AWorkerHoldingTheLockChangesAViewAndItsRepaintFollows)
 	ASSERT_TRUE(run_until([&] { return probe->draws.load() > draws; }, 1000));
 	std::unique_ptr<BBitmap> after(picture_of(probe));
 	EXPECT_EQ(after->ColorAt(50, 50), make_color(0, 0, 255));
+}
+
+TEST_F(Controls, ADragCarriesItsMessageAndImageAndIsOnlyRecordedOffscreen)
+{
+	auto* probe = new Probe;
+	window->Lock();
+	window->AddChild(probe);
+	const int32 before = drag_count();
+	BMessage drag('xxxx');
+	probe->DragMessage(&drag, new BBitmap(BRect(0, 0, 40, 12), B_RGBA32, true), B_OP_ALPHA,
+		BPoint(40, 12));
+	window->Unlock();
+	EXPECT_EQ(drag_count(), before + 1);
+	ASSERT_NE(last_drag_message(), nullptr);
+	EXPECT_EQ(last_drag_message()->what, 'xxxx');
+	EXPECT_TRUE(last_drag_message()->IsEmpty());
+	EXPECT_EQ(last_drag_image_bounds(), BRect(0, 0, 40, 12));
+	EXPECT_EQ(last_drag_offset(), BPoint(40, 12));
 }
 
 TEST_F(Controls, TheCloseBoxClosesOnlyWhenQuitRequestedAgrees)
