@@ -117,7 +117,9 @@ int main(int argc, char** argv)
 	}
 
 	std::unique_ptr<BBitmap> tile(BTranslationUtils::GetBitmap("ImgBackground"));
-	if (tile != nullptr) {
+	if (tile == nullptr)
+		fprintf(stderr, "render-demo: no \"ImgBackground\" among the resources; plain panel colour\n");
+	else {
 		background->SetViewBitmap(tile.get(), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_TILE_BITMAP);
 		strip->SetViewBitmap(tile.get(), tile->Bounds(),
 			tile->Bounds().OffsetByCopy(-strip->Frame().left, -strip->Frame().top));
