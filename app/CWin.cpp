@@ -7,7 +7,6 @@
 #include "app/CTabView.h"
 #include "app/Constants.h"
 #include "checker/CTabIllegal.h"
-#include "conversion/CConvList.h"
 #include "conversion/CTabConversion.h"
 #include "platform/app/BApplication.h"
 #include "platform/app/BMessage.h"
@@ -120,11 +119,6 @@ CWin::~CWin()
 {
 	delete mVolumeRoster;
 	// The pages go while their tabs and the list they share still stand.
-	// For now the rule list frees its rows before it empties itself, which
-	// the list does not allow: take them out one by one first.
-	CConvList* rules = mTabConversion->List();
-	while (!rules->IsEmpty())
-		delete rules->RemoveItem(int32(0));
 	CTabBase* const pages[] = {mTabConversion, mTabRegistered, mTabIllegal};
 	for (CTabBase* page : pages) {
 		page->Tab()->ReleaseView();
