@@ -8,6 +8,7 @@
 #include "app/CWin.h"
 #include "app/Constants.h"
 #include "conversion/CConvList.h"
+#include "platform/app/BMessage.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BScrollView.h"
 #include "platform/interface/BTextControl.h"

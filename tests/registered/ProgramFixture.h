@@ -17,6 +17,7 @@
 #include "app/CApplication.h"
 #include "app/CTabView.h"
 #include "app/CWin.h"
+#include "app/Constants.h"
 #include "platform/app/BClipboard.h"
 #include "platform/app/BMessage.h"
 #include "platform/support/TypeConstants.h"
