@@ -244,6 +244,7 @@ int main(int argc, char** argv)
 			pathBytes += std::strlen(row->Text()) + 1;
 	}
 	long findings = page->Findings();
+	size_t icons = CListItem::CountSharedIcons();
 	Clock::time_point emptying = Clock::now();
 	page->mList->Empty();
 	double emptySeconds = Seconds(emptying);
@@ -259,8 +260,7 @@ int main(int argc, char** argv)
 		rows, dirty.seconds, dirty.seconds / floor, dirty.worstWaitMs);
 	if (findings > 0)
 		std::printf("findings list: %.0f bytes per finding beyond its path text (%zu distinct icons)\n",
-			(double(heapAfter - heapBefore) - double(pathBytes)) / double(findings),
-			CListItem::CountSharedIcons());
+			(double(heapAfter - heapBefore) - double(pathBytes)) / double(findings), icons);
 	std::printf("emptying the list: %.2f s\n", emptySeconds);
 	std::fflush(stdout);
 

@@ -80,7 +80,6 @@ status_t BVolume::SetTo(dev_t device)
 	mMountPoint = mount->mountPoint;
 	mFsType = mount->fsType;
 	mSource = mount->source;
-	mReadOnly = mount->readOnly;
 	return mStatus = B_OK;
 }
 
@@ -91,7 +90,6 @@ void BVolume::Unset()
 	mMountPoint.clear();
 	mFsType.clear();
 	mSource.clear();
-	mReadOnly = false;
 }
 
 status_t BVolume::GetRootDirectory(BDirectory* directory) const

@@ -30,16 +30,12 @@ public:
 	status_t GetRootDirectory(BDirectory* directory) const;
 	// The file system's label, else its mount point; into B_FILE_NAME_LENGTH bytes.
 	status_t GetName(char* name) const;
-	// The mount point, "" while unset.
-	const char* MountPoint() const { return mMountPoint.c_str(); }
-	const char* FileSystem() const { return mFsType.c_str(); }
 
 	// Kept on a device: neither in memory (tmpfs, ramfs) nor a kernel pseudo
 	// file system (proc, sysfs, cgroup, ...).
 	bool IsPersistent() const;
 	// Keeps file types: the file system takes user extended attributes.
 	bool KnowsMime() const;
-	bool IsReadOnly() const { return mReadOnly; }
 
 	bool operator==(const BVolume& other) const { return mDevice == other.mDevice; }
 	bool operator!=(const BVolume& other) const { return mDevice != other.mDevice; }
@@ -55,5 +51,4 @@ private:
 	std::string mMountPoint;
 	std::string mFsType;
 	std::string mSource;
-	bool mReadOnly = false;
 };

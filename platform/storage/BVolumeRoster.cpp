@@ -54,7 +54,6 @@ status_t BVolumeRoster::GetBootVolume(BVolume* volume)
 status_t BVolumeRoster::StartWatching(BMessenger target)
 {
 	StopWatching();
-	mTarget = target;
 	mWatcher = new MountWatcher([target](BMessage* notice) { target.SendMessage(notice); });
 	status_t status = mWatcher->Start();
 	if (status != B_OK)
@@ -66,5 +65,4 @@ void BVolumeRoster::StopWatching()
 {
 	delete mWatcher;
 	mWatcher = nullptr;
-	mTarget = BMessenger();
 }

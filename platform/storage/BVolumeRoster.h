@@ -29,7 +29,6 @@ public:
 	// second call replaces the target.
 	status_t StartWatching(BMessenger target);
 	void StopWatching();
-	BMessenger MessengerForVolumes() const { return mTarget; }
 
 	BVolumeRoster(const BVolumeRoster&) = delete;
 	BVolumeRoster& operator=(const BVolumeRoster&) = delete;
@@ -39,5 +38,4 @@ private:
 	size_t mNext = 0;
 	bool mRead = false;
 	MountWatcher* mWatcher = nullptr;
-	BMessenger mTarget;
 };

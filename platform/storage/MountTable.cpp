@@ -65,7 +65,6 @@ bool MountTable::ParseLine(const std::string& line, Mount* mount, std::string* r
 	mount->mountPoint = Unescape(mountPoint);
 	*root = Unescape(*root);
 	mount->source = Unescape(mount->source);
-	mount->readOnly = options == "ro" || options.rfind("ro,", 0) == 0;
 	return true;
 }
 

@@ -14,7 +14,6 @@ public:
 		std::string mountPoint;
 		std::string fsType;
 		std::string source;
-		bool readOnly = false;
 	};
 
 	// Reads the table of the given file (the kernel's by default); an empty

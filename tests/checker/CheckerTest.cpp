@@ -544,17 +544,20 @@ void UntickAll()
 		((CVolumeItem*)boxes->ItemAt(i))->SetValue(B_CONTROL_OFF);
 }
 
-// Lets the window thread (this one) handle events until the page's worker is
-// gone, for at most a few seconds.
-bool WaitForTheRunsEnd()
+// Lets the window thread (this one, holding the window's lock) handle events
+// until the condition holds, for at most a few seconds.
+template <typename Condition>
+bool WhileEventsRun(Condition done)
 {
+	gWin->Unlock();
 	QElapsedTimer clock;
 	clock.start();
-	while (gPage->ThreadRuns() && clock.elapsed() < 20000) {
+	while (!done() && clock.elapsed() < 20000) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 		usleep(1000);
 	}
-	return !gPage->ThreadRuns();
+	gWin->Lock();
+	return done();
 }
 
 }
@@ -565,10 +568,11 @@ TEST_F(Checker, VolumeBoxesFollowMountsInDescendingByteOrder)
 	Mount alpha(mDir, "a", "alpha"), beta(mDir, "b", "Beta"), gamma(mDir, "g", "gamma");
 	ASSERT_TRUE(alpha.Mounted() && beta.Mounted() && gamma.Mounted());
 	UntickAll();
-	for (const Mount* mount : {&alpha, &beta, &gamma}) {
-		if (IndexOfDevice(mount->Device()) < 0)
-			gPage->AddVolume(int32(mount->Device()));
-	}
+	// The mount notices reach the page through the window.
+	EXPECT_TRUE(WhileEventsRun([&] {
+		return IndexOfDevice(alpha.Device()) >= 0 && IndexOfDevice(beta.Device()) >= 0
+			&& IndexOfDevice(gamma.Device()) >= 0;
+	}));
 	int32 a = IndexOfDevice(alpha.Device()), b = IndexOfDevice(beta.Device()),
 		g = IndexOfDevice(gamma.Device());
 	ASSERT_TRUE(a >= 0 && b >= 0 && g >= 0);
@@ -620,6 +624,13 @@ TEST_F(Checker, VolumeBoxesFollowMountsInDescendingByteOrder)
 	Mount memory(mDir, "m", nullptr, "tmpfs");
 	gPage->AddVolume(int32(memory.Device()));
 	EXPECT_EQ(IndexOfDevice(memory.Device()), -1);
+
+	// An unmount notice takes the box away.
+	std::unique_ptr<Mount> passing(new Mount(mDir, "p", "passing"));
+	dev_t device = passing->Device();
+	EXPECT_TRUE(WhileEventsRun([&] { return IndexOfDevice(device) >= 0; }));
+	passing.reset();
+	EXPECT_TRUE(WhileEventsRun([&] { return IndexOfDevice(device) < 0; }));
 }
 
 TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
@@ -644,10 +655,7 @@ TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
 	gPage->StartStop(false);
 	EXPECT_STREQ(gPage->mButton->Label(), "Stop checking");
 	EXPECT_FALSE(gPage->mAutoIdentify->IsEnabled());
-	gWin->Unlock();
-	bool ended = WaitForTheRunsEnd();
-	gWin->Lock();
-	ASSERT_TRUE(ended);
+	ASSERT_TRUE(WhileEventsRun([] { return !gPage->ThreadRuns(); }));
 	EXPECT_EQ(PageCounts(), (Counts{31, 3000, 0, 3000, 0}));
 	EXPECT_EQ(gPage->mList->FullListCountItems(), 3001);
 	EXPECT_STREQ(gPage->mButton->Label(), "Check for illegal MIME Types");

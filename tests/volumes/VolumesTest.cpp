@@ -79,16 +79,14 @@ TEST(MountTable, ParsesLines)
 		unsigned major, minor;
 		const char* point;
 		const char* fsType;
-		bool readOnly;
 	} cases[] = {
-		{"28 1 254:0 / / rw,relatime - ext4 /dev/vda rw", true, 254, 0, "/", "ext4", false},
+		{"28 1 254:0 / / rw,relatime - ext4 /dev/vda rw", true, 254, 0, "/", "ext4"},
 		{"46 28 7:3 / /media/My\\040Disk ro,nosuid shared:7 master:2 - ext4 /dev/loop3 ro", true,
-			7, 3, "/media/My Disk", "ext4", true},
-		{"22 28 0:21 / /proc rw - proc proc rw", true, 0, 21, "/proc", "proc", false},
-		{"50 28 8:1 / /back\\134slash rw - vfat /dev/sda1 rw", true, 8, 1, "/back\\slash", "vfat",
-			false},
-		{"garbage", false, 0, 0, "", "", false},
-		{"22 28 0:21 / /proc rw no-separator proc proc", false, 0, 0, "", "", false},
+			7, 3, "/media/My Disk", "ext4"},
+		{"22 28 0:21 / /proc rw - proc proc rw", true, 0, 21, "/proc", "proc"},
+		{"50 28 8:1 / /back\\134slash rw - vfat /dev/sda1 rw", true, 8, 1, "/back\\slash", "vfat"},
+		{"garbage", false, 0, 0, "", ""},
+		{"22 28 0:21 / /proc rw no-separator proc proc", false, 0, 0, "", ""},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.line);
@@ -100,7 +98,6 @@ TEST(MountTable, ParsesLines)
 		EXPECT_EQ(mount.device, makedev(c.major, c.minor));
 		EXPECT_EQ(mount.mountPoint, c.point);
 		EXPECT_EQ(mount.fsType, c.fsType);
-		EXPECT_EQ(mount.readOnly, c.readOnly);
 	}
 }
 
