@@ -78,6 +78,7 @@ TEST(Looper, MessagesFromManyThreadsArriveLockedAndInTheirOrder)
 	looper->Lock();
 	looper->Quit();
 	looper->Unlock();
+	run_for(20);
 }
 
 TEST(Looper, TheLockIsRecursiveAndTimedAttemptsGiveUp)
@@ -101,6 +102,7 @@ TEST(Looper, TheLockIsRecursiveAndTimedAttemptsGiveUp)
 	looper->Lock();
 	looper->Quit();
 	looper->Unlock();
+	run_for(20);
 }
 
 TEST(Looper, AMessengerToALooperThatQuitFailsCalmly)
