@@ -110,11 +110,12 @@ const char* CVolumeItem::Label() const
 
 void CVolumeItem::Select(bool mark)
 {
-	if (mOwner == nullptr || !mOwner->LockForChange()) {
-		if (mOwner == nullptr)
-			mSelected = mark;
+	if (mOwner == nullptr) {
+		mSelected = mark;
 		return;
 	}
+	if (!mOwner->LockForChange())
+		return;
 	mSelected = mark;
 	Invalidate();
 	mOwner->UnlockForChange();
