@@ -253,6 +253,11 @@ void BListView::ScrollToSelection()
 
 void BListView::InvalidateItem(int32 index)
 {
+	// A row that changed its height moves every row below it.
+	if (mRows.RefreshHeight(mRows.IndexAtVisible(index))) {
+		RowsChanged();
+		return;
+	}
 	const BRect frame = ItemFrame(index);
 	if (frame.IsValid() && !mRedrawPending)
 		Invalidate(frame);

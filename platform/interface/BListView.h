@@ -63,6 +63,7 @@ public:
 	virtual void SetListType(list_view_type type) { mListType = type; }
 
 	void ScrollToSelection();
+	// Repaints a shown row; a new height of the row takes effect here.
 	void InvalidateItem(int32 index);
 
 	void Draw(BRect updateRect) override;

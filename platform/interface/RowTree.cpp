@@ -691,16 +691,17 @@ void RowTree::Clear()
 	mInners = 0;
 }
 
-void RowTree::RefreshHeight(int32 index)
+bool RowTree::RefreshHeight(int32 index)
 {
 	if (index < 0 || index >= mTotal.rows)
-		return;
+		return false;
 	const Place place = Locate(KEY_ROWS, index);
 	const float height = place.leaf->items[place.slot]->Height();
 	if (place.leaf->heights[place.slot] == height)
-		return;
+		return false;
 	place.leaf->heights[place.slot] = height;
 	RefreshUp(place.leaf);
+	return true;
 }
 
 void RowTree::RefreshSubtree(int32 index)

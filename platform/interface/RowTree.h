@@ -60,8 +60,8 @@ public:
 	BListItem* Remove(int32 index);
 	// Takes every row out.
 	void Clear();
-	// Reads the row's height from its item again.
-	void RefreshHeight(int32 index);
+	// Reads the row's height from its item again; true when it changed.
+	bool RefreshHeight(int32 index);
 	// Brings the visibility of the row's subitems up to date after its
 	// expanded flag changed.
 	void RefreshSubtree(int32 index);

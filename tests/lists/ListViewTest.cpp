@@ -99,6 +99,9 @@ TEST_F(ListViewTest, PlainListKeepsRowsInOrderAndFindsThem)
 		{0, 0}, {19.5f, 0}, {20, 1}, {59, 2}, {60, -1}, {-1, -1}};
 	for (const auto& point : points)
 		EXPECT_EQ(list.IndexOf(BPoint(50, point.y)), point.index) << point.y;
+	a.SetHeight(30);
+	list.InvalidateItem(0);
+	EXPECT_EQ(list.ItemFrame(1), BRect(0, 30, 99, 49)) << "a new height counts once the row is invalidated";
 	EXPECT_EQ(list.RemoveItem(1), &b);
 	EXPECT_TRUE(list.RemoveItem(&a));
 	EXPECT_FALSE(list.RemoveItem(&a));
