@@ -12,6 +12,8 @@
 
 #include "app/CApplication.h"
 #include "app/CWin.h"
+#include "checker/CTabIllegal.h"
+#include "checker/CVolumeItem.h"
 #include "settings/CPrefs.h"
 
 namespace shelltest {
@@ -100,6 +102,19 @@ CWin* LastWindow()
 	for (int32 i = GApp->CountWindows() - 1; i >= 0; i--) {
 		if (CWin* win = dynamic_cast<CWin*>(GApp->WindowAt(i)))
 			return win;
+	}
+	return nullptr;
+}
+
+CVolumeItem* RootVolumeBox(CTabIllegal* checker)
+{
+	struct stat root;
+	if (stat("/", &root) != 0)
+		return nullptr;
+	for (int32 i = 0; i < checker->VolumeList()->CountItems(); i++) {
+		CVolumeItem* box = static_cast<CVolumeItem*>(checker->VolumeList()->ItemAt(i));
+		if (box->Device() == int32(root.st_dev))
+			return box;
 	}
 	return nullptr;
 }

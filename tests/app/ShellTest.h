@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+class CTabIllegal;
+class CVolumeItem;
 class CWin;
 
 namespace shelltest {
@@ -25,5 +27,9 @@ void Pump(int milliseconds = 20);
 
 // The newest main window of the application, or null.
 CWin* LastWindow();
+
+// The checker's box of the volume that holds "/" (a big one: a scan of it
+// lasts), or null when that volume is not listed.
+CVolumeItem* RootVolumeBox(CTabIllegal* checker);
 
 }
