@@ -60,6 +60,7 @@ class CheckerEnvironment : public ::testing::Environment {
 public:
 	void SetUp() override
 	{
+		UsePrivateMounts();
 		mHome.reset(new QTemporaryDir);
 		setenv("HOME", mHome->path().toLocal8Bit().constData(), 1);
 		setenv("XDG_CONFIG_HOME", mHome->filePath(".config").toLocal8Bit().constData(), 1);

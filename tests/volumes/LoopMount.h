@@ -2,6 +2,7 @@
 // Real mounts for the tests that run as root: loop-mounted ext4 images (or a
 // tmpfs) in a temporary folder, unmounted when the object goes.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,15 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Moves the test process into a mount namespace of its own (as root), so the
+// mounts it makes are seen by nobody else and vanish with it, even when a test
+// crashes. Call it before any thread starts.
+inline void UsePrivateMounts()
+{
+	if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0)
+		mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+}
 
 // Runs a program with its arguments as a list; true when it exits with 0.
 bool Run(std::vector<std::string> args)

@@ -31,6 +31,13 @@
 
 namespace {
 
+class PrivateMounts : public ::testing::Environment {
+public:
+	void SetUp() override { UsePrivateMounts(); }
+};
+
+::testing::Environment* const gMounts = ::testing::AddGlobalTestEnvironment(new PrivateMounts);
+
 // Collects the watcher's notices for one device.
 class Notices {
 public:
