@@ -118,12 +118,6 @@ CWin::CWin()
 CWin::~CWin()
 {
 	delete mVolumeRoster;
-	// The pages go while their tabs and the list they share still stand.
-	CTabBase* const pages[] = {mTabConversion, mTabRegistered, mTabIllegal};
-	for (CTabBase* page : pages) {
-		page->Tab()->ReleaseView();
-		delete page;
-	}
 	delete mMediaTypes;
 	// The views only borrow the picture.
 	if (mBackground != nullptr) {
