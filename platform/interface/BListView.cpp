@@ -1,5 +1,8 @@
 #include "platform/interface/BListView.h"
 
+#include <QMetaObject>
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 
@@ -270,6 +273,7 @@ void BListView::UpdateScrollBar()
 	if (bar == nullptr)
 		return;
 	const BRect bounds = Bounds();
+	mScrollBarPage = bounds.Height();
 	const float page = bounds.Height() + 1;
 	const float total = static_cast<float>(mRows.VisibleHeight());
 	const float limit = std::max(0.0f, total - page);
@@ -285,9 +289,17 @@ void BListView::UpdateScrollBar()
 void BListView::Draw(BRect updateRect)
 {
 	mRedrawPending = false;
-	if (mScrollBarStale)
-		UpdateScrollBar();
 	const BRect bounds = Bounds();
+	if (mScrollBarStale || bounds.Height() != mScrollBarPage) {
+		UpdateScrollBar();
+		// Rows gone from below scrolled the list back: this paint is of the
+		// old place, so paint again, after it.
+		if (Bounds() != bounds) {
+			if (QWidget* widget = NativeWidget())
+				QMetaObject::invokeMethod(widget, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+			return;
+		}
+	}
 	const int32 first = mRows.VisibleIndexAtOffset(std::max(0.0f, updateRect.top));
 	if (first < 0)
 		return;

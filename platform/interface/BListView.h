@@ -95,12 +95,14 @@ private:
 	void SetSelection(BListItem* item);
 	void NotifySelection();
 	void UpdateScrollBar();
-	void FillBackground(BRect rect);
 	void SelectByKey(int32 index);
 
 	list_view_type mListType;
 	BMessage* mSelectionMessage = nullptr;
 	BListItem* mSelected = nullptr;
 	bool mScrollBarStale = true;
+	// The height the scroll bar was last set for: lists made without
+	// B_FRAME_EVENTS hear of a new size only when they paint.
+	float mScrollBarPage = -1;
 	bool mRedrawPending = false;
 };

@@ -39,11 +39,10 @@ void BStringItem::DrawItem(BView* owner, BRect frame, bool complete)
 {
 	const rgb_color background = IsSelected()
 		? ui_color(B_LIST_SELECTED_BACKGROUND_COLOR) : owner->ViewColor();
-	if (IsSelected() || complete) {
-		owner->SetLowColor(background);
-		owner->FillRect(frame, B_SOLID_LOW);
-	}
+	// The low colour is the text's background, for its smoothing.
 	owner->SetLowColor(background);
+	if (IsSelected() || complete)
+		owner->FillRect(frame, B_SOLID_LOW);
 	owner->SetHighColor(IsSelected() ? ui_color(B_LIST_SELECTED_ITEM_TEXT_COLOR)
 		: ui_color(B_LIST_ITEM_TEXT_COLOR));
 	if (!IsEnabled())

@@ -387,6 +387,23 @@ TEST_F(ShownListTest, PaintsLatchesSelectionAndKeepsTheScrollBarInStep)
 	Pump();
 	EXPECT_EQ(mList->Bounds().bottom, mList->ItemFrame(80).bottom);
 	EXPECT_EQ(bar->Value(), mList->Bounds().top);
+
+	// Collapsing everything while scrolled down brings the list back up to
+	// its new last page, painted there.
+	mWindow->Lock();
+	for (int32 index = 0; BListItem* row = mList->FullListItemAt(index); index++) {
+		if (row->OutlineLevel() == 0)
+			mList->Collapse(row);
+	}
+	mWindow->Unlock();
+	Pump();
+	ASSERT_EQ(mList->CountItems(), 30);
+	const BRect last = mList->ItemFrame(29);
+	EXPECT_EQ(mList->Bounds().bottom, last.bottom);
+	EXPECT_EQ(bar->Value(), mList->Bounds().top);
+	const float top = mList->Bounds().top;
+	EXPECT_TRUE(AnyDark(Shot(), BRect(0, last.top - top, latch - 1, last.bottom - top)))
+		<< "the last group's latch is painted at the bottom";
 }
 
 }
