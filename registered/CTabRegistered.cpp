@@ -127,8 +127,14 @@ void CTabRegistered::StartStop(bool stopOnly)
 
 int32 CTabRegistered::Thread()
 {
-	const int32 result = CRegistryUpdate::FromSettings([this] { return ThreadGo(); },
-		&mFoundTop, &mFoundSub).Run();
+	CRegistryUpdate update = CRegistryUpdate::FromSettings([this] { return ThreadGo(); },
+		&mFoundTop, &mFoundSub);
+	int32 result = update.Run();
+	// A run that ended by itself without a new list (the archive missing, the
+	// connection lost on the way) failed as surely as a refused log-in, and
+	// must not look like a finished update.
+	if (result == 0 && ThreadGo() && !update.Written())
+		result = -1;
 	ThreadWait('sreg');
 	return result;
 }

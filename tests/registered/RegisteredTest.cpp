@@ -336,20 +336,37 @@ TEST_F(RegisteredTest, AStopInTheMiddleKeepsTheOldList)
 	EXPECT_FALSE(mPage->ThreadRuns());
 }
 
-TEST_F(RegisteredTest, AFailedLogInSaysSoAndKeepsTheList)
+TEST_F(RegisteredTest, AFailedRunSaysSoAndKeepsTheList)
 {
-	MakeArchive(mTemp->Path() + "/ftp", 0);
-	FtpServer server(mTemp->Path() + "/ftp", "closed", 0);
-	ASSERT_GT(server.Port(), 0);
-	OpenPage();
-	UseServer(server.Port());
+	struct Case {
+		const char* what;
+		const char* mode;
+		bool archive;
+	};
+	const Case cases[] = {
+		{"a refused log-in", "closed", true},
+		{"a server without the archive", "anonymous", false},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		const std::string root = mTemp->Path() + "/ftp-" + test.mode;
+		QDir().mkpath(QString::fromStdString(root));
+		if (test.archive)
+			MakeArchive(root, 0);
+		FtpServer server(root, test.mode, 0);
+		ASSERT_GT(server.Port(), 0);
+		OpenPage();
+		UseServer(server.Port());
 
-	Press();
-	ASSERT_TRUE(Wait([this] { return Status() == " Can't connect to Server!"; })) << Status();
-	EXPECT_FALSE(mPage->ThreadRuns());
-	EXPECT_EQ(List()->FullListCountItems(), 362);
-	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
-	EXPECT_FALSE(QFile::exists(QString::fromStdString(MimeTypesFile())));
+		Press();
+		ASSERT_TRUE(Wait([this] { return Status() == " Can't connect to Server!"; }))
+			<< Status();
+		EXPECT_FALSE(mPage->ThreadRuns());
+		EXPECT_EQ(List()->FullListCountItems(), 362);
+		EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
+		EXPECT_FALSE(QFile::exists(QString::fromStdString(MimeTypesFile())));
+		CloseWindow();
+	}
 }
 
 }
