@@ -106,6 +106,7 @@ void CTabRegistered::StartStop(bool stopOnly)
 		return;
 	if (ThreadRuns()) {
 		const int32 result = ThreadStop();
+		mUpdate.reset();
 		Reload();
 		mButton->SetLabel(LABEL_UPDATE);
 		mBusyBar->SetState(false);
@@ -115,25 +116,27 @@ void CTabRegistered::StartStop(bool stopOnly)
 		mFoundTop = 0;
 		mFoundSub = 0;
 		mButton->SetLabel(LABEL_STOP);
+		mUpdate = std::make_unique<CRegistryUpdate>(CRegistryUpdate::FromSettings(
+			[this] { return ThreadGo(); }, &mFoundTop, &mFoundSub));
 		// Show the run at once rather than at the first pulse; a thread that
 		// could not be made has said so in the status line already.
-		if (ThreadStart("Get") == B_OK)
+		if (ThreadStart("Get") == B_OK) {
 			ShowState(nullptr);
-		else
+		} else {
+			mUpdate.reset();
 			mButton->SetLabel(LABEL_UPDATE);
+		}
 	}
 	ThreadRelease();
 }
 
 int32 CTabRegistered::Thread()
 {
-	CRegistryUpdate update = CRegistryUpdate::FromSettings([this] { return ThreadGo(); },
-		&mFoundTop, &mFoundSub);
-	int32 result = update.Run();
+	int32 result = mUpdate->Run();
 	// A run that ended by itself without a new list (the archive missing, the
 	// connection lost on the way) failed as surely as a refused log-in, and
 	// must not look like a finished update.
-	if (result == 0 && ThreadGo() && !update.Written())
+	if (result == 0 && ThreadGo() && !mUpdate->Written())
 		result = -1;
 	ThreadWait('sreg');
 	return result;

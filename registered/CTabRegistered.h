@@ -2,6 +2,7 @@
 // The "Registered MIME Types" page: the registered list as an outline, the
 // update from IANA on the "Get" worker, its status line and busy bar.
 #include <atomic>
+#include <memory>
 
 #include "tabs/CTabBase.h"
 
@@ -9,6 +10,7 @@ class BButton;
 class BOutlineListView;
 class BTextView;
 class CBusyBar;
+class CRegistryUpdate;
 class CWin;
 
 class CTabRegistered : public CTabBase {
@@ -51,4 +53,7 @@ private:
 	// Written by the worker, read by the window thread's pulse.
 	std::atomic<int32> mFoundTop{0};
 	std::atomic<int32> mFoundSub{0};
+	// The running update, made on the window thread from the settings, so
+	// the worker never reads the settings store.
+	std::unique_ptr<CRegistryUpdate> mUpdate;
 };
