@@ -1,6 +1,9 @@
 #include "tests/app/ShellTest.h"
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +30,11 @@ class ShellEnvironment : public testing::Environment {
 public:
 	void SetUp() override
 	{
+		// As root, the mounts of the tests stay in a namespace of this
+		// process: nobody else sees them, and they vanish with it even when
+		// a test crashes. Before Qt starts a thread.
+		if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0)
+			mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
 		char pattern[] = "/tmp/tw-app-XXXXXX";
 		ASSERT_NE(mkdtemp(pattern), nullptr);
 		gHome = pattern;
