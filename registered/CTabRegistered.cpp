@@ -28,8 +28,16 @@ CTabRegistered::CTabRegistered(BRect frame, CWin* win)
 	: CTabBase(frame, win, "TabRegistered")
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-	const BRect bounds = Bounds();
+	AddButtonAndBusyBar();
+	AddStatusLine();
+	BScrollView* outline = MakeOutline();
+	Reload();
+	AddChild(outline);
+}
 
+void CTabRegistered::AddButtonAndBusyBar()
+{
+	const BRect bounds = Bounds();
 	mButton = new BButton(bounds, "", LABEL_UPDATE, new BMessage('sreg'),
 		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
 	mButton->ResizeToPreferred();
@@ -41,34 +49,37 @@ CTabRegistered::CTabRegistered(BRect frame, CWin* win)
 		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 	mBusyBar->MoveTo(mButton->Frame().left - (10 + BORDER * 0.5f), mButton->Frame().top + 2);
 	AddChild(mBusyBar);
+}
 
-	const float statusWidth = mBusyBar->Frame().left - 4 * BORDER;
+void CTabRegistered::AddStatusLine()
+{
 	font_height metrics;
 	GetFontHeight(&metrics);
 	const float lineHeight = ceilf(metrics.ascent + metrics.descent + metrics.leading);
-	const BRect statusFrame(0, 0, statusWidth, lineHeight);
-	mStatus = new BTextView(statusFrame, "", statusFrame, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
-		B_WILL_DRAW);
+	const BRect frame(0, 0, mBusyBar->Frame().left - 4 * BORDER, lineHeight);
+	mStatus = new BTextView(frame, "", frame, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW);
 	mStatus->MakeEditable(false);
 	mStatus->MakeSelectable(false);
 	mStatus->SetWordWrap(false);
-	BScrollView* statusScroll = new BScrollView("", mStatus,
-		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, 0, false, false, B_FANCY_BORDER);
-	statusScroll->MoveTo(0, bounds.bottom - BORDER - statusScroll->Bounds().Height());
-	AddChild(statusScroll);
+	BScrollView* scroll = new BScrollView("", mStatus, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, 0,
+		false, false, B_FANCY_BORDER);
+	scroll->MoveTo(0, Bounds().bottom - BORDER - scroll->Bounds().Height());
+	AddChild(scroll);
+}
 
-	BRect listFrame = bounds;
-	listFrame.OffsetTo(0, 0);
-	listFrame.InsetBy(2, 2);
-	listFrame.right -= 14;
-	listFrame.bottom -= button.Height() + BORDER + 14;
-	mList = new BOutlineListView(listFrame, "", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES);
-	BScrollView* listScroll = new BScrollView("", mList, B_FOLLOW_ALL_SIDES, 0, true, true,
+BScrollView* CTabRegistered::MakeOutline()
+{
+	BRect frame = Bounds();
+	frame.OffsetTo(0, 0);
+	frame.InsetBy(2, 2);
+	// Room for the scroll bars, and at the bottom for the button row.
+	frame.right -= 14;
+	frame.bottom -= mButton->Bounds().Height() + BORDER + 14;
+	mList = new BOutlineListView(frame, "", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES);
+	BScrollView* scroll = new BScrollView("", mList, B_FOLLOW_ALL_SIDES, 0, true, true,
 		B_FANCY_BORDER);
-	listScroll->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-
-	Reload();
-	AddChild(listScroll);
+	scroll->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	return scroll;
 }
 
 CTabRegistered::~CTabRegistered()

@@ -8,6 +8,7 @@
 
 class BButton;
 class BOutlineListView;
+class BScrollView;
 class BTextView;
 class CBusyBar;
 class CRegistryUpdate;
@@ -41,6 +42,9 @@ public:
 	long LoadedSub() const { return mLoadedSub; }
 
 private:
+	void AddButtonAndBusyBar();
+	void AddStatusLine();
+	BScrollView* MakeOutline();
 	void EmptyList();
 	void FillList();
 
