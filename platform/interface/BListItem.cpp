@@ -12,6 +12,8 @@ BListItem::BListItem(uint32 outlineLevel, bool expanded)
 
 BListItem::~BListItem()
 {
+	if (mRowLeaf != nullptr)
+		RowTree::Forget(this);
 }
 
 void BListItem::SetOutlineLevel(uint32 level)

@@ -57,9 +57,9 @@ BListItem* BListView::RemoveItem(int32 index)
 
 void BListView::MakeEmpty()
 {
+	// The rows may be deleted already (a list emptied by deleting its rows,
+	// then MakeEmpty): the selected one is not touched.
 	const bool hadSelection = mSelected != nullptr;
-	if (hadSelection)
-		mSelected->Deselect();
 	mSelected = nullptr;
 	mRows.Clear();
 	RowsChanged();
@@ -84,10 +84,10 @@ bool BListView::InsertRow(BListItem* item, int32 index)
 
 BListItem* BListView::RemoveRow(int32 index)
 {
-	BListItem* item = mRows.Remove(index);
-	if (item == nullptr)
+	if (index < 0 || index >= mRows.CountRows())
 		return nullptr;
-	const bool wasSelected = item == mSelected;
+	BListItem* item = mRows.Remove(index);
+	const bool wasSelected = item != nullptr && item == mSelected;
 	if (wasSelected) {
 		item->Deselect();
 		mSelected = nullptr;
@@ -309,7 +309,7 @@ void BListView::Draw(BRect updateRect)
 			return false;
 		const BRect frame(bounds.left, static_cast<float>(top), bounds.right,
 			static_cast<float>(top + height - 1));
-		if (height > 0)
+		if (height > 0 && item != nullptr)
 			DrawRow(item, index, frame);
 		top += height;
 		return true;

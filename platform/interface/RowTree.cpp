@@ -214,6 +214,27 @@ RowTree::Place RowTree::PlaceOf(const Leaf* leaf, int slot, bool prefix) const
 	return place;
 }
 
+void RowTree::Attach(BListItem* item, Leaf* leaf)
+{
+	if (item != nullptr)
+		item->mRowLeaf = leaf;
+}
+
+bool RowTree::Expanded(const BListItem* item)
+{
+	return item != nullptr && item->IsExpanded();
+}
+
+void RowTree::Forget(BListItem* item)
+{
+	Leaf* leaf = item->mRowLeaf;
+	for (int slot = 0; slot < leaf->count; slot++) {
+		if (leaf->items[slot] == item)
+			leaf->items[slot] = nullptr;
+	}
+	item->mRowLeaf = nullptr;
+}
+
 void RowTree::InvalidateCursors() const
 {
 	mRowCursor.leaf = nullptr;
@@ -452,7 +473,7 @@ RowTree::Leaf* RowTree::SplitLeaf(Leaf* leaf, int keep)
 	right->count = moved;
 	leaf->count = keep;
 	for (int slot = 0; slot < moved; slot++)
-		right->items[slot]->mRowLeaf = right;
+		Attach(right->items[slot], right);
 	right->prev = leaf;
 	right->next = leaf->next;
 	if (leaf->next != nullptr)
@@ -516,7 +537,7 @@ bool RowTree::ShownAt(const Place& at, uint32 level) const
 		return !leaf->hidden[slot];
 	const Place super = FindBefore(at, level);
 	return super.leaf == nullptr
-		|| (!super.leaf->hidden[super.slot] && super.leaf->items[super.slot]->IsExpanded());
+		|| (!super.leaf->hidden[super.slot] && Expanded(super.leaf->items[super.slot]));
 }
 
 bool RowTree::Insert(BListItem* item, int32 index)
@@ -618,7 +639,7 @@ void RowTree::MergeSparse(Leaf* leaf)
 	std::copy(right->hidden, right->hidden + right->count, left->hidden + count);
 	left->count += right->count;
 	for (int slot = count; slot < left->count; slot++)
-		left->items[slot]->mRowLeaf = left;
+		Attach(left->items[slot], left);
 	right->count = 0;
 	RemoveNode(right);
 	RefreshUp(left);
@@ -651,7 +672,7 @@ BListItem* RowTree::Remove(int32 index)
 	std::copy(leaf->levels + slot + 1, leaf->levels + count, leaf->levels + slot);
 	std::copy(leaf->hidden + slot + 1, leaf->hidden + count, leaf->hidden + slot);
 	leaf->count--;
-	item->mRowLeaf = nullptr;
+	Attach(item, nullptr);
 	if (leaf->count == 0) {
 		RemoveNode(leaf);
 	} else {
@@ -669,7 +690,7 @@ void RowTree::DeleteTree(Node* node)
 	if (node->leaf) {
 		Leaf* leaf = static_cast<Leaf*>(node);
 		for (int slot = 0; slot < leaf->count; slot++)
-			leaf->items[slot]->mRowLeaf = nullptr;
+			Attach(leaf->items[slot], nullptr);
 		delete leaf;
 		return;
 	}
@@ -696,7 +717,10 @@ bool RowTree::RefreshHeight(int32 index)
 	if (index < 0 || index >= mTotal.rows)
 		return false;
 	const Place place = Locate(KEY_ROWS, index);
-	const float height = place.leaf->items[place.slot]->Height();
+	const BListItem* item = place.leaf->items[place.slot];
+	if (item == nullptr)
+		return false;
+	const float height = item->Height();
 	if (place.leaf->heights[place.slot] == height)
 		return false;
 	place.leaf->heights[place.slot] = height;
@@ -727,7 +751,7 @@ void RowTree::RecomputeVisibility(int32 from, int32 to)
 		uint32 level;
 		bool shown;
 		const BListItem* item;
-		bool Expanded() const { return shown && item->IsExpanded(); }
+		bool Expanded() const { return shown && RowTree::Expanded(item); }
 	};
 	std::vector<Open> chain;
 	Place above = from > 0 ? Locate(KEY_ROWS, from - 1) : Place();

@@ -66,6 +66,11 @@ public:
 	// expanded flag changed.
 	void RefreshSubtree(int32 index);
 
+	// For an item deleted while it is still in a list (a list emptied by
+	// deleting its rows first, then MakeEmpty): its row stays, without item,
+	// until the row is removed.
+	static void Forget(BListItem* item);
+
 	// Bytes held by the index (not by the items).
 	size_t MemoryUsage() const;
 
@@ -152,6 +157,8 @@ private:
 	int32 FindFrom(const Place& at, uint32 level) const;
 	void RecomputeVisibility(int32 from, int32 to);
 	bool ShownAt(const Place& at, uint32 level) const;
+	static void Attach(BListItem* item, Leaf* leaf);
+	static bool Expanded(const BListItem* item);
 	void InvalidateCursors() const;
 	BListItem* Step(Cursor& cursor, TKey key, int32 target) const;
 

@@ -112,6 +112,24 @@ TEST_F(ListViewTest, PlainListKeepsRowsInOrderAndFindsThem)
 	list.MakeEmpty();
 }
 
+// A list emptied the way a list of owned rows empties itself: every row
+// deleted where it stands, the selected one too, then MakeEmpty.
+TEST_F(ListViewTest, RowsDeletedInTheListThenMakeEmpty)
+{
+	SelectionCounter list;
+	for (int row = 0; row < 300; row++)
+		list.AddItem(new Row(nullptr, row % 10 == 0 ? 0 : 1));
+	list.Select(5);
+	for (int32 index = 0; BListItem* row = list.FullListItemAt(index); index++)
+		delete row;
+	list.MakeEmpty();
+	EXPECT_EQ(list.FullListCountItems(), 0);
+	EXPECT_EQ(list.CurrentSelection(), -1);
+	Row again;
+	EXPECT_TRUE(list.AddItem(&again));
+	list.MakeEmpty();
+}
+
 TEST_F(ListViewTest, SingleSelectionFollowsSelectRemoveAndKeys)
 {
 	SelectionCounter list;
