@@ -66,8 +66,8 @@ void CApplication::ReadyToRun()
 
 void CApplication::AboutRequested()
 {
-	BAlert* alert = new BAlert("", AboutText().String(), " Beware of the MIME Warden! ", nullptr, nullptr,
-		B_WIDTH_FROM_LABEL, B_INFO_ALERT);
+	BAlert* alert = new BAlert("", AboutText().String(), " Beware of the MIME Warden! ",
+		nullptr, nullptr, B_WIDTH_FROM_LABEL, B_INFO_ALERT);
 	alert->Go(nullptr);
 }
 
