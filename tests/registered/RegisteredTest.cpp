@@ -336,6 +336,23 @@ TEST_F(RegisteredTest, AStopInTheMiddleKeepsTheOldList)
 	EXPECT_FALSE(mPage->ThreadRuns());
 }
 
+TEST_F(RegisteredTest, ClosingTheWindowStopsARunningUpdate)
+{
+	MakeArchive(mTemp->Path() + "/ftp", 60);
+	FtpServer server(mTemp->Path() + "/ftp", "anonymous", 0.1);
+	ASSERT_GT(server.Port(), 0);
+	OpenPage();
+	UseServer(server.Port());
+
+	Press();
+	ASSERT_TRUE(Wait([this] {
+		int top = 0;
+		return sscanf(Status().c_str(), " Found %d/", &top) == 1 && top >= 1;
+	})) << Status();
+	CloseWindow();
+	EXPECT_FALSE(QFile::exists(QString::fromStdString(MimeTypesFile())));
+}
+
 TEST_F(RegisteredTest, AFailedRunSaysSoAndKeepsTheList)
 {
 	struct Case {
