@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+
 #include "app/Constants.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/BClipboard.h"
@@ -18,6 +21,42 @@
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BMimeType.h"
 #include "platform/support/TypeConstants.h"
+
+// The rows of one group: its group row, and the texts of its detail rows in
+// byte order (equal texts newest first), counted so that a text's place among
+// them is found in O(log n).
+class CListView::GroupRows {
+public:
+	explicit GroupRows(CListItem* row) : mRow(row) {}
+
+	CListItem* Row() const { return mRow; }
+
+	// The number of rows whose text is smaller: where a new row goes.
+	int32 PlaceOf(const char* text) const { return int32(mTexts.order_of_key(Key{text, 0})); }
+	void Add(const char* text) { mTexts.insert(Key{text, ++mAdded}); }
+
+private:
+	// Equal texts are told apart by when they came; the later one sorts first.
+	struct Key {
+		const char* text;
+		uint64 added;
+	};
+	struct KeyLess {
+		bool operator()(const Key& a, const Key& b) const
+		{
+			int order = std::strcmp(a.text, b.text);
+			if (order != 0)
+				return order < 0;
+			return (a.added == 0 ? 0 : ~a.added) < (b.added == 0 ? 0 : ~b.added);
+		}
+	};
+	typedef __gnu_pbds::tree<Key, __gnu_pbds::null_type, KeyLess, __gnu_pbds::rb_tree_tag,
+		__gnu_pbds::tree_order_statistics_node_update> Texts;
+
+	CListItem* mRow;
+	Texts mTexts;
+	uint64 mAdded = 0;
+};
 
 namespace {
 
@@ -69,39 +108,35 @@ void CListView::AddListItem(CListItem::eType type, const char* mimeType, const c
 	BBitmap* icon)
 {
 	auto next = mGroups.lower_bound(mimeType);
-	CListItem* group;
+	GroupRows* rows;
 	int32 groupIndex;
 	if (next != mGroups.end() && std::strcmp(next->first, mimeType) == 0) {
-		group = next->second;
-		groupIndex = FullListIndexOf(group);
+		rows = next->second.get();
+		groupIndex = FullListIndexOf(rows->Row());
 	} else {
-		groupIndex = next == mGroups.end() ? FullListCountItems() : FullListIndexOf(next->second);
+		groupIndex = next == mGroups.end() ? FullListCountItems()
+			: FullListIndexOf(next->second->Row());
 		mTypeCount++;
 		BBitmap* groupIcon = new BBitmap(MICON_RECT, B_CMAP8);
 		if (BMimeType(mimeType).GetIcon(groupIcon, B_MINI_ICON) != B_OK) {
 			delete groupIcon;
 			groupIcon = nullptr;
 		}
-		group = new CListItem(CListItem::eMimeType, mimeType, groupIcon, 0);
+		CListItem* group = new CListItem(CListItem::eMimeType, mimeType, groupIcon, 0);
 		AddItem(group, groupIndex);
 		Collapse(group);
-		mGroups.emplace_hint(next, group->Text(), group);
+		rows = mGroups.emplace_hint(next, group->Text(), new GroupRows(group))->second.get();
 	}
 
 	// The group's rows are in byte order: the new one goes before the first
 	// row whose text is not smaller, so before equal ones.
-	int32 low = groupIndex + 1;
-	int32 high = low + int32(group->mCount);
-	while (low < high) {
-		int32 middle = low + (high - low) / 2;
-		if (std::strcmp(path, FullListItemAt(middle)->Text()) > 0)
-			low = middle + 1;
-		else
-			high = middle;
-	}
+	CListItem* group = rows->Row();
+	int32 place = groupIndex + 1 + rows->PlaceOf(path);
 	group->mCount++;
 	InvalidateItem(IndexOf(group));
-	AddItem(new CListItem(type, path, icon, 1), low);
+	CListItem* row = new CListItem(type, path, icon, 1);
+	AddItem(row, place);
+	rows->Add(row->Text());
 }
 
 void CListView::SelectionChanged()
@@ -311,13 +346,13 @@ CListItem* CListView::FullListItemAt(int32 index) const
 void CListView::ExpandAll()
 {
 	for (auto& group : mGroups)
-		Expand(group.second);
+		Expand(group.second->Row());
 }
 
 void CListView::CollapseAll()
 {
 	for (auto& group : mGroups)
-		Collapse(group.second);
+		Collapse(group.second->Row());
 }
 
 void CListView::Empty()

@@ -4,9 +4,11 @@
 // a context menu that copies, opens the folder or edits the file's type.
 //
 // Filing a finding costs well below linear time: an index from group text to
-// group row gives the group, a binary search among its rows the place.
+// group row gives the group, and an order-statistics tree of the group's row
+// texts the place, in O(log n) whatever order the findings come in.
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "findings/CListItem.h"
 #include "platform/interface/BOutlineListView.h"
@@ -49,6 +51,7 @@ public:
 	struct TextLess {
 		bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 	};
+	class GroupRows;
 
 	bool mSearching;
 	int32 mTypeCount;
@@ -59,7 +62,7 @@ private:
 	void StartDrag(CListItem* item);
 	static void SendRefs(const char* signature, const char* path, bool launch);
 
-	std::map<const char*, CListItem*, TextLess> mGroups;
+	std::map<const char*, std::unique_ptr<GroupRows>, TextLess> mGroups;
 	// Counts the emptyings, so a row pressed before a nested menu loop is not
 	// armed after the list was emptied under it.
 	uint32 mGeneration;

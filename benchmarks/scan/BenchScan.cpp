@@ -250,6 +250,21 @@ int main(int argc, char** argv)
 	double emptySeconds = Seconds(emptying);
 	win->Unlock();
 
+	// Filing alone: a million findings of one type, in no particular order,
+	// into a list of their own.
+	double filing = 0;
+	{
+		std::vector<std::string> paths;
+		for (long i = 0; i < files; i++)
+			paths.push_back(root + "/folder-" + std::to_string((i * 7919) % 100) + "/document-"
+				+ std::to_string((i * 104729) % files) + ".txt");
+		CListView list(BRect(0, 0, 399, 299), nullptr);
+		Clock::time_point filingStart = Clock::now();
+		for (const std::string& path : paths)
+			list.AddListItem(CListItem::eFile, "text/plain", path.c_str(), nullptr);
+		filing = Seconds(filingStart);
+	}
+
 	std::printf("tree: %ld files walked (%d scanned) in %s\n", walked, page->Files(), root.c_str());
 	std::printf("floor (list folders, read each type): %.2f s\n", floor);
 	std::printf("getfattr -R -n user.mime_type:        %.2f s\n", getfattr);
@@ -262,6 +277,7 @@ int main(int argc, char** argv)
 		std::printf("findings list: %.0f bytes per finding beyond its path text (%zu distinct icons)\n",
 			(double(heapAfter - heapBefore) - double(pathBytes)) / double(findings), icons);
 	std::printf("emptying the list: %.2f s\n", emptySeconds);
+	std::printf("filing %ld findings of one type into a list alone: %.2f s\n", files, filing);
 	std::fflush(stdout);
 
 	if (ownPage)
