@@ -261,8 +261,11 @@ void BListView::InvalidateItem(int32 index)
 		RowsChanged();
 		return;
 	}
+	// Under a repaint of the whole list already asked for, nothing to add.
+	if (mRedrawPending)
+		return;
 	const BRect frame = ItemFrame(index);
-	if (frame.IsValid() && !mRedrawPending)
+	if (frame.IsValid())
 		Invalidate(frame);
 }
 
