@@ -750,5 +750,28 @@ TEST_F(Checker, PageLayoutAndItsVolumeBoxesOnScreen)
 	box->Select(true);
 	EXPECT_GT(count(red), 0);
 	box->Select(false);
+
+	// The icon is drawn faded unless the box is on.
+	if (box->Icon() != nullptr) {
+		auto icon = [&] {
+			gWin->Unlock();
+			std::unique_ptr<BBitmap> picture(render_view(box));
+			gWin->Lock();
+			std::vector<uint32> pixels;
+			BPoint at = box->IconPos();
+			for (int32 y = 0; y < 16; y++) {
+				for (int32 x = 0; x < 16; x++) {
+					rgb_color c = picture->ColorAt(int32(at.x) + x, int32(at.y) + y);
+					pixels.push_back(uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue);
+				}
+			}
+			return pixels;
+		};
+		std::vector<uint32> off = icon();
+		box->SetValue(B_CONTROL_ON);
+		EXPECT_NE(icon(), off);
+		box->SetValue(B_CONTROL_OFF);
+		EXPECT_EQ(icon(), off);
+	}
 	gPage->RemVolume(int32(volume.Device()));
 }
