@@ -13,7 +13,7 @@ constexpr int HALF = RowTree::CAPACITY / 2;
 // A leaf this sparse joins its neighbour when both fit into one.
 constexpr int SPARSE = RowTree::CAPACITY / 4;
 // How far ahead a walk row by row reads the rows into the cache.
-constexpr int PREFETCH_AHEAD = 8;
+constexpr int PREFETCH_AHEAD = 24;
 
 }
 
@@ -251,8 +251,14 @@ BListItem* RowTree::Step(Cursor& cursor, TKey key, int32 target) const
 		const int32 slot = cursor.slot + (target - cursor.index);
 		if (slot >= 0 && slot < cursor.leaf->count) {
 			cursor = {target, cursor.leaf, slot};
-			if (slot + PREFETCH_AHEAD < cursor.leaf->count)
-				__builtin_prefetch(cursor.leaf->items[slot + PREFETCH_AHEAD]);
+			const Leaf* ahead = cursor.leaf;
+			int aheadSlot = slot + PREFETCH_AHEAD;
+			if (aheadSlot >= ahead->count && ahead->next != nullptr) {
+				aheadSlot -= ahead->count;
+				ahead = ahead->next;
+			}
+			if (aheadSlot < ahead->count)
+				__builtin_prefetch(ahead->items[aheadSlot]);
 			return cursor.leaf->items[slot];
 		}
 	}
