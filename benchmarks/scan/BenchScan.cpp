@@ -14,6 +14,7 @@
 // folders).
 #include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -117,24 +118,23 @@ long MinimalWalk(const std::string& root)
 	return files;
 }
 
+// Runs a reference tool on the tree, its output thrown away; -1 when it cannot run.
 double RunTool(std::vector<std::string> args)
 {
+	std::vector<char*> argv;
+	for (std::string& arg : args)
+		argv.push_back(arg.data());
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 	Clock::time_point start = Clock::now();
-	pid_t pid = fork();
-	if (pid == 0) {
-		int null = open("/dev/null", O_WRONLY);
-		dup2(null, 1);
-		dup2(null, 2);
-		std::vector<char*> argv;
-		for (std::string& arg : args)
-			argv.push_back(arg.data());
-		argv.push_back(nullptr);
-		execvp(argv[0], argv.data());
-		_exit(127);
-	}
+	pid_t pid = -1;
+	int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
 	int status = 0;
-	waitpid(pid, &status, 0);
-	if (!WIFEXITED(status) || WEXITSTATUS(status) == 127)
+	if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
 		return -1;
 	return Seconds(start);
 }
