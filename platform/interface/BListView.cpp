@@ -307,6 +307,7 @@ void BListView::Draw(BRect updateRect)
 	if (first < 0)
 		return;
 	double top = mRows.VisibleTop(first);
+	mDrawingRows = true;
 	mRows.ForEachVisible(first, [&](BListItem* item, int32 index, int32, float height) {
 		if (top > updateRect.bottom)
 			return false;
@@ -317,6 +318,7 @@ void BListView::Draw(BRect updateRect)
 		top += height;
 		return true;
 	});
+	mDrawingRows = false;
 }
 
 void BListView::DrawRow(BListItem* item, int32, BRect frame)
@@ -398,7 +400,9 @@ void BListView::TargetedByScrollView(BScrollView* scrollView)
 void BListView::SetFont(const BFont* font, uint32 mask)
 {
 	BView::SetFont(font, mask);
-	if (mRows.CountRows() == 0)
+	// Rows set the font they draw in; that is no new font of the list, and
+	// measuring every row again for it would make each paint cost the whole list.
+	if (mDrawingRows || mRows.CountRows() == 0)
 		return;
 	BFont current;
 	GetFont(&current);

@@ -105,4 +105,5 @@ private:
 	// B_FRAME_EVENTS hear of a new size only when they paint.
 	float mScrollBarPage = -1;
 	bool mRedrawPending = false;
+	bool mDrawingRows = false;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/app/BMessage.h"
+#include "platform/interface/BFont.h"
 #include "platform/interface/BListItem.h"
 #include "platform/interface/BListView.h"
 #include "platform/interface/BOutlineListView.h"
@@ -461,6 +462,61 @@ TEST_F(ShownListTest, WorkerAddsRowsUnderTheLockWhileTheWindowPaints)
 	mWindow->Lock();
 	mList->MakeEmpty();
 	mWindow->Unlock();
+}
+
+}
+
+namespace {
+
+// A row that sets the font it draws in, as the findings rows do.
+class FontRow : public BStringItem {
+public:
+	using BStringItem::BStringItem;
+	void DrawItem(BView* owner, BRect frame, bool complete) override
+	{
+		owner->SetFont(be_bold_font);
+		BStringItem::DrawItem(owner, frame, complete);
+	}
+};
+
+class DrawCounter : public BOutlineListView {
+public:
+	DrawCounter() : BOutlineListView(BRect(0, 0, 185, 185), "counted") {}
+	void Draw(BRect update) override
+	{
+		draws++;
+		BOutlineListView::Draw(update);
+	}
+	int draws = 0;
+};
+
+// A font set by a row while it draws is no change of the list: the next row
+// added still gets painted.
+TEST_F(ListViewTest, RowsThatSetTheirFontLeaveLaterChangesPainted)
+{
+	auto* window = new BWindow(BRect(50, 50, 249, 249), "fonts", B_TITLED_WINDOW, 0);
+	auto* list = new DrawCounter;
+	window->AddChild(list);
+	FontRow first("first");
+	list->AddItem(&first);
+	window->Show();
+	auto pump = [] {
+		for (int round = 0; round < 5; round++)
+			QApplication::processEvents();
+	};
+	pump();
+	const int before = list->draws;
+	ASSERT_GT(before, 0);
+	FontRow second("second");
+	window->Lock();
+	list->AddItem(&second);
+	window->Unlock();
+	pump();
+	EXPECT_GT(list->draws, before);
+	window->Lock();
+	list->MakeEmpty();
+	window->Quit();
+	pump();
 }
 
 }
