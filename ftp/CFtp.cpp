@@ -10,7 +10,9 @@
 #include "platform/kernel/OS.h"
 #include "platform/net/BNetAddress.h"
 #include "platform/net/BNetEndpoint.h"
+#include "platform/storage/BDirectory.h"
 #include "platform/storage/BFile.h"
+#include "platform/storage/TempFile.h"
 
 namespace {
 
@@ -470,12 +472,18 @@ int CFtp::Ls(BString& listing)
 
 status_t CFtp::OpenPartial(const BString& local, BFile* file, BString* partial)
 {
-	status_t status = B_FILE_EXISTS;
-	for (int32 i = 0; i < 100 && status == B_FILE_EXISTS; i++) {
-		partial->SetTo(local.String());
-		*partial << ".part." << static_cast<int32>(getpid()) << "." << i;
-		status = file->SetTo(partial->String(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-	}
+	const int32 slash = local.FindLast('/');
+	BString folder(".");
+	if (slash == 0)
+		folder = "/";
+	else if (slash > 0)
+		local.CopyInto(folder, 0, slash);
+	BDirectory dir(folder.String());
+	BString tempName;
+	status_t status = create_temp_file(&dir, local.String() + slash + 1, B_READ_WRITE, file,
+		&tempName);
+	partial->SetTo(folder.String());
+	*partial << "/" << tempName;
 	return status;
 }
 

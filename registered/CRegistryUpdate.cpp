@@ -1,7 +1,5 @@
 #include "registered/CRegistryUpdate.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -11,6 +9,7 @@
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BFile.h"
+#include "platform/storage/TempFile.h"
 #include "platform/support/parsedate.h"
 #include "settings/CPrefs.h"
 
@@ -24,7 +23,6 @@ const char* const ANONYMOUS_USER = "anonymous";
 const int32 DATE_LENGTH = 12;
 // The longest line the list's reader takes whole, its LF included.
 const int32 MAX_LINE = 2047;
-const int32 MAX_NAME_TRIES = 100;
 
 // One entry of a long-format listing: its kind, name and date field.
 struct TEntry {
@@ -95,16 +93,10 @@ BString SettingString(const char* key, const char* fallback)
 bool ReplaceFile(BDirectory* dir, const char* name, const BString& text)
 {
 	BFile file;
-	std::string tempName;
-	status_t status = B_FILE_EXISTS;
-	for (int32 i = 0; i < MAX_NAME_TRIES && status == B_FILE_EXISTS; i++) {
-		tempName = std::string(".") + name + ".tmp." + std::to_string(getpid()) + "."
-			+ std::to_string(i);
-		status = file.SetTo(dir, tempName.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-	}
-	if (status != B_OK)
+	BString tempName;
+	if (create_temp_file(dir, name, B_WRITE_ONLY, &file, &tempName) != B_OK)
 		return false;
-	BEntry temp(dir, tempName.c_str());
+	BEntry temp(dir, tempName.String());
 	const bool written = file.Write(text.String(), static_cast<size_t>(text.Length()))
 		== text.Length() && file.Sync() == B_OK;
 	file.Unset();

@@ -1,7 +1,5 @@
 #include "settings/CPrefs.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "platform/storage/BFile.h"
 #include "platform/storage/BPath.h"
 #include "platform/storage/FindDirectory.h"
+#include "platform/storage/TempFile.h"
 
 namespace {
 
@@ -34,21 +33,6 @@ bool ReadsAsStore(const BEntry& entry)
 	BFile file(&entry, B_READ_ONLY);
 	BMessage probe;
 	return file.InitCheck() == B_OK && probe.Unflatten(&file) == B_OK;
-}
-
-// A fresh file beside the settings file, so that the old one stays whole until
-// the new one has been written out completely.
-status_t CreateTempFile(BDirectory* dir, const char* name, BFile* file, std::string* tempName)
-{
-	for (int32 i = 0; i < MAX_NAME_TRIES; i++) {
-		*tempName = std::string(".") + name + ".tmp." + std::to_string(getpid()) + "."
-			+ std::to_string(i);
-		status_t status = file->SetTo(dir, tempName->c_str(),
-			B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-		if (status != B_FILE_EXISTS)
-			return status;
-	}
-	return B_FILE_EXISTS;
 }
 
 }  // namespace
@@ -123,10 +107,10 @@ status_t CPrefs::Put()
 	if (SettingsDir(&dir) != 0)
 		return -1;
 	BFile file;
-	std::string tempName;
-	if (CreateTempFile(&dir, mName, &file, &tempName) != B_OK)
+	BString tempName;
+	if (create_temp_file(&dir, mName, B_WRITE_ONLY, &file, &tempName) != B_OK)
 		return -1;
-	BEntry temp(&dir, tempName.c_str());
+	BEntry temp(&dir, tempName.String());
 	bool written = Flatten(&file) == B_OK && file.Sync() == B_OK;
 	file.Unset();
 	if (!written || KeepBrokenFile(&dir) != B_OK || temp.Rename(mName, true) != B_OK) {
