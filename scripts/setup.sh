@@ -8,7 +8,7 @@ shift || true
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins
 	libgtest-dev shared-mime-info adwaita-icon-theme hicolor-icon-theme attr
-	python3-pyftpdlib xvfb xauth x11-apps xdotool e2fsprogs)
+	python3-pyftpdlib xvfb xauth x11-apps xdotool e2fsprogs mount)
 
 missing=()
 for p in "${packages[@]}"; do
