@@ -1,6 +1,8 @@
 #include "checker/CTabIllegal.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -212,6 +214,15 @@ CTabIllegal::~CTabIllegal()
 	ReleaseIcons();
 }
 
+// The first option of a box starts at 10, below the box's label, or lower
+// where the desktop's font makes the label taller than that.
+float CTabIllegal::FirstOptionTop(BBox* box)
+{
+	font_height height;
+	box->GetFontHeight(&height);
+	return std::max(10.0f, std::ceil(height.ascent + height.descent));
+}
+
 BCheckBox* CTabIllegal::AddCheckbox(BBox* box, BView* previous, const char* label,
 	const char* key, bool defaultValue)
 {
@@ -219,7 +230,7 @@ BCheckBox* CTabIllegal::AddCheckbox(BBox* box, BView* previous, const char* labe
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
 	box->AddChild(checkBox);
 	checkBox->ResizeToPreferred();
-	checkBox->MoveTo(BORDER, previous != nullptr ? previous->Frame().bottom : 10);
+	checkBox->MoveTo(BORDER, previous != nullptr ? previous->Frame().bottom : FirstOptionTop(box));
 	if (GPrefsMain != nullptr)
 		GPrefsMain->Get(checkBox, key, defaultValue);
 	else

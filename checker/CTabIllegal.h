@@ -48,6 +48,7 @@ public:
 
 	BCheckBox* AddCheckbox(BBox* box, BView* previous, const char* label, const char* key,
 		bool defaultValue);
+	static float FirstOptionTop(BBox* box);
 	void SetBusy(bool busy);
 	void StartStop(bool stopOnly);
 

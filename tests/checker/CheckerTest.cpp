@@ -37,6 +37,7 @@
 #include "findings/CListView.h"
 #include "platform/app/BApplication.h"
 #include "platform/interface/BBitmap.h"
+#include "platform/interface/BBox.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BCheckBox.h"
 #include "platform/interface/BTextView.h"
@@ -709,7 +710,9 @@ TEST_F(Checker, PageLayoutAndItsVolumeBoxesOnScreen)
 	EXPECT_EQ(automatic.left, check.right + BORDER);
 	EXPECT_EQ(automatic.bottom, bounds.bottom);
 	// The three check boxes one below the other, the box just below the last.
-	EXPECT_EQ(gPage->mCheckSupported->Frame().top, 10);
+	EXPECT_EQ(gPage->mCheckSupported->Frame().top,
+		CTabIllegal::FirstOptionTop(static_cast<BBox*>(gPage->mCheckSupported->Parent())));
+	EXPECT_GE(gPage->mCheckSupported->Frame().top, 10);
 	EXPECT_EQ(gPage->mCheckSignatures->Frame().top, gPage->mCheckSupported->Frame().bottom);
 	EXPECT_EQ(check.Height(), gPage->mCheckCase->Frame().bottom + BORDER - 1);
 	BRect text = gPage->mInfoView->Parent()->Frame();
