@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the threaded tests under ThreadSanitizer,
-# then the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-# The last lines are CTest's own summary of the whole suite.
+# Sets up, builds and runs every test twice: the whole suite under
+# ThreadSanitizer, then under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The last lines are CTest's own summary of the second run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -9,7 +9,7 @@ export QT_QPA_PLATFORM=offscreen
 
 "$here/scripts/setup.sh" "$here/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=thread
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp"
-ctest --test-dir "$here/build-tsan" -L tsan --output-on-failure -j "$jobs" --timeout 600
+ctest --test-dir "$here/build-tsan" --output-on-failure -j "$jobs" --timeout 600
 
 "$here/scripts/setup.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=address
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -17,6 +18,12 @@ class RealServer {
 public:
 	// Port 0 when the server could not be started.
 	explicit RealServer(const std::string& root)
+		: RealServer(TW_SOURCE_DIR "/tests/ftp/ftp_server.py", {root})
+	{
+	}
+
+	// A server script of its own that prints its port on its first line.
+	RealServer(const std::string& script, const std::vector<std::string>& arguments)
 	{
 		if (access(PYTHON, X_OK) != 0)
 			return;
@@ -29,10 +36,11 @@ public:
 		posix_spawn_file_actions_adddup2(&actions, input[0], 0);
 		posix_spawn_file_actions_adddup2(&actions, output[1], 1);
 		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-		const std::string script = TW_SOURCE_DIR "/tests/ftp/ftp_server.py";
-		char* argv[] = {const_cast<char*>(PYTHON), const_cast<char*>(script.c_str()),
-			const_cast<char*>(root.c_str()), nullptr};
-		if (posix_spawn(&mPid, PYTHON, &actions, nullptr, argv, environ) != 0)
+		std::vector<char*> argv = {const_cast<char*>(PYTHON), const_cast<char*>(script.c_str())};
+		for (const std::string& argument : arguments)
+			argv.push_back(const_cast<char*>(argument.c_str()));
+		argv.push_back(nullptr);
+		if (posix_spawn(&mPid, PYTHON, &actions, nullptr, argv.data(), environ) != 0)
 			mPid = -1;
 		posix_spawn_file_actions_destroy(&actions);
 		close(input[0]);

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -21,6 +20,7 @@
 #include "registered/CRegistryUpdate.h"
 #include "registered/CTabRegistered.h"
 #include "tabs/CBusyBar.h"
+#include "tests/ftp/RealServer.h"
 #include "tests/registered/ProgramFixture.h"
 #include "tests/registered/RowPicture.h"
 
@@ -28,28 +28,15 @@ namespace {
 
 const char* const ARCHIVE = "in-notes/iana/assignments/media-types";
 
-// A real FTP server on 127.0.0.1 serving a folder, until it goes.
-class FtpServer {
+// A real FTP server on 127.0.0.1 serving a folder in the given data mode,
+// each reply delayed by the given seconds, until it goes.
+class FtpServer : public RealServer {
 public:
 	FtpServer(const std::string& root, const char* mode, double delay)
+		: RealServer(TW_SOURCE_DIR "/tests/registered/ftp_server.py",
+			{root, mode, std::to_string(delay)})
 	{
-		mProcess.start("/usr/bin/python3", {TW_SOURCE_DIR "/tests/registered/ftp_server.py",
-			QString::fromStdString(root), mode, QString::number(delay)});
-		if (mProcess.waitForReadyRead(10000))
-			mPort = mProcess.readLine().trimmed().toInt();
 	}
-
-	~FtpServer()
-	{
-		mProcess.kill();
-		mProcess.waitForFinished();
-	}
-
-	int Port() const { return mPort; }
-
-private:
-	QProcess mProcess;
-	int mPort = 0;
 };
 
 // The last-modified time of a path, so the listing shows a date with a year.
