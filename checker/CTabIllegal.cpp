@@ -343,10 +343,7 @@ void CTabIllegal::ToClipboard(CTabBase::TCpyWhat what)
 				take(mList->ItemAt(mList->CurrentSelection(i)), i == 0);
 			break;
 	}
-	BRect frame(0, 0, 100, 100);
-	BTextView scratch(frame, "", frame, B_FOLLOW_NONE, 0);
-	scratch.SetText(text.c_str(), int32(text.size()));
-	CTabBase::ToClipboard(&scratch);
+	CTabBase::ToClipboard(text.c_str(), int32(text.size()));
 }
 
 void CTabIllegal::CollapseExpand(bool collapse)

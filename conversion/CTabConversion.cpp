@@ -12,7 +12,6 @@
 #include "platform/interface/BButton.h"
 #include "platform/interface/BScrollView.h"
 #include "platform/interface/BTextControl.h"
-#include "platform/interface/BTextView.h"
 #include "platform/support/BList.h"
 #include "platform/support/BString.h"
 #include "settings/CPrefs.h"
@@ -208,9 +207,7 @@ void CTabConversion::ToClipboard(TCpyWhat what)
 			text << " -> " << rule->Type2() << "\n";
 		}
 	}
-	BTextView buffer(BRect(0, 0, 10, 10), "", BRect(0, 0, 10, 10), B_FOLLOW_NONE, 0);
-	buffer.SetText(text.String());
-	CTabBase::ToClipboard(&buffer);
+	CTabBase::ToClipboard(text.String(), text.Length());
 }
 
 bool CTabConversion::ListIsEmpty()

@@ -188,9 +188,7 @@ void CTabRegistered::ToClipboard(TCpyWhat what)
 			text << row->Text() << "\n";
 		}
 	}
-	BTextView buffer(BRect(0, 0, 10, 10), "", BRect(0, 0, 10, 10), B_FOLLOW_NONE, 0);
-	buffer.SetText(text.String());
-	CTabBase::ToClipboard(&buffer);
+	CTabBase::ToClipboard(text.String(), text.Length());
 }
 
 bool CTabRegistered::ListIsEmpty()

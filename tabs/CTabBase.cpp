@@ -187,3 +187,11 @@ void CTabBase::ToClipboard(BTextView* text)
 	be_clipboard->Commit();
 	be_clipboard->Unlock();
 }
+
+void CTabBase::ToClipboard(const char* text, int32 length)
+{
+	const BRect frame(0, 0, 10, 10);
+	BTextView scratch(frame, "", frame, B_FOLLOW_NONE, 0);
+	scratch.SetText(text, length);
+	ToClipboard(&scratch);
+}

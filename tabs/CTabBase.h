@@ -71,6 +71,9 @@ public:
 
 	// Puts the whole text of the view on the clipboard as "text/plain".
 	void ToClipboard(BTextView* text);
+	// The same for text the page has gathered: it goes through a text view
+	// that is never shown.
+	void ToClipboard(const char* text, int32 length);
 
 protected:
 	// Makes the worker thread (suspended); a negative result is the error.

@@ -85,7 +85,7 @@ void WindowWidget::closeEvent(QCloseEvent* event)
 	window->Unlock();
 }
 
-void WindowWidget::resizeEvent(QResizeEvent*)
+void WindowWidget::TakeGeometry()
 {
 	if (mWindow == nullptr)
 		return;
@@ -95,14 +95,14 @@ void WindowWidget::resizeEvent(QResizeEvent*)
 	window->Unlock();
 }
 
+void WindowWidget::resizeEvent(QResizeEvent*)
+{
+	TakeGeometry();
+}
+
 void WindowWidget::moveEvent(QMoveEvent*)
 {
-	if (mWindow == nullptr)
-		return;
-	BWindow* window = mWindow;
-	window->Lock();
-	BWindowState::Of(window)->TakeWidgetGeometry();
-	window->Unlock();
+	TakeGeometry();
 }
 
 void WindowWidget::changeEvent(QEvent* event)

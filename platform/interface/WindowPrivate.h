@@ -23,6 +23,9 @@ protected:
 	void changeEvent(QEvent* event) override;
 
 private:
+	// The window takes the widget's new place and size.
+	void TakeGeometry();
+
 	BWindow* mWindow;
 };
 
