@@ -7,7 +7,7 @@ build="${1:-$here/build}"
 shift || true
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins
-	libgtest-dev shared-mime-info adwaita-icon-theme hicolor-icon-theme attr
+	libgtest-dev shared-mime-info adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core attr
 	python3-pyftpdlib xvfb xauth x11-apps xdotool e2fsprogs mount)
 
 missing=()

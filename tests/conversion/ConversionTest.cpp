@@ -471,15 +471,25 @@ TEST_F(ConvListTest, ARuleIsDrawnInTwoColumnsWithAGreyArrowAndItsInvalidSidesInR
 	const float column = list->ColumnWidth();
 	EXPECT_FLOAT_EQ(column, be_fixed_font->StringWidth("image/x-very-long-name"));
 
-	// frame 16 rows high: half 7, base line 13, arrow at y 8 from x1 to x1 + 14.
+	// frame 16 rows high: half 7, base line 13, arrow at y 8 from x1 to x1 + 14. The column is
+	// the fixed font's width and need not be whole: a line lands on the pixel nearest to its
+	// place, so the shaft is checked on the whole pixels it covers and a barb's end on the
+	// pixels either side of it.
 	const int32 half = 7;
-	const int32 x1 = half + static_cast<int32>(column) + half;
+	const float x1 = half + column + half;
+	const float tip = x1 + 2 * half;
+	const float toStart = x1 + 3 * half;
+	auto pixelAt = [](float x) { return static_cast<int32>(std::lround(x)); };
 	const rgb_color black = {0, 0, 0, 255};
 	const rgb_color darkRed = {128, 0, 0, 255};
 	const rgb_color red = {192, 0, 0, 255};
 	auto near = [](rgb_color a, rgb_color b) {
 		return std::abs(a.red - b.red) <= 12 && std::abs(a.green - b.green) <= 12
 			&& std::abs(a.blue - b.blue) <= 12;
+	};
+	auto greyAround = [&](float x, int32 y) {
+		return picture.At(static_cast<int32>(std::floor(x)), y) == RGB_LGRAY
+			|| picture.At(static_cast<int32>(std::ceil(x)), y) == RGB_LGRAY;
 	};
 	// Both reds are in play: jpeg -> jpg, jpg -> jpeg, x-very-long-name -> jpg.
 	EXPECT_FALSE(list->ItemAt(0)->ToValid());
@@ -488,19 +498,21 @@ TEST_F(ConvListTest, ARuleIsDrawnInTwoColumnsWithAGreyArrowAndItsInvalidSidesInR
 		CConvItem* rule = list->ItemAt(row);
 		SCOPED_TRACE(rule->Type1());
 		picture.Draw([&](BView* owner) { rule->DrawItem(owner, bounds, true); });
-		for (int32 x = x1; x <= x1 + 2 * half; x++)
+		for (int32 x = static_cast<int32>(std::ceil(x1)); x <= static_cast<int32>(tip); x++)
 			EXPECT_EQ(picture.At(x, 8), RGB_LGRAY) << x;
-		EXPECT_EQ(picture.At(x1 + half, 8 - 3), RGB_LGRAY);
-		EXPECT_EQ(picture.At(x1 + half, 8 + 3), RGB_LGRAY);
+		EXPECT_TRUE(greyAround(x1 + half, 8 - 3));
+		EXPECT_TRUE(greyAround(x1 + half, 8 + 3));
 		// The to-type starts in the same column on every row.
-		EXPECT_NEAR(picture.FirstInk(x1 + 2 * half + 1), x1 + 3 * half, 2);
+		EXPECT_NEAR(picture.FirstInk(pixelAt(tip) + 1), toStart, 2);
 
-		const rgb_color fromInk = rule->FromValid() ? picture.Darkest(0, x1 - 1)
-			: picture.Reddest(0, x1 - 1);
+		const int32 fromEnd = pixelAt(x1) - 1;
+		const rgb_color fromInk = rule->FromValid() ? picture.Darkest(0, fromEnd)
+			: picture.Reddest(0, fromEnd);
 		EXPECT_TRUE(near(fromInk, rule->FromValid() ? black : darkRed))
 			<< int(fromInk.red) << "," << int(fromInk.green) << "," << int(fromInk.blue);
-		const rgb_color toInk = rule->ToValid() ? picture.Darkest(x1 + 3 * half - 2, 499)
-			: picture.Reddest(x1 + 3 * half - 2, 499);
+		const int32 toBegin = pixelAt(toStart) - 2;
+		const rgb_color toInk = rule->ToValid() ? picture.Darkest(toBegin, 499)
+			: picture.Reddest(toBegin, 499);
 		EXPECT_TRUE(near(toInk, rule->ToValid() ? black : red))
 			<< int(toInk.red) << "," << int(toInk.green) << "," << int(toInk.blue);
 	}

@@ -231,22 +231,29 @@ TEST_F(Storage, DirectoryListingSkipsDotsAndNeverFollowsLinks)
 
 TEST_F(Storage, UnreadableFolderFailsToListAndTheWalkGoesOn)
 {
-	std::string locked = mTemp / "locked";
+	// Root reads every folder: the check then runs in a child as nobody, in a
+	// folder that nobody can reach.
+	TempFolder open(TempFolder::IN_SYSTEM_TEMP);
+	if (!open.KeepsAttributes())
+		GTEST_SKIP() << "the system's temporary folder " << open.Path()
+					 << " keeps no user extended attributes";
+	std::string locked = open / "locked";
 	ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
-	mTemp.Write("after", "");
-	// Root reads every folder: the check then runs in a child as nobody.
+	open.Write("after", "");
 	bool asRoot = geteuid() == 0;
 	if (asRoot)
-		chmod(mTemp.Path().c_str(), 0755);
+		chmod(open.Path().c_str(), 0755);
 	pid_t child = asRoot ? fork() : 0;
 	ASSERT_GE(child, 0);
 	if (child == 0) {
 		if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0))
 			_exit(2);
+		if (asRoot && access(open.Path().c_str(), R_OK | X_OK) != 0)
+			_exit(3);
 		BDirectory dir(locked.c_str());
 		BEntry entry;
 		bool lockedFails = dir.InitCheck() != B_OK && dir.GetNextEntry(&entry) != B_OK;
-		BDirectory parent(mTemp.Path().c_str());
+		BDirectory parent(open.Path().c_str());
 		int32 seen = 0;
 		while (parent.GetNextEntry(&entry) == B_OK)
 			seen++;
@@ -262,6 +269,8 @@ TEST_F(Storage, UnreadableFolderFailsToListAndTheWalkGoesOn)
 	ASSERT_EQ(waitpid(child, &status, 0), child);
 	chmod(locked.c_str(), 0700);
 	ASSERT_TRUE(WIFEXITED(status));
+	if (WEXITSTATUS(status) == 3)
+		GTEST_SKIP() << "nobody cannot enter " << open.Path() << " (check $TMPDIR)";
 	EXPECT_NE(WEXITSTATUS(status), 2) << "could not become nobody";
 	EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// A temporary folder for one test, on the build's file system (which keeps
-// user extended attributes where /tmp may not), with HOME and XDG_CONFIG_HOME
-// pointing into it so that nothing touches the real settings.
+// A temporary folder for one test, with HOME and XDG_CONFIG_HOME pointing into
+// it so that nothing touches the real settings. By default it lies on the
+// build's file system (which keeps user extended attributes where /tmp may
+// not); a test that drops its privileges takes one under $TMPDIR or /tmp, which
+// every user can reach, where the build may lie in a folder others cannot enter.
 #include <sys/xattr.h>
 
 #include <QDir>
@@ -12,7 +14,11 @@
 
 class TempFolder {
 public:
-	TempFolder() : mDir(QStringLiteral(TW_BINARY_DIR "/test-XXXXXX"))
+	enum Place { IN_BUILD, IN_SYSTEM_TEMP };
+
+	explicit TempFolder(Place place = IN_BUILD)
+		: mDir(place == IN_BUILD ? QStringLiteral(TW_BINARY_DIR "/test-XXXXXX")
+			: QDir::tempPath() + QStringLiteral("/typewarden-test-XXXXXX"))
 	{
 		mPath = mDir.path().toStdString();
 		QDir().mkpath(QString::fromStdString(Home()));
