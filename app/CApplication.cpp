@@ -5,7 +5,7 @@
 #include <new>
 
 #include "app/CWin.h"
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "platform/app/BRoster.h"
 #include "platform/interface/BAlert.h"
 #include "platform/storage/BEntry.h"

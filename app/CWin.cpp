@@ -3,10 +3,8 @@
 #include <cstring>
 
 #include "app/CApplication.h"
-#include "app/CTab.h"
-#include "app/CTabView.h"
-#include "app/Constants.h"
 #include "checker/CTabIllegal.h"
+#include "common/Constants.h"
 #include "conversion/CTabConversion.h"
 #include "platform/app/BApplication.h"
 #include "platform/app/BMessage.h"
@@ -26,7 +24,9 @@
 #include "registered/CTabRegistered.h"
 #include "registry/CMediaTypeList.h"
 #include "settings/CPrefs.h"
+#include "tabs/CTab.h"
 #include "tabs/CTabBase.h"
+#include "tabs/CTabView.h"
 
 namespace {
 

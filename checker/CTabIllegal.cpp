@@ -12,7 +12,7 @@
 
 #include "app/CApplication.h"
 #include "app/CWin.h"
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "findings/CListView.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BBitmap.h"

@@ -1,7 +1,7 @@
 #include "checker/CVolumeItem.h"
 
-#include "app/Constants.h"
 #include "checker/CTabIllegal.h"
+#include "common/Constants.h"
 #include "platform/interface/BBitmap.h"
 #include "platform/interface/BFont.h"
 #include "platform/storage/BDirectory.h"

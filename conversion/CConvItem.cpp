@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "conversion/CConvList.h"
 #include "platform/interface/BView.h"
 #include "registry/CMediaTypeList.h"

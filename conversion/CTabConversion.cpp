@@ -6,7 +6,7 @@
 
 #include "app/CApplication.h"
 #include "app/CWin.h"
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "conversion/CConvList.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BButton.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "platform/interface/BBitmap.h"
 #include "platform/interface/BFont.h"
 #include "platform/interface/BView.h"

@@ -6,7 +6,7 @@
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/BClipboard.h"
 #include "platform/app/BMessage.h"

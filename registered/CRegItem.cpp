@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "platform/interface/BFont.h"
 #include "platform/interface/BView.h"
 

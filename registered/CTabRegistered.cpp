@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/CWin.h"
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BOutlineListView.h"

@@ -1,12 +1,12 @@
 #include "tabs/CTabBase.h"
 
-#include "app/CTab.h"
 #include "app/CWin.h"
 #include "platform/app/BClipboard.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BTextView.h"
 #include "platform/support/BString.h"
 #include "platform/support/TypeConstants.h"
+#include "tabs/CTab.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "registered/CRegistryUpdate.h"
-#include "tests/ftp/RealServer.h"
+#include "tests/common/RealServer.h"
 
 namespace {
 

@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/CTab.h"
-#include "app/CTabView.h"
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "platform/app/BApplication.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BBitmap.h"
@@ -22,7 +20,9 @@
 #include "platform/interface/ViewRender.h"
 #include "platform/translation/BTranslationUtils.h"
 #include "tabs/CBusyBar.h"
+#include "tabs/CTab.h"
 #include "tabs/CTabBase.h"
+#include "tabs/CTabView.h"
 
 namespace {
 

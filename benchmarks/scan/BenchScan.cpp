@@ -37,8 +37,8 @@
 
 #include "app/CApplication.h"
 #include "app/CWin.h"
-#include "app/Constants.h"
 #include "checker/CTabIllegal.h"
+#include "common/Constants.h"
 #include "findings/CListItem.h"
 #include "findings/CListView.h"
 #include "platform/app/BApplication.h"

@@ -9,17 +9,17 @@
 #include <QWidget>
 
 #include "app/CApplication.h"
-#include "app/CTabView.h"
 #include "app/CWin.h"
-#include "app/Constants.h"
 #include "checker/CTabIllegal.h"
 #include "checker/CVolumeItem.h"
+#include "common/Constants.h"
 #include "platform/app/BMessage.h"
+#include "platform/interface/BCheckBox.h"
 #include "platform/interface/BMenu.h"
 #include "platform/interface/BMenuBar.h"
-#include "platform/interface/BCheckBox.h"
 #include "platform/interface/BMenuItem.h"
 #include "settings/CPrefs.h"
+#include "tabs/CTabView.h"
 #include "tests/app/ShellTest.h"
 
 using namespace shelltest;

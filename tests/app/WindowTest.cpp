@@ -24,11 +24,10 @@
 #include <QWidget>
 
 #include "app/CApplication.h"
-#include "app/CTabView.h"
 #include "app/CWin.h"
-#include "app/Constants.h"
 #include "checker/CTabIllegal.h"
 #include "checker/CVolumeItem.h"
+#include "common/Constants.h"
 #include "conversion/CConvList.h"
 #include "conversion/CTabConversion.h"
 #include "findings/CListView.h"
@@ -42,6 +41,7 @@
 #include "platform/interface/BTextView.h"
 #include "registered/CTabRegistered.h"
 #include "settings/CPrefs.h"
+#include "tabs/CTabView.h"
 #include "tests/app/ShellTest.h"
 #include "tests/app/UrlRecorder.h"
 

@@ -30,9 +30,9 @@
 
 #include "app/CApplication.h"
 #include "app/CWin.h"
-#include "app/Constants.h"
 #include "checker/CTabIllegal.h"
 #include "checker/CVolumeItem.h"
+#include "common/Constants.h"
 #include "findings/CListItem.h"
 #include "findings/CListView.h"
 #include "platform/app/BApplication.h"
@@ -40,16 +40,16 @@
 #include "platform/interface/BBox.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BCheckBox.h"
+#include "platform/interface/BScrollBar.h"
+#include "platform/interface/BScrollView.h"
 #include "platform/interface/BTextView.h"
 #include "platform/interface/ViewRender.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BVolume.h"
 #include "registry/CMediaTypeList.h"
-#include "platform/interface/BScrollBar.h"
-#include "platform/interface/BScrollView.h"
 #include "settings/CPrefs.h"
-#include "tests/volumes/LoopMount.h"
+#include "tests/common/LoopMount.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/Constants.h"
 #include "checker/CTabIllegal.h"
+#include "common/Constants.h"
 #include "conversion/CConvItem.h"
 #include "conversion/CConvList.h"
 #include "conversion/CTabConversion.h"
@@ -22,8 +22,8 @@
 #include "platform/storage/BEntry.h"
 #include "platform/support/BList.h"
 #include "registry/CMediaTypeList.h"
-#include "tests/registered/ProgramFixture.h"
-#include "tests/registered/RowPicture.h"
+#include "tests/common/ProgramFixture.h"
+#include "tests/common/RowPicture.h"
 
 namespace {
 

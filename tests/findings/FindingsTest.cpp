@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "findings/CListItem.h"
 #include "findings/CListView.h"
 #include "platform/app/BApplication.h"

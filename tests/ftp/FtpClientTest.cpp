@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "ftp/CFtp.h"
+#include "tests/common/TempFolder.h"
 #include "tests/ftp/ScriptedServer.h"
-#include "tests/platform/TempFolder.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "app/CApplication.h"
 #include "registered/CRegistryUpdate.h"
 #include "settings/CPrefs.h"
-#include "tests/ftp/RealServer.h"
+#include "tests/common/RealServer.h"
+#include "tests/common/TempFolder.h"
 #include "tests/ftp/ScriptedServer.h"
-#include "tests/platform/TempFolder.h"
 
 namespace {
 

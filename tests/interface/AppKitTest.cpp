@@ -24,13 +24,13 @@
 #include "platform/app/BMessage.h"
 #include "platform/app/BMessenger.h"
 #include "platform/app/BRoster.h"
+#include "platform/app/GuiQueue.h"
 #include "platform/interface/BTextControl.h"
+#include "platform/interface/BWindow.h"
 #include "platform/interface/TypeEditorWindow.h"
 #include "platform/kernel/OS.h"
 #include "platform/support/TypeConstants.h"
-#include "platform/app/GuiQueue.h"
-#include "platform/interface/BWindow.h"
-#include "tests/interface/TestApp.h"
+#include "tests/common/TestApp.h"
 #include "tests/interface/UrlCatcher.h"
 
 namespace {

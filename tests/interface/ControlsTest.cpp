@@ -29,7 +29,7 @@
 #include "platform/interface/BTextView.h"
 #include "platform/interface/BWindow.h"
 #include "platform/interface/ViewRender.h"
-#include "tests/interface/TestApp.h"
+#include "tests/common/TestApp.h"
 
 namespace {
 

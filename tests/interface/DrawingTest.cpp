@@ -10,7 +10,7 @@
 #include "platform/interface/BView.h"
 #include "platform/interface/BWindow.h"
 #include "platform/interface/InterfaceDefs.h"
-#include "tests/interface/TestApp.h"
+#include "tests/common/TestApp.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/interface/BView.h"
 #include "platform/interface/BWindow.h"
-#include "tests/interface/TestApp.h"
+#include "tests/common/TestApp.h"
 
 namespace {
 

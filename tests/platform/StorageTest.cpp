@@ -21,7 +21,7 @@
 #include "platform/storage/BResources.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Mime.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

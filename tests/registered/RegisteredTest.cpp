@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BFont.h"
 #include "platform/interface/BOutlineListView.h"
@@ -20,9 +20,9 @@
 #include "registered/CRegistryUpdate.h"
 #include "registered/CTabRegistered.h"
 #include "tabs/CBusyBar.h"
-#include "tests/ftp/RealServer.h"
-#include "tests/registered/ProgramFixture.h"
-#include "tests/registered/RowPicture.h"
+#include "tests/common/ProgramFixture.h"
+#include "tests/common/RealServer.h"
+#include "tests/common/RowPicture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "platform/interface/BCheckBox.h"
 #include "platform/interface/BTab.h"
 #include "platform/interface/BTabView.h"
@@ -17,7 +17,7 @@
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "settings/CPrefs.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

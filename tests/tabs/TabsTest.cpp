@@ -7,9 +7,7 @@
 #include <atomic>
 #include <memory>
 
-#include "app/CTab.h"
-#include "app/CTabView.h"
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "platform/app/BClipboard.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BBitmap.h"
@@ -20,8 +18,10 @@
 #include "platform/support/TypeConstants.h"
 #include "platform/translation/BTranslationUtils.h"
 #include "tabs/CBusyBar.h"
+#include "tabs/CTab.h"
 #include "tabs/CTabBase.h"
-#include "tests/interface/TestApp.h"
+#include "tabs/CTabView.h"
+#include "tests/common/TestApp.h"
 
 namespace {
 

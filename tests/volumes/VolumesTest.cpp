@@ -27,7 +27,7 @@
 #include "platform/storage/BVolumeRoster.h"
 #include "platform/storage/MountTable.h"
 #include "platform/storage/MountWatcher.h"
-#include "tests/volumes/LoopMount.h"
+#include "tests/common/LoopMount.h"
 
 namespace {
 

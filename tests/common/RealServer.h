@@ -18,7 +18,7 @@ class RealServer {
 public:
 	// Port 0 when the server could not be started.
 	explicit RealServer(const std::string& root)
-		: RealServer(TW_SOURCE_DIR "/tests/ftp/ftp_server.py", {root})
+		: RealServer(TW_SOURCE_DIR "/tests/common/ftp_server.py", {root})
 	{
 	}
 

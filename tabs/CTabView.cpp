@@ -1,4 +1,4 @@
-#include "app/CTabView.h"
+#include "tabs/CTabView.h"
 
 CTabView::CTabView(BRect frame, const char* name, button_width width, uint32 resizingMode)
 	: BTabView(frame, name, width, resizingMode,

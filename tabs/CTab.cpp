@@ -1,6 +1,6 @@
-#include "app/CTab.h"
+#include "tabs/CTab.h"
 
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "platform/interface/BView.h"
 #include "platform/interface/BWindow.h"
 

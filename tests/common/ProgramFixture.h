@@ -15,14 +15,14 @@
 #include <string>
 
 #include "app/CApplication.h"
-#include "app/CTabView.h"
 #include "app/CWin.h"
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "platform/app/BClipboard.h"
 #include "platform/app/BMessage.h"
 #include "platform/support/TypeConstants.h"
 #include "settings/CPrefs.h"
-#include "tests/platform/TempFolder.h"
+#include "tabs/CTabView.h"
+#include "tests/common/TempFolder.h"
 
 // One application object for the whole executable (Qt allows one), with its
 // single-launch hand-over in a folder of its own, so that neither a running

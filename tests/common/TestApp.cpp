@@ -1,4 +1,4 @@
-#include "tests/interface/TestApp.h"
+#include "tests/common/TestApp.h"
 
 #include <stdlib.h>
 
