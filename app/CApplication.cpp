@@ -14,7 +14,6 @@
 #include "settings/CPrefs.h"
 
 CApplication* GApp = nullptr;
-CPrefs* GPrefsMain = nullptr;
 
 namespace {
 
@@ -28,10 +27,13 @@ CApplication::CApplication()
 	: BApplication(SIGNATURE)
 {
 	GPrefsMain = new CPrefs(PREFS_MAIN, PREFS_FOLDER);
+	GAppFiles = this;
 }
 
 CApplication::~CApplication()
 {
+	if (GAppFiles == this)
+		GAppFiles = nullptr;
 	delete GPrefsMain;
 	GPrefsMain = nullptr;
 }

@@ -80,7 +80,7 @@ BString MailtoUrl(const char* address)
 }
 
 CWin::CWin()
-	: BWindow(DEFAULT_FRAME, "", B_TITLED_WINDOW, 0)
+	: CPageWindow(DEFAULT_FRAME, "", B_TITLED_WINDOW, 0)
 {
 	mMediaTypes = new CMediaTypeList();
 	mMediaTypes->LoadRegisteredTypes();

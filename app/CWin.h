@@ -2,8 +2,8 @@
 // The program's only window: the menu bar, the tab strip with the three pages
 // over a tiled background, the registered type list they share, the mount
 // notices, and the close sequence that stops the workers and saves everything.
-#include "platform/interface/BWindow.h"
 #include "platform/support/BRect.h"
+#include "tabs/CPageWindow.h"
 
 class BBitmap;
 class BList;
@@ -20,7 +20,7 @@ class CTabIllegal;
 class CTabRegistered;
 class CTabView;
 
-class CWin : public BWindow {
+class CWin : public CPageWindow {
 public:
 	// The frame of a first start, in screen coordinates.
 	static constexpr BRect DEFAULT_FRAME{30, 30, 530, 450};
@@ -37,10 +37,8 @@ public:
 	void AddTab(CTabBase* page, const char* label);
 	// The page of the selected tab, or null.
 	CTabBase* CurrentTab();
-	// Appends copies of the conversion rules (see CTabConversion). The caller
-	// holds the window's lock.
-	void FillConvList(BList* from, BList* to);
-	CMediaTypeList* MediaTypes() const { return mMediaTypes; }
+	void FillConvList(BList* from, BList* to) override;
+	CMediaTypeList* MediaTypes() const override { return mMediaTypes; }
 
 	void AddMenuBar(BView* parent);
 	// Opens a documentation page, a path relative to the program's folder.

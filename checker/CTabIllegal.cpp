@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CApplication.h"
-#include "app/CWin.h"
 #include "common/Constants.h"
 #include "findings/CListView.h"
 #include "platform/app/BMessage.h"
@@ -35,6 +33,7 @@
 #include "registry/CMediaTypeList.h"
 #include "settings/CPrefs.h"
 #include "tabs/CBusyBar.h"
+#include "tabs/CPageWindow.h"
 
 namespace {
 
@@ -105,7 +104,7 @@ struct Level {
 
 }
 
-CTabIllegal::CTabIllegal(BRect frame, CWin* win)
+CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	:
 	CTabBase(frame, win, "TabIllegal"),
 	mMediaTypes(win != nullptr ? win->MediaTypes() : nullptr),

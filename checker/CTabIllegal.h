@@ -28,11 +28,11 @@ class BView;
 class CBusyBar;
 class CListView;
 class CMediaTypeList;
-class CWin;
+class CPageWindow;
 
 class CTabIllegal : public CTabBase {
 public:
-	CTabIllegal(BRect frame, CWin* win);
+	CTabIllegal(BRect frame, CPageWindow* win);
 	~CTabIllegal() override;
 
 	// The page interface of the window.

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/CApplication.h"
-#include "app/CWin.h"
+#include "common/CAppFiles.h"
 #include "common/Constants.h"
 #include "conversion/CConvList.h"
 #include "platform/app/BMessage.h"
@@ -15,6 +14,7 @@
 #include "platform/support/BList.h"
 #include "platform/support/BString.h"
 #include "settings/CPrefs.h"
+#include "tabs/CPageWindow.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ char* CopyOf(const char* text)
 
 }
 
-CTabConversion::CTabConversion(BRect frame, CWin* win)
+CTabConversion::CTabConversion(BRect frame, CPageWindow* win)
 	: CTabBase(frame, win, "TabConversion"),
 	  mPrefs(new CPrefs(PREFS_CONV, PREFS_FOLDER)),
 	  mMediaTypes(win != nullptr ? win->MediaTypes() : nullptr)
@@ -127,7 +127,7 @@ void CTabConversion::LoadRules()
 void CTabConversion::LoadPreset()
 {
 	size_t length = 0;
-	char* preset = GApp != nullptr ? GApp->ResourceString('STco', 0, &length) : nullptr;
+	char* preset = GAppFiles != nullptr ? GAppFiles->ResourceString('STco', 0, &length) : nullptr;
 	if (preset == nullptr)
 		return;
 	// Pairs of NUL-terminated strings; the copy ends with one more NUL, so a

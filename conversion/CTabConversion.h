@@ -11,7 +11,7 @@ class BTextControl;
 class CConvList;
 class CMediaTypeList;
 class CPrefs;
-class CWin;
+class CPageWindow;
 
 class CTabConversion : public CTabBase {
 public:
@@ -22,7 +22,7 @@ public:
 		eEditChange = 3
 	};
 
-	CTabConversion(BRect frame, CWin* win);
+	CTabConversion(BRect frame, CPageWindow* win);
 	~CTabConversion() override;
 
 	// Follows the rule list's selection ('csel').

@@ -15,6 +15,11 @@ CRegItem::CRegItem(const char* text, const char* date, uint32 level, bool expand
 
 CRegItem::~CRegItem() = default;
 
+BListItem* CRegItem::Make(const char* text, const char* date, bool subType)
+{
+	return new CRegItem(text, date, 0, subType);
+}
+
 void CRegItem::DrawItem(BView* owner, BRect frame, bool complete)
 {
 	if (IsSelected() || complete) {

@@ -11,6 +11,10 @@ public:
 	CRegItem(const char* text, const char* date, uint32 level, bool expanded);
 	~CRegItem() override;
 
+	// A row of the outline as the type list fills it: level 0, a subtype's
+	// row expanded.
+	static BListItem* Make(const char* text, const char* date, bool subType);
+
 	void DrawItem(BView* owner, BRect frame, bool complete) override;
 
 	const char* Text() const { return mText.String(); }

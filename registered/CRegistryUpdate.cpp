@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/CApplication.h"
+#include "common/CAppFiles.h"
 #include "ftp/CFtp.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
@@ -212,7 +212,7 @@ bool CRegistryUpdate::WriteOutput(const BString& text)
 			return false;
 	} else if (GPrefsMain == nullptr || GPrefsMain->SettingsDir(&dir) != 0) {
 		BEntry fallback;
-		if (GApp == nullptr || GApp->AppDir(&fallback, FALLBACK_FOLDER) != B_OK
+		if (GAppFiles == nullptr || GAppFiles->AppDir(&fallback, FALLBACK_FOLDER) != B_OK
 			|| dir.SetTo(&fallback) != B_OK)
 			return false;
 	}

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/CWin.h"
+#include "tabs/CPageWindow.h"
 #include "common/Constants.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BButton.h"
@@ -24,7 +24,7 @@ const char* const TEXT_NO_SERVER = " Can't connect to Server!";
 
 }
 
-CTabRegistered::CTabRegistered(BRect frame, CWin* win)
+CTabRegistered::CTabRegistered(BRect frame, CPageWindow* win)
 	: CTabBase(frame, win, "TabRegistered")
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -100,7 +100,8 @@ void CTabRegistered::EmptyList()
 
 void CTabRegistered::FillList()
 {
-	CRegItem::mColumnWidth = mWin->MediaTypes()->FillOutlineList(mList, &mLoadedTop, &mLoadedSub);
+	CRegItem::mColumnWidth = mWin->MediaTypes()->FillOutlineList(mList, CRegItem::Make,
+		&mLoadedTop, &mLoadedSub);
 }
 
 void CTabRegistered::Reload()

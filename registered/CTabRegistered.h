@@ -12,11 +12,11 @@ class BScrollView;
 class BTextView;
 class CBusyBar;
 class CRegistryUpdate;
-class CWin;
+class CPageWindow;
 
 class CTabRegistered : public CTabBase {
 public:
-	CTabRegistered(BRect frame, CWin* win);
+	CTabRegistered(BRect frame, CPageWindow* win);
 	~CTabRegistered() override;
 
 	// Starts the update when none runs (unless stopOnly), or stops the

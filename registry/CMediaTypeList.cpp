@@ -9,14 +9,13 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/CApplication.h"
+#include "common/CAppFiles.h"
 #include "platform/interface/BFont.h"
 #include "platform/interface/BOutlineListView.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BMimeType.h"
 #include "platform/storage/BPath.h"
-#include "registered/CRegItem.h"
 #include "registry/CMediaType.h"
 #include "settings/CPrefs.h"
 
@@ -103,7 +102,7 @@ void CMediaTypeList::LoadRegisteredTypes()
 	if (FindFile(&path) && LoadFile(path.Path()))
 		return;
 	size_t size = 0;
-	char* preset = GApp != nullptr ? GApp->ResourceString('STmt', 0, &size) : nullptr;
+	char* preset = GAppFiles != nullptr ? GAppFiles->ResourceString('STmt', 0, &size) : nullptr;
 	LoadPreset(preset, preset != nullptr ? size : 0);
 	delete[] preset;
 }
@@ -221,8 +220,8 @@ int CMediaTypeList::IsInvalid(const char* type) const
 	return 3;
 }
 
-float CMediaTypeList::FillOutlineList(BOutlineListView* view, long* topCount,
-	long* subCount) const
+float CMediaTypeList::FillOutlineList(BOutlineListView* view, TMakeRow makeRow,
+	long* topCount, long* subCount) const
 {
 	*topCount = 0;
 	*subCount = 0;
@@ -232,7 +231,7 @@ float CMediaTypeList::FillOutlineList(BOutlineListView* view, long* topCount,
 		(*topCount)++;
 		const BString name(entry->MediaType(true));
 		BString text(name.String(), name.Length() - 1);
-		CRegItem* topRow = new CRegItem(text.String(), entry->Date(), 0, false);
+		BListItem* topRow = makeRow(text.String(), entry->Date(), false);
 		view->AddItem(topRow);
 		// Each row goes right below the top-level row: the descending list
 		// shows ascending.
@@ -240,8 +239,7 @@ float CMediaTypeList::FillOutlineList(BOutlineListView* view, long* topCount,
 			(*subCount)++;
 			text = name;
 			text << entry->SubTypeAt(index, true);
-			view->AddUnder(new CRegItem(text.String(), entry->SubDateAt(index), 0, true),
-				topRow);
+			view->AddUnder(makeRow(text.String(), entry->SubDateAt(index), true), topRow);
 			width = std::max(width, be_fixed_font->StringWidth(text.String()));
 		}
 	}

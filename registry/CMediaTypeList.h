@@ -13,6 +13,7 @@
 
 #include "platform/support/BList.h"
 
+class BListItem;
 class BOutlineListView;
 class BPath;
 class CMediaType;
@@ -43,9 +44,14 @@ public:
 	// registered. Safe to call from any thread.
 	int IsInvalid(const char* type) const;
 
-	// Fills the registered types outline; gives the width of the widest
-	// top/sub text in the fixed font.
-	float FillOutlineList(BOutlineListView* view, long* topCount, long* subCount) const;
+	// Makes one row of the outline (the registered types page's kind of
+	// row): a top-level type, or a full top/sub name, with its date.
+	typedef BListItem* (*TMakeRow)(const char* text, const char* date, bool subType);
+
+	// Fills the registered types outline with rows made by makeRow; gives the
+	// width of the widest top/sub text in the fixed font.
+	float FillOutlineList(BOutlineListView* view, TMakeRow makeRow, long* topCount,
+		long* subCount) const;
 
 private:
 	// The "mimetypes" file of the settings folder, when there is one.

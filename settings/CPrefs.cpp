@@ -13,6 +13,8 @@
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/TempFile.h"
 
+CPrefs* GPrefsMain = nullptr;
+
 namespace {
 
 constexpr uint32 PREFS_WHAT = 'pref';

@@ -48,3 +48,7 @@ private:
 	char* mFolder = nullptr;
 	char* mName = nullptr;
 };
+
+// The main settings store, file PREFS_MAIN in PREFS_FOLDER: made and owned by
+// the application object, null before and after it.
+extern CPrefs* GPrefsMain;

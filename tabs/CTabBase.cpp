@@ -1,11 +1,11 @@
 #include "tabs/CTabBase.h"
 
-#include "app/CWin.h"
 #include "platform/app/BClipboard.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BTextView.h"
 #include "platform/support/BString.h"
 #include "platform/support/TypeConstants.h"
+#include "tabs/CPageWindow.h"
 #include "tabs/CTab.h"
 
 namespace {
@@ -21,7 +21,7 @@ constexpr const char* NO_THREAD_TEXT = " Can't start: the system has no thread t
 
 }
 
-CTabBase::CTabBase(BRect frame, CWin* win, const char* name)
+CTabBase::CTabBase(BRect frame, CPageWindow* win, const char* name)
 	: CTabBase(frame, static_cast<BLooper*>(win), name)
 {
 	mWin = win;

@@ -10,8 +10,8 @@
 
 class BLooper;
 class BTextView;
+class CPageWindow;
 class CTab;
-class CWin;
 
 class CTabBase : public BView {
 public:
@@ -22,7 +22,7 @@ public:
 		CPY_DISPLAYED = 2   // the rows the list shows now
 	};
 
-	CTabBase(BRect frame, CWin* win, const char* name);
+	CTabBase(BRect frame, CPageWindow* win, const char* name);
 	~CTabBase() override;
 
 	virtual void PutPrefs() = 0;
@@ -84,7 +84,7 @@ protected:
 	CTabBase(BRect frame, BLooper* target, const char* name);
 
 	CTab* mTab;
-	CWin* mWin;
+	CPageWindow* mWin;
 	thread_id mThread;
 	sem_id mSem;
 	std::atomic<bool> mGo;

@@ -1,0 +1,3 @@
+#include "common/CAppFiles.h"
+
+CAppFiles* GAppFiles = nullptr;
