@@ -1,7 +1,8 @@
 // The outline list at a million rows: filling 1,000 collapsed groups with
 // 1,000 rows each at their sorted places, expanding and collapsing them all
-// the way the pages do (row by row), painting one screenful, and the bytes
-// the row index needs per row. Run it from a Release build:
+// the way the pages do (row by row), painting one screenful, the bytes the
+// row index needs per row, and a paint of a million rows under collapsed
+// groups beside a paint of a hundred rows. Run it from a Release build:
 //   cmake --build build --target bench_lists && build/benchmarks/lists/bench_lists
 #include <QApplication>
 #include <QImage>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -125,6 +127,87 @@ void EmptyList(BenchList* list)
 		delete list->RemoveItem(index);
 }
 
+// The time of one paint of the list's window, over screenfuls at places
+// spread across the list.
+double PaintTime(BWindow* window, BenchList* list)
+{
+	QWidget* widget = list->NativeWidget();
+	if (widget == nullptr)
+		return -1;
+	QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+	constexpr int PAINTS = 200;
+	window->Lock();
+	const float height = list->Bounds().Height();
+	const float range = std::max(0.0f, list->CountItems() * ROW_HEIGHT - height);
+	window->Unlock();
+	const auto start = std::chrono::steady_clock::now();
+	for (int pass = 0; pass < PAINTS; pass++) {
+		window->Lock();
+		list->ScrollTo(0, std::floor(range * pass / PAINTS));
+		window->Unlock();
+		widget->render(&image);
+	}
+	return Seconds(start) / PAINTS;
+}
+
+// A list of its own window: groups of rows, each group collapsed or not.
+struct GroupedList {
+	BWindow* window;
+	BenchList* list;
+
+	GroupedList(int32 groups, int32 perGroup, bool collapsed)
+	{
+		window = new BWindow(BRect(100, 100, 739, 579), "bench", B_TITLED_WINDOW, 0);
+		list = new BenchList(BRect(0, 0, 625, 465));
+		window->AddChild(new BScrollView("", list, B_FOLLOW_ALL_SIDES, 0, false, true));
+		window->Lock();
+		for (int32 group = 0; group < groups; group++) {
+			BenchRow* top = new BenchRow(0, group);
+			list->AddItem(top);
+			if (collapsed)
+				list->Collapse(top);
+			for (int32 row = 0; row < perGroup; row++)
+				list->AddItem(new BenchRow(1, row));
+		}
+		window->Unlock();
+		window->Show();
+	}
+	~GroupedList()
+	{
+		window->Lock();
+		EmptyList(list);
+		window->Quit();
+	}
+};
+
+// Paints of lists that show the same rows: a million rows under collapsed
+// groups cost what a hundred rows cost.
+void PaintCollapsed(QApplication& qt)
+{
+	struct Case {
+		const char* name;
+		int32 groups;
+		int32 perGroup;
+		bool collapsed;
+	};
+	const Case cases[] = {
+		{"11 collapsed groups of 90,909 rows (1,000,010 rows, the view not filled)", 11, 90909, true},
+		{"11 collapsed groups of 9 rows (110 rows)", 11, 9, true},
+		{"1,000 collapsed groups of 1,000 rows (1,001,000 rows)", 1000, 1000, true},
+		{"100 rows in 10 open groups", 10, 9, false},
+	};
+	double times[4];
+	for (int c = 0; c < 4; c++) {
+		GroupedList grouped(cases[c].groups, cases[c].perGroup, cases[c].collapsed);
+		qt.processEvents();
+		times[c] = PaintTime(grouped.window, grouped.list);
+	}
+	for (int c = 0; c < 4; c++)
+		printf("paint, %s: %.3f ms\n", cases[c].name, times[c] * 1000);
+	printf("paint of a million collapsed rows against a hundred: %.2f x (views not filled), "
+		"%.2f x (views filled) (goal: about 1 x)\n", times[0] / times[1], times[2] / times[3]);
+}
+
 }
 
 int main(int argc, char** argv)
@@ -187,21 +270,7 @@ int main(int argc, char** argv)
 
 	window->Show();
 	qt.processEvents();
-	QWidget* widget = list->NativeWidget();
-	double paint = -1;
-	if (widget != nullptr) {
-		// One screenful at a time, at places spread over the whole list.
-		QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-		constexpr int PAINTS = 200;
-		start = std::chrono::steady_clock::now();
-		for (int pass = 0; pass < PAINTS; pass++) {
-			window->Lock();
-			list->ScrollTo(0, (pass * 4999.0f) / PAINTS * ROW_HEIGHT * 200);
-			window->Unlock();
-			widget->render(&image);
-		}
-		paint = Seconds(start) / PAINTS;
-	}
+	const double paint = PaintTime(window, list);
 
 	printf("rows: %ld in %ld groups (%ld shown when expanded)\n", static_cast<long>(rows),
 		static_cast<long>(groups.size()), static_cast<long>(shown));
@@ -221,5 +290,7 @@ int main(int argc, char** argv)
 	window->Lock();
 	EmptyList(list);
 	window->Quit();
+
+	PaintCollapsed(qt);
 	return 0;
 }

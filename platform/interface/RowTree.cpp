@@ -189,6 +189,14 @@ void RowTree::AddLeafPrefix(const Leaf* leaf, int slot, Place* place)
 	}
 }
 
+int32 RowTree::ShownBefore(const Leaf* leaf, int slot)
+{
+	int32 shown = 0;
+	for (int before = 0; before < slot; before++)
+		shown += !leaf->hidden[before];
+	return shown;
+}
+
 RowTree::Place RowTree::PlaceOf(const Leaf* leaf, int slot, bool prefix) const
 {
 	Place place;

@@ -144,6 +144,7 @@ private:
 	Place Locate(TKey key, double target, bool prefix = false) const;
 	Place PlaceOf(const Leaf* leaf, int slot, bool prefix = false) const;
 	static void AddLeafPrefix(const Leaf* leaf, int slot, Place* place);
+	static int32 ShownBefore(const Leaf* leaf, int slot);
 	static Summary Summarize(const Node* node);
 	void RefreshUp(Node* node);
 	void GrowUp(Node* node, float height, bool shown, uint32 level);
@@ -175,18 +176,23 @@ private:
 template <typename Visit>
 void RowTree::ForEachVisible(int32 fromVisible, Visit visit) const
 {
-	if (fromVisible < 0 || fromVisible >= mTotal.visible)
-		return;
-	Place place = Locate(KEY_VISIBLE, fromVisible);
-	int32 index = place.index;
-	int32 visible = fromVisible;
-	for (const Leaf* leaf = place.leaf; leaf != nullptr; leaf = leaf->next) {
-		for (int slot = leaf == place.leaf ? place.slot : 0; slot < leaf->count; slot++, index++) {
+	// Through a leaf only as far as its last shown row (its parent counts
+	// them); from there one descent reaches the next shown row, so the rows
+	// hidden under collapsed rows cost nothing, however many there are.
+	int32 visible = fromVisible < 0 ? mTotal.visible : fromVisible;
+	while (visible < mTotal.visible) {
+		const Place place = Locate(KEY_VISIBLE, visible);
+		const Leaf* leaf = place.leaf;
+		int32 shownLeft = (leaf->parent != nullptr ? leaf->parent->visible[leaf->slot]
+			: mTotal.visible) - ShownBefore(leaf, place.slot);
+		int32 index = place.index;
+		for (int slot = place.slot; slot < leaf->count && shownLeft > 0; slot++, index++) {
 			if (leaf->hidden[slot])
 				continue;
 			if (!visit(leaf->items[slot], index, visible, leaf->heights[slot]))
 				return;
 			visible++;
+			shownLeft--;
 		}
 	}
 }

@@ -2,6 +2,7 @@
 // worked out from scratch after every change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -99,6 +100,14 @@ void ExpectSame(const RowTree& tree, const Model& model)
 		return true;
 	});
 	ASSERT_EQ(walked, visible.size());
+	// From the middle on, and stopped by the visitor after three rows.
+	walked = visible.size() / 2;
+	tree.ForEachVisible(walked, [&](BListItem* row, int32, int32 visibleIndex, float) {
+		EXPECT_EQ(row, visible[walked]);
+		EXPECT_EQ(visibleIndex, static_cast<int32>(walked));
+		return ++walked < visible.size() / 2 + 3;
+	});
+	ASSERT_EQ(walked, std::min(visible.size(), visible.size() / 2 + 3));
 	ASSERT_EQ(tree.RowAt(-1), nullptr);
 	ASSERT_EQ(tree.RowAt(tree.CountRows()), nullptr);
 	ASSERT_EQ(tree.VisibleRowAt(tree.CountVisible()), nullptr);
