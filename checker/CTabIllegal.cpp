@@ -711,29 +711,27 @@ void CTabIllegal::Check_Supported(const char* path, BAppFileInfo* appInfo)
 }
 
 void CTabIllegal::FoundError(CListItem::eType type, const char* text, const char* path,
-	BBitmap* icon)
+	std::shared_ptr<BBitmap> icon)
 {
 	// The count follows the row: a stop between the test and the lock adds neither.
-	if (!ThreadGo() || !LockForChange()) {
-		CListItem::ReleaseIcon(icon);
+	if (!ThreadGo() || !LockForChange())
 		return;
-	}
 	mFindings++;
-	mList->AddListItem(type, text, path, icon);
+	mList->AddListItem(type, text, path, std::move(icon));
 	UnlockForChange();
 }
 
 // The picture of a finding depends on its source and the type alone (the
 // file manager's icon of a file is the icon of its type), so each is asked
 // for once a run and shared by every row that shows it.
-BBitmap* CTabIllegal::CachedIcon(char source, const char* type, BNodeInfo* info,
+std::shared_ptr<BBitmap> CTabIllegal::CachedIcon(char source, const char* type, BNodeInfo* info,
 	BAppFileInfo* appInfo)
 {
 	std::string key(1, source);
 	key += type;
 	auto known = mIconCache.find(key);
 	if (known != mIconCache.end())
-		return CListItem::AcquireIcon(known->second);
+		return known->second;
 
 	BBitmap* icon = new BBitmap(MICON_RECT, B_CMAP8);
 	bool found;
@@ -747,15 +745,11 @@ BBitmap* CTabIllegal::CachedIcon(char source, const char* type, BNodeInfo* info,
 	if (!found) {
 		delete icon;
 		icon = nullptr;
-	} else
-		icon = CListItem::SharedIcon(icon);
-	mIconCache[key] = icon;
-	return CListItem::AcquireIcon(icon);
+	}
+	return mIconCache[key] = CListItem::SharedIcon(icon);
 }
 
 void CTabIllegal::ReleaseIcons()
 {
-	for (auto& cached : mIconCache)
-		CListItem::ReleaseIcon(cached.second);
 	mIconCache.clear();
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -65,7 +66,8 @@ public:
 	void Check_Signature(char* type, const char* path, BNodeInfo* info, BAppFileInfo* appInfo);
 	void Check_Supported(const char* path, BAppFileInfo* appInfo);
 	const char* Check_Convert(char* type);
-	void FoundError(CListItem::eType type, const char* text, const char* path, BBitmap* icon);
+	void FoundError(CListItem::eType type, const char* text, const char* path,
+		std::shared_ptr<BBitmap> icon);
 
 	// The status text for these counts (what ShowState shows without a text).
 	static void StatusText(char* buffer, size_t size, int32 typeCount, int32 findings,
@@ -130,11 +132,12 @@ private:
 	std::array<BCheckBox*, 5> Options() const;
 	void ReleaseIcons();
 	// One icon per picture source and type for the run (shared with the list).
-	BBitmap* CachedIcon(char source, const char* type, BNodeInfo* info, BAppFileInfo* appInfo);
+	std::shared_ptr<BBitmap> CachedIcon(char source, const char* type, BNodeInfo* info,
+		BAppFileInfo* appInfo);
 
 	std::mutex mVolumeLock;
 	// Boxes of volumes unmounted during a run: off screen, deleted when the
 	// page turns idle, so a scan that holds one still holds a live box.
 	BList mRetiredVolumes;
-	std::map<std::string, BBitmap*> mIconCache;
+	std::map<std::string, std::shared_ptr<BBitmap>> mIconCache;
 };

@@ -112,66 +112,45 @@ BBitmap* MakeIcon(const IconTable& table)
 	return icon;
 }
 
-// Icons of rows: equal pictures are one bitmap, counted by its users.
+// Icons of rows: equal pictures are one bitmap, shared by the rows that show
+// it and freed with the last of them.
 class IconPool {
 public:
-	BBitmap* TakeOver(BBitmap* icon)
+	std::shared_ptr<BBitmap> TakeOver(BBitmap* icon)
 	{
-		std::lock_guard<std::mutex> guard(mLock);
-		auto known = mByBitmap.find(icon);
-		if (known != mByBitmap.end())
-			return icon;
 		std::string picture = Picture(icon);
+		std::lock_guard<std::mutex> guard(mLock);
 		auto same = mByPicture.find(picture);
 		if (same != mByPicture.end()) {
-			delete icon;
-			same->second->users++;
-			return same->second->bitmap;
+			if (std::shared_ptr<BBitmap> shared = same->second.lock()) {
+				if (shared.get() != icon)
+					delete icon;
+				return shared;
+			}
 		}
-		Entry* entry = new Entry{icon, 1, picture};
-		mByPicture[picture] = entry;
-		mByBitmap[icon] = entry;
-		return icon;
-	}
-
-	BBitmap* Acquire(BBitmap* icon)
-	{
-		std::lock_guard<std::mutex> guard(mLock);
-		auto known = mByBitmap.find(icon);
-		if (known != mByBitmap.end())
-			known->second->users++;
-		return icon;
-	}
-
-	// False for a bitmap the pool does not know.
-	bool Release(BBitmap* icon)
-	{
-		std::lock_guard<std::mutex> guard(mLock);
-		auto known = mByBitmap.find(icon);
-		if (known == mByBitmap.end())
-			return false;
-		Entry* entry = known->second;
-		if (--entry->users == 0) {
-			mByPicture.erase(entry->picture);
-			mByBitmap.erase(known);
-			delete entry->bitmap;
-			delete entry;
-		}
-		return true;
+		std::shared_ptr<BBitmap> shared(icon, [this](BBitmap* last) { Forget(last); });
+		mByPicture[picture] = shared;
+		return shared;
 	}
 
 	size_t Count()
 	{
 		std::lock_guard<std::mutex> guard(mLock);
-		return mByBitmap.size();
+		return mByPicture.size();
 	}
 
 private:
-	struct Entry {
-		BBitmap* bitmap;
-		int32 users;
-		std::string picture;
-	};
+	void Forget(BBitmap* icon)
+	{
+		{
+			std::lock_guard<std::mutex> guard(mLock);
+			// A new bitmap of the same picture may have taken the place.
+			auto known = mByPicture.find(Picture(icon));
+			if (known != mByPicture.end() && known->second.expired())
+				mByPicture.erase(known);
+		}
+		delete icon;
+	}
 
 	static std::string Picture(const BBitmap* icon)
 	{
@@ -185,14 +164,19 @@ private:
 	}
 
 	std::mutex mLock;
-	std::unordered_map<std::string, Entry*> mByPicture;
-	std::unordered_map<const BBitmap*, Entry*> mByBitmap;
+	std::unordered_map<std::string, std::weak_ptr<BBitmap>> mByPicture;
 };
 
 IconPool& Pool()
 {
 	static IconPool* pool = new IconPool;
 	return *pool;
+}
+
+// A built-in icon as a shared one that nothing frees.
+std::shared_ptr<BBitmap> Unowned(BBitmap* icon)
+{
+	return std::shared_ptr<BBitmap>(std::shared_ptr<BBitmap>(), icon);
 }
 
 bool IsBuiltIn(const BBitmap* icon)
@@ -225,10 +209,16 @@ const BFont* CListItem::mFont0 = nullptr;
 const BFont* CListItem::mFont1 = nullptr;
 
 CListItem::CListItem(eType type, const char* text, BBitmap* icon, uint32 outlineLevel)
+	: CListItem(type, text, SharedIcon(icon), outlineLevel)
+{
+}
+
+CListItem::CListItem(eType type, const char* text, std::shared_ptr<BBitmap> icon,
+	uint32 outlineLevel)
 	:
 	BListItem(outlineLevel, true),
 	mText(nullptr),
-	mIcon(nullptr),
+	mIcon(std::move(icon)),
 	mType(type),
 	mCount(0)
 {
@@ -236,22 +226,21 @@ CListItem::CListItem(eType type, const char* text, BBitmap* icon, uint32 outline
 	mText = new char[length + 1];
 	std::memcpy(mText, text, length + 1);
 
-	if (icon != nullptr)
-		mIcon = SharedIcon(icon);
-	else if (type == eMimeType)
-		mIcon = mIconFileG;
+	if (mIcon != nullptr)
+		return;
+	if (type == eMimeType)
+		mIcon = Unowned(mIconFileG);
 	else if (type == eFile)
-		mIcon = mIconFile;
+		mIcon = Unowned(mIconFile);
 	else if (type == eApplSignature)
-		mIcon = mIconAppl;
+		mIcon = Unowned(mIconAppl);
 	else if (type == eApplSupportedType)
-		mIcon = mIconApplG;
+		mIcon = Unowned(mIconApplG);
 }
 
 CListItem::~CListItem()
 {
 	delete[] mText;
-	ReleaseIcon(mIcon);
 }
 
 void CListItem::SetUp()
@@ -271,26 +260,13 @@ void CListItem::SetUp()
 	mHeight1 = RowHeight(mFont1, &mBase1);
 }
 
-BBitmap* CListItem::SharedIcon(BBitmap* icon)
+std::shared_ptr<BBitmap> CListItem::SharedIcon(BBitmap* icon)
 {
-	if (icon == nullptr || IsBuiltIn(icon))
-		return icon;
+	if (icon == nullptr)
+		return nullptr;
+	if (IsBuiltIn(icon))
+		return Unowned(icon);
 	return Pool().TakeOver(icon);
-}
-
-BBitmap* CListItem::AcquireIcon(BBitmap* icon)
-{
-	if (icon == nullptr || IsBuiltIn(icon))
-		return icon;
-	return Pool().Acquire(icon);
-}
-
-void CListItem::ReleaseIcon(BBitmap* icon)
-{
-	if (icon == nullptr || IsBuiltIn(icon))
-		return;
-	if (!Pool().Release(icon))
-		delete icon;
 }
 
 size_t CListItem::CountSharedIcons()
@@ -325,7 +301,7 @@ void CListItem::DrawItem(BView* owner, BRect frame, bool)
 	}
 	if (mIcon != nullptr) {
 		owner->SetDrawingMode(B_OP_OVER);
-		owner->DrawBitmapAsync(mIcon, BPoint(frame.left + 1, frame.top + 1));
+		owner->DrawBitmapAsync(mIcon.get(), BPoint(frame.left + 1, frame.top + 1));
 		owner->SetDrawingMode(B_OP_COPY);
 	}
 	owner->SetViewColor(RGB_WHITE);

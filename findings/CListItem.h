@@ -4,6 +4,7 @@
 // and 16 by 16 icon. The class also keeps what all rows share: the four
 // built-in icons and the metrics of the two levels.
 #include <cstddef>
+#include <memory>
 
 #include "platform/interface/BListItem.h"
 #include "platform/support/SupportDefs.h"
@@ -27,31 +28,28 @@ public:
 	// built-in one. Icons are shared: a picture equal to one already in use
 	// is freed and the one in use is taken instead.
 	CListItem(eType type, const char* text, BBitmap* icon, uint32 outlineLevel);
+	// The same with an icon shared already (SharedIcon).
+	CListItem(eType type, const char* text, std::shared_ptr<BBitmap> icon, uint32 outlineLevel);
 	~CListItem() override;
 
 	// Builds the shared icons (once) and the fonts and metrics (every call).
 	static void SetUp();
-	// Icons of rows are counted references to one bitmap per picture; the
-	// four built-in icons are never freed. All three are thread-safe.
-	// Takes over the icon and gives a reference to the shared bitmap with the
-	// same pixels (the icon itself, or the icon is freed).
-	static BBitmap* SharedIcon(BBitmap* icon);
-	// One more reference to a shared icon.
-	static BBitmap* AcquireIcon(BBitmap* icon);
-	// Gives up a reference (or frees an icon that was never shared).
-	static void ReleaseIcon(BBitmap* icon);
+	// Takes over the icon and gives the one bitmap in use with the same
+	// pixels (the icon itself, or the icon is freed); the last row that shows
+	// a picture frees it. Thread-safe. The four built-in icons are never freed.
+	static std::shared_ptr<BBitmap> SharedIcon(BBitmap* icon);
 	// The number of distinct shared pictures in use.
 	static size_t CountSharedIcons();
 
 	const char* Text() const { return mText; }
 	eType Type() const { return mType; }
-	BBitmap* Icon() const { return mIcon; }
+	BBitmap* Icon() const { return mIcon.get(); }
 
 	void DrawItem(BView* owner, BRect frame, bool complete = false) override;
 	void Update(BView* owner, const BFont* font) override;
 
 	char* mText;
-	BBitmap* mIcon;
+	std::shared_ptr<BBitmap> mIcon;
 	eType mType;
 	uint32 mCount;
 

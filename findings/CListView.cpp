@@ -1,10 +1,8 @@
 #include "findings/CListView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
-
-#include <ext/pb_ds/assoc_container.hpp>
-#include <ext/pb_ds/tree_policy.hpp>
 
 #include "common/Constants.h"
 #include "platform/app/AppDefs.h"
@@ -22,40 +20,67 @@
 #include "platform/storage/BMimeType.h"
 #include "platform/support/TypeConstants.h"
 
-// The rows of one group: its group row, and the texts of its detail rows in
-// byte order (equal texts newest first), counted so that a text's place among
-// them is found in O(log n).
+// The rows of one group: its group row, its detail rows (the mCount rows
+// after it, in byte order of their texts, equal texts newest first) and where
+// the last one went, from where the next one is looked for.
 class CListView::GroupRows {
 public:
 	explicit GroupRows(CListItem* row) : mRow(row) {}
 
 	CListItem* Row() const { return mRow; }
 
-	// The number of rows whose text is smaller: where a new row goes.
-	int32 PlaceOf(const char* text) const { return int32(mTexts.order_of_key(Key{text, 0})); }
-	void Add(const char* text) { mTexts.insert(Key{text, ++mAdded}); }
+	// The number of the group's rows whose text is smaller: where a new
+	// row goes. The group row is at the full index first - 1.
+	int32 PlaceOf(const CListView& list, int32 first, const char* text) const
+	{
+		auto less = [&](int32 at) {
+			return std::strcmp(list.FullListItemAt(first + at)->Text(), text) < 0;
+		};
+		// Galloping away from the last place for a few steps, then halving
+		// what is left through the row index: the answer lies in [low, high].
+		const int32 count = int32(mRow->mCount);
+		int32 low = 0;
+		int32 high = count;
+		int32 step = 1;
+		if (mLast < count && less(mLast)) {
+			low = mLast + 1;
+			for (; low < high && step <= GALLOP_LIMIT; step *= 2) {
+				const int32 probe = std::min(low + step - 1, high - 1);
+				if (!less(probe)) {
+					high = probe;
+					break;
+				}
+				low = probe + 1;
+			}
+		} else {
+			high = std::min(mLast, count);
+			for (; low < high && step <= GALLOP_LIMIT; step *= 2) {
+				const int32 probe = std::max(high - step, low);
+				if (less(probe)) {
+					low = probe + 1;
+					break;
+				}
+				high = probe;
+			}
+		}
+		return list.mRows.PartitionPoint(first + low, first + high, [text](const BListItem* row) {
+			return std::strcmp(static_cast<const CListItem*>(row)->Text(), text) < 0;
+		}) - first;
+	}
+	// A row went in at that place.
+	void Added(int32 place)
+	{
+		mRow->mCount++;
+		mLast = place + 1;
+	}
 
 private:
-	// Equal texts are told apart by when they came; the later one sorts first.
-	struct Key {
-		const char* text;
-		uint64 added;
-	};
-	struct KeyLess {
-		bool operator()(const Key& a, const Key& b) const
-		{
-			int order = std::strcmp(a.text, b.text);
-			if (order != 0)
-				return order < 0;
-			return (a.added == 0 ? 0 : ~a.added) < (b.added == 0 ? 0 : ~b.added);
-		}
-	};
-	typedef __gnu_pbds::tree<Key, __gnu_pbds::null_type, KeyLess, __gnu_pbds::rb_tree_tag,
-		__gnu_pbds::tree_order_statistics_node_update> Texts;
+	// How far the search gallops before it halves what is left: findings
+	// of one folder land within a few dozen rows of each other.
+	static constexpr int32 GALLOP_LIMIT = 64;
 
 	CListItem* mRow;
-	Texts mTexts;
-	uint64 mAdded = 0;
+	int32 mLast = 0;
 };
 
 namespace {
@@ -107,36 +132,76 @@ CListView::~CListView()
 void CListView::AddListItem(CListItem::eType type, const char* mimeType, const char* path,
 	BBitmap* icon)
 {
-	auto next = mGroups.lower_bound(mimeType);
-	GroupRows* rows;
-	int32 groupIndex;
-	if (next != mGroups.end() && std::strcmp(next->first, mimeType) == 0) {
-		rows = next->second.get();
-		groupIndex = FullListIndexOf(rows->Row());
-	} else {
-		groupIndex = next == mGroups.end() ? FullListCountItems()
-			: FullListIndexOf(next->second->Row());
-		mTypeCount++;
-		BBitmap* groupIcon = new BBitmap(MICON_RECT, B_CMAP8);
-		if (BMimeType(mimeType).GetIcon(groupIcon, B_MINI_ICON) != B_OK) {
-			delete groupIcon;
-			groupIcon = nullptr;
-		}
-		CListItem* group = new CListItem(CListItem::eMimeType, mimeType, groupIcon, 0);
-		AddItem(group, groupIndex);
-		Collapse(group);
-		rows = mGroups.emplace_hint(next, group->Text(), new GroupRows(group))->second.get();
-	}
+	AddListItem(type, mimeType, path, CListItem::SharedIcon(icon));
+}
 
+void CListView::AddListItem(CListItem::eType type, const char* mimeType, const char* path,
+	std::shared_ptr<BBitmap> icon)
+{
+	GroupRows* group = File(Finding{type, mimeType, path, std::move(icon)}, nullptr);
+	InvalidateItem(IndexOf(group->Row()));
+}
+
+void CListView::AddListItems(const std::vector<Finding>& findings)
+{
+	// In the order of their texts, equal ones in the order they came: each
+	// group is looked up once and each place is found near the one before.
+	// Each is still placed before the equal texts filed before it, so the
+	// rows are those of filing them one by one.
+	std::vector<const Finding*> sorted;
+	sorted.reserve(findings.size());
+	for (const Finding& finding : findings)
+		sorted.push_back(&finding);
+	std::stable_sort(sorted.begin(), sorted.end(), [](const Finding* a, const Finding* b) {
+		const int order = std::strcmp(a->mimeType.c_str(), b->mimeType.c_str());
+		return order != 0 ? order < 0 : std::strcmp(a->path.c_str(), b->path.c_str()) < 0;
+	});
+	GroupRows* group = nullptr;
+	for (const Finding* finding : sorted) {
+		GroupRows* filed = File(*finding, group);
+		if (group != nullptr && filed != group)
+			InvalidateItem(IndexOf(group->Row()));
+		group = filed;
+	}
+	if (group != nullptr)
+		InvalidateItem(IndexOf(group->Row()));
+}
+
+CListView::GroupRows* CListView::File(const Finding& finding, GroupRows* group)
+{
+	int32 groupIndex;
+	if (group != nullptr && finding.mimeType == group->Row()->Text())
+		groupIndex = FullListIndexOf(group->Row());
+	else
+		group = FindOrMakeGroup(finding.mimeType.c_str(), &groupIndex);
 	// The group's rows are in byte order: the new one goes before the first
 	// row whose text is not smaller, so before equal ones.
-	CListItem* group = rows->Row();
-	int32 place = groupIndex + 1 + rows->PlaceOf(path);
-	group->mCount++;
-	InvalidateItem(IndexOf(group));
-	CListItem* row = new CListItem(type, path, icon, 1);
-	AddItem(row, place);
-	rows->Add(row->Text());
+	const int32 place = group->PlaceOf(*this, groupIndex + 1, finding.path.c_str());
+	AddItem(new CListItem(finding.type, finding.path.c_str(), finding.icon, 1),
+		groupIndex + 1 + place);
+	group->Added(place);
+	return group;
+}
+
+CListView::GroupRows* CListView::FindOrMakeGroup(const char* mimeType, int32* groupIndex)
+{
+	auto next = mGroups.lower_bound(mimeType);
+	if (next != mGroups.end() && std::strcmp(next->first, mimeType) == 0) {
+		*groupIndex = FullListIndexOf(next->second->Row());
+		return next->second.get();
+	}
+	*groupIndex = next == mGroups.end() ? FullListCountItems()
+		: FullListIndexOf(next->second->Row());
+	mTypeCount++;
+	BBitmap* groupIcon = new BBitmap(MICON_RECT, B_CMAP8);
+	if (BMimeType(mimeType).GetIcon(groupIcon, B_MINI_ICON) != B_OK) {
+		delete groupIcon;
+		groupIcon = nullptr;
+	}
+	CListItem* row = new CListItem(CListItem::eMimeType, mimeType, groupIcon, 0);
+	AddItem(row, *groupIndex);
+	Collapse(row);
+	return mGroups.emplace_hint(next, row->Text(), new GroupRows(row))->second.get();
 }
 
 void CListView::SelectionChanged()

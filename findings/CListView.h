@@ -4,11 +4,15 @@
 // a context menu that copies, opens the folder or edits the file's type.
 //
 // Filing a finding costs well below linear time: an index from group text to
-// group row gives the group, and an order-statistics tree of the group's row
-// texts the place, in O(log n) whatever order the findings come in.
+// group row gives the group, and a search through the group's rows from the
+// place of the group's last finding gives the place: O(log d) for a place d
+// rows away, so findings that come folder by folder cost little, and
+// O(log n) at worst.
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "findings/CListItem.h"
 #include "platform/interface/BOutlineListView.h"
@@ -24,6 +28,19 @@ public:
 
 	// Files one finding; takes over the icon (may be null).
 	void AddListItem(CListItem::eType type, const char* mimeType, const char* path, BBitmap* icon);
+	void AddListItem(CListItem::eType type, const char* mimeType, const char* path,
+		std::shared_ptr<BBitmap> icon);
+
+	// A finding on its way into the list.
+	struct Finding {
+		CListItem::eType type;
+		std::string mimeType;
+		std::string path;
+		std::shared_ptr<BBitmap> icon;   // null: the kind's own
+	};
+	// Files many findings at once: the rows end as if each had been filed
+	// by AddListItem in turn, and each group touched is redrawn once.
+	void AddListItems(const std::vector<Finding>& findings);
 
 	void MouseDown(BPoint where) override;
 	void MouseUp(BPoint where) override;
@@ -59,6 +76,9 @@ public:
 	CListItem* mDragItem;
 
 private:
+	// Files a finding into its group (made if new), without redrawing.
+	GroupRows* File(const Finding& finding, GroupRows* group);
+	GroupRows* FindOrMakeGroup(const char* mimeType, int32* groupIndex);
 	void StartDrag(CListItem* item);
 	static void SendRefs(const char* signature, const char* path, bool launch);
 

@@ -197,6 +197,13 @@ int32 RowTree::ShownBefore(const Leaf* leaf, int slot)
 	return shown;
 }
 
+const BListItem* RowTree::FirstItem(const Node* node)
+{
+	while (!node->leaf)
+		node = static_cast<const Inner*>(node)->children[0];
+	return static_cast<const Leaf*>(node)->items[0];
+}
+
 RowTree::Place RowTree::PlaceOf(const Leaf* leaf, int slot, bool prefix) const
 {
 	Place place;

@@ -9,6 +9,7 @@
 // A row is visible when every superitem above it (the nearest row before it
 // of a smaller outline level, and so on) is expanded. A flat index (the plain
 // list view) ignores outline levels: every row is visible.
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/support/SupportDefs.h"
@@ -79,6 +80,13 @@ public:
 	template <typename Visit>
 	void ForEachVisible(int32 fromVisible, Visit visit) const;
 
+	// For rows from..to - 1 (full indexes) ordered so that those for which
+	// before(item) holds come first: the index of the first row for which it
+	// does not, to when it holds for all. One descent, halving the children
+	// of each node by their first rows: O(log n) calls of before.
+	template <typename Before>
+	int32 PartitionPoint(int32 from, int32 to, Before before) const;
+
 	static constexpr int CAPACITY = 64;
 
 	struct Summary {
@@ -145,6 +153,7 @@ private:
 	Place PlaceOf(const Leaf* leaf, int slot, bool prefix = false) const;
 	static void AddLeafPrefix(const Leaf* leaf, int slot, Place* place);
 	static int32 ShownBefore(const Leaf* leaf, int slot);
+	static const BListItem* FirstItem(const Node* node);
 	static Summary Summarize(const Node* node);
 	void RefreshUp(Node* node);
 	void GrowUp(Node* node, float height, bool shown, uint32 level);
@@ -195,4 +204,58 @@ void RowTree::ForEachVisible(int32 fromVisible, Visit visit) const
 			shownLeft--;
 		}
 	}
+}
+
+template <typename Before>
+int32 RowTree::PartitionPoint(int32 from, int32 to, Before before) const
+{
+	from = std::max(from, int32(0));
+	to = std::min(to, mTotal.rows);
+	if (from >= to)
+		return from;
+	// The answer lies in [low, high]; each node narrows it to one child: the
+	// last child in range whose first row is still before.
+	int32 low = from;
+	int32 high = to;
+	int32 offset = 0;
+	const Node* node = mRoot;
+	while (!node->leaf) {
+		const Inner* inner = static_cast<const Inner*>(node);
+		int first = 0;
+		while (offset + inner->rows[first] <= low) {
+			offset += inner->rows[first];
+			first++;
+		}
+		int32 starts[CAPACITY + 1];
+		starts[first] = offset;
+		int last = first;
+		while (last + 1 < inner->count && starts[last] + inner->rows[last] < high) {
+			starts[last + 1] = starts[last] + inner->rows[last];
+			last++;
+		}
+		starts[last + 1] = starts[last] + inner->rows[last];
+		int chosen = first;
+		for (int upper = last; chosen < upper;) {
+			const int middle = (chosen + upper + 1) / 2;
+			if (before(FirstItem(inner->children[middle])))
+				chosen = middle;
+			else
+				upper = middle - 1;
+		}
+		low = std::max(low, starts[chosen]);
+		high = std::min(high, starts[chosen + 1]);
+		offset = starts[chosen];
+		node = inner->children[chosen];
+	}
+	const Leaf* leaf = static_cast<const Leaf*>(node);
+	int32 lowSlot = low - offset;
+	int32 highSlot = high - offset;
+	while (lowSlot < highSlot) {
+		const int32 middle = lowSlot + (highSlot - lowSlot) / 2;
+		if (before(leaf->items[middle]))
+			lowSlot = middle + 1;
+		else
+			highSlot = middle;
+	}
+	return offset + lowSlot;
 }

@@ -1,5 +1,6 @@
 // The findings rows and list: filing against a plain model of the list's
 // rules, the info texts, the icons and their sharing, drawing, the menu.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -140,6 +141,49 @@ TEST(FindingsList, FilesLikeTheWalkingRuleForEveryOrderOfFindings)
 	EXPECT_EQ(list.mTypeCount, 1);
 }
 
+// Findings that come folder by folder (runs of rising or falling paths, as a
+// walk gives them), filed one by one and in batches of every size: the rows
+// are those of the walking rule either way.
+TEST(FindingsList, BatchesAndWalkOrderFileLikeTheWalkingRule)
+{
+	const char* types[] = {"image/jpeg", "image/JPEG", "<file type missing>", "text/x-b"};
+	std::mt19937 random(11);
+	std::vector<CListView::Finding> findings;
+	for (int run = 0; run < 200; run++) {
+		const std::string folder = "/f" + std::to_string(random() % 40) + "/";
+		const bool rising = random() % 2 == 0;
+		const int length = 1 + int(random() % 40);
+		const int from = int(random() % 100);
+		for (int i = 0; i < length; i++) {
+			const int name = rising ? from + i : from - i;
+			// Now and then a finding again, of another kind.
+			const int kind = 1 + int(random() % 3);
+			findings.push_back({CListItem::eType(kind), types[random() % 4],
+				folder + std::to_string(name % 7 == 0 ? from : name), nullptr});
+		}
+	}
+	std::vector<ModelRow> model;
+	for (const CListView::Finding& finding : findings)
+		ModelAdd(model, finding.type, finding.mimeType, finding.path);
+
+	CListView oneByOne(ListFrame(), nullptr);
+	for (const CListView::Finding& finding : findings) {
+		oneByOne.AddListItem(finding.type, finding.mimeType.c_str(), finding.path.c_str(),
+			finding.icon);
+	}
+	ExpectSameRows(oneByOne, model);
+
+	CListView batched(ListFrame(), nullptr);
+	for (size_t at = 0; at < findings.size();) {
+		const size_t size = std::min(findings.size() - at, size_t(random() % 300));
+		batched.AddListItems(std::vector<CListView::Finding>(findings.begin() + at,
+			findings.begin() + at + size));
+		at += size;
+	}
+	ExpectSameRows(batched, model);
+	EXPECT_EQ(batched.CountItems(), batched.mTypeCount);
+}
+
 TEST(FindingsList, GroupsAndRowsInByteOrder)
 {
 	CListView list(ListFrame(), nullptr);
@@ -258,7 +302,7 @@ TEST(FindingsRow, BuiltInIconsAreOursAndShared)
 	};
 	for (const Case& c : cases) {
 		CListItem* row = new CListItem(c.kind, "/x", nullptr, 1);
-		EXPECT_EQ(row->mIcon, c.icon);
+		EXPECT_EQ(row->Icon(), c.icon);
 		delete row;
 	}
 	EXPECT_EQ(CListItem::mIconFile->ColorSpace(), B_CMAP8);
