@@ -1,16 +1,19 @@
 #include "registered/CRegistryUpdate.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
 #include "common/CAppFiles.h"
 #include "ftp/CFtp.h"
+#include "platform/net/CHttpsFetch.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BFile.h"
 #include "platform/storage/TempFile.h"
 #include "platform/support/parsedate.h"
+#include "registered/CRegistryXml.h"
 #include "settings/CPrefs.h"
 
 namespace {
@@ -18,6 +21,11 @@ namespace {
 const char* const ARCHIVE = "in-notes/iana/assignments/media-types/";
 const char* const NOT_A_SUBTYPE = "#text#";
 const char* const OUTPUT_NAME = "mimetypes";
+// The validators of the last list that came over HTTPS, beside it.
+const char* const VALIDATORS_NAME = "mimetypes.http";
+const char* const ETAG_FIELD = "ETag: ";
+const char* const LAST_MODIFIED_FIELD = "Last-Modified: ";
+const size_t MAX_VALIDATORS = 4096;
 const char* const FALLBACK_FOLDER = "Media-Types";
 const char* const ANONYMOUS_USER = "anonymous";
 const int32 DATE_LENGTH = 12;
@@ -108,6 +116,50 @@ bool ReplaceFile(BDirectory* dir, const char* name, const BString& text)
 	return true;
 }
 
+// The value of one "Field: value" line of the text, or empty.
+BString FieldOf(const BString& text, const char* field)
+{
+	BString value;
+	for (int32 start = 0; start < text.Length();) {
+		int32 end = text.FindFirst('\n', start);
+		if (end < 0)
+			end = text.Length();
+		const int32 length = static_cast<int32>(strlen(field));
+		if (strncmp(text.String() + start, field, length) == 0)
+			return text.CopyInto(value, start + length, end - start - length);
+		start = end + 1;
+	}
+	return value;
+}
+
+// What the server said of the list we have, when we have it: the
+// validators are worth nothing without the list they belong to.
+BString ReadValidators(const BDirectory* dir)
+{
+	BString text;
+	BFile list(dir, OUTPUT_NAME, B_READ_ONLY);
+	BFile file(dir, VALIDATORS_NAME, B_READ_ONLY);
+	if (list.InitCheck() != B_OK || file.InitCheck() != B_OK)
+		return text;
+	char buffer[MAX_VALIDATORS];
+	const ssize_t size = file.Read(buffer, sizeof(buffer));
+	if (size > 0)
+		text.SetTo(buffer, static_cast<int32>(size));
+	return text;
+}
+
+// Beside a list from HTTPS its validators; beside any other list none.
+void WriteValidators(BDirectory* dir, const CHttpsFetch* fetch)
+{
+	BString text;
+	if (fetch != nullptr && !fetch->ETag().IsEmpty())
+		text << ETAG_FIELD << fetch->ETag() << "\n";
+	if (fetch != nullptr && !fetch->LastModified().IsEmpty())
+		text << LAST_MODIFIED_FIELD << fetch->LastModified() << "\n";
+	if (text.IsEmpty() || !ReplaceFile(dir, VALIDATORS_NAME, text))
+		BEntry(dir, VALIDATORS_NAME).Remove();
+}
+
 }
 
 CRegistryUpdate::CRegistryUpdate(const char* host, const char* user, const char* password,
@@ -123,8 +175,29 @@ CRegistryUpdate CRegistryUpdate::FromSettings(TGo go, std::atomic<int32>* foundT
 {
 	const BString host = SettingString(UPD_IANA_HOST_KEY, IANA_HOST);
 	const BString password = SettingString(UPD_IANA_PASSWORD_KEY, ANONYMOUS_PASSWORD);
-	return CRegistryUpdate(host.String(), ANONYMOUS_USER, password.String(), std::move(go),
+	CRegistryUpdate update(host.String(), ANONYMOUS_USER, password.String(), std::move(go),
 		foundTop, foundSub);
+	update.SetUrl(SettingString(UPD_IANA_URL_KEY, IANA_URL).String());
+	// A source we do not know is the default.
+	TSource source = SOURCE_AUTO;
+	if (ParseSource(SettingString(UPD_IANA_SOURCE_KEY, IANA_SOURCE).String(), &source))
+		update.SetSource(source);
+	return update;
+}
+
+bool CRegistryUpdate::ParseSource(const char* text, TSource* source)
+{
+	const struct {
+		const char* name;
+		TSource source;
+	} sources[] = {{"auto", SOURCE_AUTO}, {"https", SOURCE_HTTPS}, {"ftp", SOURCE_FTP}};
+	for (const auto& known : sources) {
+		if (text != nullptr && strcmp(text, known.name) == 0) {
+			*source = known.source;
+			return true;
+		}
+	}
+	return false;
 }
 
 void CRegistryUpdate::GetFtpDate(BString* field)
@@ -144,12 +217,72 @@ void CRegistryUpdate::GetFtpDate(BString* field)
 int32 CRegistryUpdate::Run()
 {
 	mWritten = false;
+	mUpToDate = false;
+	mFtpTried = false;
+	mStopped = false;
+	mDelivered = SOURCE_NONE;
+	mHttpsFailure = "";
+	if (mSource != SOURCE_FTP && RunHttps()) {
+		mDelivered = SOURCE_HTTPS;
+	} else if (mSource != SOURCE_HTTPS && mGo()) {
+		mFtpTried = true;
+		if (RunFtp())
+			mDelivered = SOURCE_FTP;
+	}
+	// A run cut short by a stop is no failure.
+	mStopped = mDelivered == SOURCE_NONE && !mGo();
+	return mDelivered != SOURCE_NONE || mStopped ? 0 : -1;
+}
+
+bool CRegistryUpdate::RunHttps()
+{
+	BDirectory dir;
+	if (!OutputFolder(&dir)) {
+		mHttpsFailure = "there is no folder to keep the list in";
+		return false;
+	}
+	CHttpsFetch fetch(mUrl.String());
+	fetch.SetGo(mGo);
+	fetch.SetLimits(mHttpsLimits);
+	const BString validators = ReadValidators(&dir);
+	fetch.SetValidators(FieldOf(validators, ETAG_FIELD).String(),
+		FieldOf(validators, LAST_MODIFIED_FIELD).String());
+	Store(mFoundTop, 0);
+	Store(mFoundSub, 0);
+	CRegistryXml xml(mFoundTop, mFoundSub);
+	const CHttpsFetch::TResult result = fetch.Run([&](const char* data, size_t size) {
+		return xml.Add(data, size) && mGo();
+	});
+	if (!mGo() || result == CHttpsFetch::FETCH_STOPPED)
+		return false;
+	if (result == CHttpsFetch::FETCH_NOT_MODIFIED) {
+		mUpToDate = true;
+		return true;
+	}
+	if (result == CHttpsFetch::FETCH_FAILED) {
+		mHttpsFailure = fetch.Failure().IsEmpty() ? xml.Failure() : fetch.Failure();
+		return false;
+	}
+	if (!xml.Finish()) {
+		mHttpsFailure = xml.Failure();
+		return false;
+	}
+	if (!ReplaceFile(&dir, OUTPUT_NAME, xml.Text())) {
+		mHttpsFailure = "the list could not be written";
+		return false;
+	}
+	mWritten = true;
+	WriteValidators(&dir, &fetch);
+	return true;
+}
+
+bool CRegistryUpdate::RunFtp()
+{
 	CFtp ftp;
 	ftp.SetGo(mGo);
 	ftp.SetTimeLimit(mTimeLimit);
-	// A log-in cut short by a stop is no failure to connect.
 	if (ftp.Connect(mHost.String(), mUser.String(), mPassword.String(), mPassive) != 0)
-		return mGo() ? -1 : 0;
+		return false;
 	Store(mFoundTop, 0);
 	Store(mFoundSub, 0);
 	// Only a complete walk may replace the stored list; without the archive
@@ -160,12 +293,41 @@ int32 CRegistryUpdate::Run()
 		&& WalkArchive(ftp, listing, &output);
 	// A stopped run writes nothing and says no goodbye.
 	if (!mGo())
-		return 0;
+		return false;
 	complete = complete && ftp.Connected();
 	ftp.Disconnect();
-	if (complete)
-		mWritten = WriteOutput(output);
-	return 0;
+	BDirectory dir;
+	if (!complete || !OutputFolder(&dir) || !ReplaceFile(&dir, OUTPUT_NAME, output))
+		return false;
+	mWritten = true;
+	WriteValidators(&dir, nullptr);
+	return true;
+}
+
+BString CRegistryUpdate::Report() const
+{
+	BString report;
+	if (mStopped)
+		return report;
+	BString https;
+	if (!mHttpsFailure.IsEmpty())
+		https << "HTTPS: " << mHttpsFailure;
+	if (mUpToDate) {
+		report << "up to date at " << CHttpsFetch(mUrl.String()).Host();
+	} else if (mDelivered == SOURCE_HTTPS) {
+		report << "from " << CHttpsFetch(mUrl.String()).Host() << " over HTTPS";
+	} else if (mDelivered == SOURCE_FTP) {
+		report << "from " << mHost << " over FTP";
+		if (!https.IsEmpty())
+			report << " (" << https << ")";
+	} else if (mFtpTried) {
+		report << "Can't connect to Server!";
+		if (!https.IsEmpty())
+			report << " (" << https << ")";
+	} else if (!https.IsEmpty()) {
+		report << "HTTPS update failed: " << mHttpsFailure;
+	}
+	return report;
 }
 
 bool CRegistryUpdate::WalkArchive(CFtp& ftp, const BString& listing, BString* output)
@@ -204,17 +366,13 @@ void CRegistryUpdate::AddSubtypes(const BString& listing, BString* output)
 	});
 }
 
-bool CRegistryUpdate::WriteOutput(const BString& text)
+bool CRegistryUpdate::OutputFolder(BDirectory* dir) const
 {
-	BDirectory dir;
-	if (!mOutputFolder.IsEmpty()) {
-		if (dir.SetTo(mOutputFolder.String()) != B_OK)
-			return false;
-	} else if (GPrefsMain == nullptr || GPrefsMain->SettingsDir(&dir) != 0) {
-		BEntry fallback;
-		if (GAppFiles == nullptr || GAppFiles->AppDir(&fallback, FALLBACK_FOLDER) != B_OK
-			|| dir.SetTo(&fallback) != B_OK)
-			return false;
-	}
-	return ReplaceFile(&dir, OUTPUT_NAME, text);
+	if (!mOutputFolder.IsEmpty())
+		return dir->SetTo(mOutputFolder.String()) == B_OK;
+	if (GPrefsMain != nullptr && GPrefsMain->SettingsDir(dir) == 0)
+		return true;
+	BEntry fallback;
+	return GAppFiles != nullptr && GAppFiles->AppDir(&fallback, FALLBACK_FOLDER) == B_OK
+		&& dir->SetTo(&fallback) == B_OK;
 }

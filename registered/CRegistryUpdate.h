@@ -1,59 +1,94 @@
 #pragma once
-// One update of the registered type list from IANA's FTP archive: logs in,
-// lists the archive and each type's folder, and writes the "mimetypes" file.
+// One update of the registered type list from IANA: the XML registry over
+// HTTPS first, IANA's FTP archive as the fallback (or either alone), into the
+// "mimetypes" file. A worker object without views: the page's "Get" thread
+// and the command line both run it.
 #include <atomic>
 #include <functional>
 
+#include "platform/net/CHttpsFetch.h"
 #include "platform/support/BString.h"
 #include "platform/support/SupportDefs.h"
 
+class BDirectory;
 class CFtp;
 
-// Built-in defaults of the settings "UPD:IANA: Host" and "UPD:IANA: Password".
+// Built-in defaults of the settings "UPD:IANA: ...".
 inline constexpr const char* IANA_HOST = "ftp.iana.org";
 inline constexpr const char* ANONYMOUS_PASSWORD = "ftp@x.invalid";
+inline constexpr const char* IANA_URL = "https://www.iana.org/assignments/media-types/media-types.xml";
+inline constexpr const char* IANA_SOURCE = "auto";
 inline constexpr const char* UPD_IANA_HOST_KEY = "UPD:IANA: Host";
 inline constexpr const char* UPD_IANA_PASSWORD_KEY = "UPD:IANA: Password";
+inline constexpr const char* UPD_IANA_URL_KEY = "UPD:IANA: URL";
+inline constexpr const char* UPD_IANA_SOURCE_KEY = "UPD:IANA: Source";
 
 class CRegistryUpdate {
 public:
 	// True while the run may go on.
 	typedef std::function<bool()> TGo;
 
-	// host may carry ":port". The counters are set to 0 after the log-in and
-	// counted up while the listings are walked.
+	enum TSource {
+		SOURCE_AUTO,	// HTTPS, then FTP when HTTPS fails
+		SOURCE_HTTPS,
+		SOURCE_FTP,
+		SOURCE_NONE		// no list came (Delivered only)
+	};
+
+	// host may carry ":port". The counters are set to 0 when a source starts
+	// and counted up while its list is read. Source auto, IANA's address.
 	CRegistryUpdate(const char* host, const char* user, const char* password, TGo go,
 		std::atomic<int32>* foundTop, std::atomic<int32>* foundSub);
-	// The host and password from the main settings store, else the defaults;
-	// the user "anonymous".
+	// The host, password, address and source from the main settings store,
+	// else the defaults; the user "anonymous".
 	static CRegistryUpdate FromSettings(TGo go, std::atomic<int32>* foundTop,
 		std::atomic<int32>* foundSub);
 
+	// "auto", "https" or "ftp"; false for anything else.
+	static bool ParseSource(const char* text, TSource* source);
+
+	// For this run, whatever the settings say.
+	void SetSource(TSource source) { mSource = source; }
+	void SetUrl(const char* url) { mUrl = url; }
 	// The folder "mimetypes" goes to; by default the settings folder, else
 	// "Media-Types" beside the program.
 	void SetOutputFolder(const char* path) { mOutputFolder = path; }
 	// Passive data connections unless told otherwise.
 	void SetPassive(bool passive) { mPassive = passive; }
+	// The FTP client's limit of each wait.
 	void SetTimeLimit(bigtime_t limit) { mTimeLimit = limit; }
+	void SetHttpsLimits(const CHttpsFetch::TLimits& limits) { mHttpsLimits = limits; }
 
-	// 0 when it logged in (or was stopped while logging in), -1 when the
-	// log-in failed. The file is replaced only by a complete list; a stopped
-	// or broken run leaves the old one.
+	// 0 when the list was renewed, found up to date, or the run was stopped;
+	// -1 when no source gave a list. The file is replaced only by a complete
+	// list; a stopped or failed run leaves the old one byte for byte.
 	int32 Run();
 	// Whether the last Run wrote the file.
 	bool Written() const { return mWritten; }
+	// Where the last list came from.
+	TSource Delivered() const { return mDelivered; }
+	// The server said the list we have is current.
+	bool UpToDate() const { return mUpToDate; }
+	// Why HTTPS failed in the last run, in plain words; empty when it did not.
+	const BString& HttpsFailure() const { return mHttpsFailure; }
+	// The end of the status line after a run that was not stopped: where the
+	// list came from, or why every source tried failed.
+	BString Report() const;
 
 	// A 12-character listing date into "|" and the date ("|2000-09-11",
 	// "|????-??-??"), in place.
 	static void GetFtpDate(BString* field);
 
 private:
+	// Each source: whether it left a current list.
+	bool RunHttps();
+	bool RunFtp();
 	// Appends each type of the archive's listing with its subtypes; whether
 	// at least one type was found and every type folder entered was listed.
 	bool WalkArchive(CFtp& ftp, const BString& listing, BString* output);
 	void AddSubtypes(const BString& listing, BString* output);
-	// Into the chosen folder; whether the file was replaced.
-	bool WriteOutput(const BString& text);
+	// The folder the list goes to.
+	bool OutputFolder(BDirectory* dir) const;
 
 	BString mHost;
 	BString mUser;
@@ -61,8 +96,16 @@ private:
 	TGo mGo;
 	std::atomic<int32>* mFoundTop;
 	std::atomic<int32>* mFoundSub;
+	TSource mSource = SOURCE_AUTO;
+	BString mUrl = IANA_URL;
 	BString mOutputFolder;
 	bool mPassive = true;
 	bigtime_t mTimeLimit;
+	CHttpsFetch::TLimits mHttpsLimits;
 	bool mWritten = false;
+	bool mUpToDate = false;
+	bool mFtpTried = false;
+	bool mStopped = false;
+	TSource mDelivered = SOURCE_NONE;
+	BString mHttpsFailure;
 };

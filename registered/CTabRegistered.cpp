@@ -20,7 +20,6 @@ namespace {
 
 const char* const LABEL_UPDATE = "Update via Internet from IANA";
 const char* const LABEL_STOP = "Stop updating";
-const char* const TEXT_NO_SERVER = " Can't connect to Server!";
 
 }
 
@@ -118,13 +117,18 @@ void CTabRegistered::StartStop(bool stopOnly)
 		return;
 	if (ThreadRuns()) {
 		const int32 result = ThreadStop();
+		const BString report = mUpdate->Report();
 		mUpdate.reset();
+		mSourceNote = result == 0 ? report : BString();
 		Reload();
 		mButton->SetLabel(LABEL_UPDATE);
 		mBusyBar->SetState(false);
-		if (result == -1)
-			ShowState(TEXT_NO_SERVER);
+		if (result == -1) {
+			BString failure(" ");
+			ShowState((failure << report).String());
+		}
 	} else if (!stopOnly) {
+		mSourceNote = "";
 		mFoundTop = 0;
 		mFoundSub = 0;
 		mButton->SetLabel(LABEL_STOP);
@@ -144,12 +148,7 @@ void CTabRegistered::StartStop(bool stopOnly)
 
 int32 CTabRegistered::Thread()
 {
-	int32 result = mUpdate->Run();
-	// A run that ended by itself without a new list (the archive missing, the
-	// connection lost on the way) failed as surely as a refused log-in, and
-	// must not look like a finished update.
-	if (result == 0 && ThreadGo() && !mUpdate->Written())
-		result = -1;
+	const int32 result = mUpdate->Run();
 	ThreadWait('sreg');
 	return result;
 }
@@ -166,6 +165,8 @@ void CTabRegistered::ShowState(const char* text)
 	} else {
 		status << " Top/Sub-level Types: " << static_cast<int64>(mLoadedTop) << "/"
 			<< static_cast<int64>(mLoadedSub);
+		if (!mSourceNote.IsEmpty())
+			status << ", " << mSourceNote;
 	}
 	mStatus->SetText(status.String());
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/support/BString.h"
 #include "tabs/CTabBase.h"
 
 class BButton;
@@ -60,4 +61,6 @@ private:
 	// The running update, made on the window thread from the settings, so
 	// the worker never reads the settings store.
 	std::unique_ptr<CRegistryUpdate> mUpdate;
+	// Where the list of the last run came from, after the counts.
+	BString mSourceNote;
 };

@@ -132,6 +132,7 @@ protected:
 		bool passive, CRegistryUpdate::TGo go = nullptr, bool* written = nullptr)
 	{
 		CRegistryUpdate update(host.c_str(), user, password, std::move(go), &mTop, &mSub);
+		update.SetSource(CRegistryUpdate::SOURCE_FTP);
 		update.SetOutputFolder(mOut.c_str());
 		update.SetPassive(passive);
 		update.SetTimeLimit(5000000);
@@ -211,6 +212,7 @@ TEST_F(UpdateTest, TheListGoesIntoTheSettingsFolderNamedByTheSettings)
 	GPrefsMain = new CPrefs("Settings", "Typewarden");
 	GPrefsMain->AddString(UPD_IANA_HOST_KEY, sServer->Host().c_str());
 	GPrefsMain->AddString(UPD_IANA_PASSWORD_KEY, "user@example.org");
+	GPrefsMain->AddString(UPD_IANA_SOURCE_KEY, "ftp");
 	std::atomic<int32> top{0};
 	std::atomic<int32> sub{0};
 	CRegistryUpdate update = CRegistryUpdate::FromSettings([] { return true; }, &top, &sub);
@@ -220,7 +222,7 @@ TEST_F(UpdateTest, TheListGoesIntoTheSettingsFolderNamedByTheSettings)
 	// No settings folder to be had, and no program folder: nothing is written.
 	QDir(QString::fromStdString(home.Config() + "/Typewarden")).removeRecursively();
 	home.Write("config/Typewarden", "a plain file in the folder's place");
-	EXPECT_EQ(update.Run(), 0);
+	EXPECT_EQ(update.Run(), -1);
 	EXPECT_FALSE(update.Written());
 	delete GPrefsMain;
 	GPrefsMain = nullptr;
@@ -301,9 +303,10 @@ TEST(UpdateScripted, ListingLinesFoldersThatCannotBeEnteredAndBrokenRuns)
 		std::atomic<int32> foundSub{0};
 		CRegistryUpdate update(server.Host().c_str(), "anonymous", "pw", nullptr, &foundTop,
 			&foundSub);
+		update.SetSource(CRegistryUpdate::SOURCE_FTP);
 		update.SetOutputFolder(folder.Path().c_str());
 		update.SetTimeLimit(5000000);
-		EXPECT_EQ(update.Run(), 0);
+		EXPECT_EQ(update.Run(), end == COMPLETE ? 0 : -1);
 		EXPECT_EQ(update.Written(), end == COMPLETE);
 		EXPECT_EQ(folder.Read(stored), end != COMPLETE ? std::string(OLD_LIST)
 			: "### audio|2000-09-11\n### text|\?\?\?\?-\?\?-\?\?\nplain|1999-07-30\nhtml|\?\?\?\?-\?\?-\?\?\n");

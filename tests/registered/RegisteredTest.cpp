@@ -121,6 +121,8 @@ protected:
 	{
 		GPrefsMain->RemoveName(UPD_IANA_HOST_KEY);
 		GPrefsMain->AddString(UPD_IANA_HOST_KEY, ("127.0.0.1:" + std::to_string(port)).c_str());
+		GPrefsMain->RemoveName(UPD_IANA_SOURCE_KEY);
+		GPrefsMain->AddString(UPD_IANA_SOURCE_KEY, "ftp");
 	}
 
 	// The button, as the user presses it.
@@ -278,7 +280,8 @@ TEST_F(RegisteredTest, AnUpdateFromTheButtonReloadsTheOutline)
 
 	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
 	EXPECT_FALSE(mPage->BusyBar()->IsBusy());
-	EXPECT_EQ(Status(), " Top/Sub-level Types: 2/4");
+	EXPECT_EQ(Status(), " Top/Sub-level Types: 2/4, from 127.0.0.1:" + std::to_string(server.Port())
+		+ " over FTP");
 	std::vector<std::string> rows = FullRows();
 	EXPECT_EQ(std::multiset<std::string>(rows.begin(), rows.end()),
 		(std::multiset<std::string>{"application", "application/octet-stream",

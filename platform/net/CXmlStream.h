@@ -1,0 +1,56 @@
+#pragma once
+// An XML document read as its bytes arrive, one token at a time, without a
+// tree of the whole. Only the predefined and character entities are taken: a
+// document type declaration (and so any entity of its own) is an error, and
+// nothing outside the document is ever loaded.
+#include <memory>
+
+#include "platform/support/BString.h"
+#include "platform/support/SupportDefs.h"
+
+class CXmlStream {
+public:
+	enum TToken {
+		XML_NEED_DATA,	// every byte so far is read: add more, or end the data
+		XML_START,		// an element begins: Name, Namespace, Attribute
+		XML_END,		// an element ends: Name, Namespace
+		XML_TEXT,		// character data (entities decoded, CDATA included): Text
+		XML_DONE,		// the root element has ended
+		XML_ERROR		// the document is broken: Error
+	};
+
+	CXmlStream();
+	~CXmlStream();
+	CXmlStream(const CXmlStream&) = delete;
+	CXmlStream& operator=(const CXmlStream&) = delete;
+
+	void AddData(const char* data, size_t size);
+	// No more bytes will come: a document that stops short is an error.
+	void EndData();
+
+	// The next token; comments, processing instructions and the XML
+	// declaration are passed over.
+	TToken Next();
+
+	// Of the current element (start or end).
+	const BString& Name() const { return mName; }
+	const BString& Namespace() const { return mNamespace; }
+	// A plain (unqualified) attribute of the current start element, empty
+	// when it has none of that name.
+	BString Attribute(const char* name) const;
+	// Of the current text token.
+	const BString& Text() const { return mText; }
+	// What is wrong with the document, in plain words.
+	const BString& Error() const { return mError; }
+
+private:
+	TToken Fail(const char* text);
+
+	class CState;
+	std::unique_ptr<CState> mState;
+	bool mEnded = false;
+	BString mName;
+	BString mNamespace;
+	BString mText;
+	BString mError;
+};
