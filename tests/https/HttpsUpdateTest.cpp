@@ -1,0 +1,272 @@
+// The update over HTTPS against a real server on 127.0.0.1 with a throw-away
+// CA, the fallback to a real FTP server, and the ways a server can fail.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "registered/CRegistryUpdate.h"
+#include "tests/ftp/RealServer.h"
+#include "tests/ftp/ScriptedServer.h"
+#include "tests/https/RegistryDocument.h"
+#include "tests/https/TestCa.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+TestCa* const gCa = TestCa::Install();
+
+// The download runs an event loop: the program's application object, here
+// a bare one. No proxy of the machine stands between us and 127.0.0.1.
+class CoreApplication : public testing::Environment {
+public:
+	void SetUp() override
+	{
+		for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY",
+				"HTTPS_PROXY", "ALL_PROXY"})
+			unsetenv(name);
+		mApp = std::make_unique<QCoreApplication>(mArgc, mArgv);
+	}
+	void TearDown() override { mApp.reset(); }
+
+private:
+	int mArgc = 1;
+	char mName[16] = "test_https";
+	char* mArgv[2] = {mName, nullptr};
+	std::unique_ptr<QCoreApplication> mApp;
+};
+
+testing::Environment* const gApp = testing::AddGlobalTestEnvironment(new CoreApplication);
+
+const char* const OLD_LIST = "### text|2000-08-14\nplain|1999-07-30\n";
+
+// A tiny FTP archive: text/plain.
+std::string MakeArchive(const TempFolder& folder)
+{
+	const std::string root = folder / "ftp";
+	const std::string text = root + "/in-notes/iana/assignments/media-types/text";
+	QDir().mkpath(QString::fromStdString(text));
+	folder.Write("ftp/in-notes/iana/assignments/media-types/text/plain", "registration\n");
+	return root;
+}
+
+class HttpsUpdateTest : public testing::Test {
+protected:
+	static void SetUpTestSuite()
+	{
+		sFolder = new TempFolder();
+		sDocument = new RegistryDocument(MakeRegistryDocument());
+		const std::string path = sFolder->Write("registry.xml", sDocument->mXml);
+		sTrusted = new HttpsServer("trusted", path);
+		sStranger = new HttpsServer("stranger", path);
+		sFtp = new RealServer(MakeArchive(*sFolder));
+	}
+
+	static void TearDownTestSuite()
+	{
+		delete sFtp;
+		delete sStranger;
+		delete sTrusted;
+		delete sDocument;
+		delete sFolder;
+	}
+
+	void SetUp() override
+	{
+		if (!TestCa::Trusted())
+			GTEST_SKIP() << "needs root for a private mount namespace that trusts the test CA";
+		ASSERT_GT(sTrusted->Port(), 0) << "no HTTPS server on /usr/bin/python3";
+		mOut = *sFolder / ("out-" + std::to_string(sRun++));
+		QDir().mkpath(QString::fromStdString(mOut));
+		sFolder->Write(mOut.substr(sFolder->Path().size() + 1) + "/mimetypes", OLD_LIST);
+	}
+
+	std::string Stored(const char* name = "mimetypes") const
+	{
+		return sFolder->Read(mOut + "/" + name);
+	}
+
+	// An update into the test's folder; the FTP side is the real server.
+	std::unique_ptr<CRegistryUpdate> Update(const std::string& url,
+		CRegistryUpdate::TSource source, CRegistryUpdate::TGo go = nullptr)
+	{
+		auto update = std::make_unique<CRegistryUpdate>(sFtp->Host().c_str(), "anonymous", "pw",
+			std::move(go), &mTop, &mSub);
+		update->SetUrl(url.c_str());
+		update->SetSource(source);
+		update->SetOutputFolder(mOut.c_str());
+		update->SetTimeLimit(5000000);
+		return update;
+	}
+
+	static TempFolder* sFolder;
+	static RegistryDocument* sDocument;
+	static HttpsServer* sTrusted;
+	static HttpsServer* sStranger;
+	static RealServer* sFtp;
+	static int sRun;
+	std::string mOut;
+	std::atomic<int32> mTop{-1};
+	std::atomic<int32> mSub{-1};
+};
+
+TempFolder* HttpsUpdateTest::sFolder = nullptr;
+RegistryDocument* HttpsUpdateTest::sDocument = nullptr;
+HttpsServer* HttpsUpdateTest::sTrusted = nullptr;
+HttpsServer* HttpsUpdateTest::sStranger = nullptr;
+RealServer* HttpsUpdateTest::sFtp = nullptr;
+int HttpsUpdateTest::sRun = 0;
+
+}
+
+TEST_F(HttpsUpdateTest, TheRegistryBecomesTheListThenIsFoundUpToDate)
+{
+	// Plain, gzip-packed, and behind a redirect that stays on https.
+	for (const char* path : {"/registry.xml", "/gzip-only.xml", "/to-https"}) {
+		SCOPED_TRACE(path);
+		sFolder->Write(mOut.substr(sFolder->Path().size() + 1) + "/mimetypes", OLD_LIST);
+		auto update = Update(sTrusted->Url(path), CRegistryUpdate::SOURCE_HTTPS);
+		EXPECT_EQ(update->Run(), 0) << update->HttpsFailure().String();
+		EXPECT_TRUE(update->Written());
+		EXPECT_EQ(Stored(), sDocument->mList);
+		EXPECT_EQ(mTop.load(), sDocument->mTypes);
+		EXPECT_EQ(mSub.load(), sDocument->mSubtypes);
+		EXPECT_EQ(update->Delivered(), CRegistryUpdate::SOURCE_HTTPS);
+		EXPECT_STREQ(update->Report().String(), "from 127.0.0.1 over HTTPS");
+	}
+	EXPECT_EQ(Stored("mimetypes.http"), "ETag: \"registry-1\"\n"
+		"Last-Modified: Tue, 01 Dec 2026 10:00:00 GMT\n");
+
+	// The validators go back; a 304 leaves the file alone.
+	const std::string before = Stored();
+	auto again = Update(sTrusted->Url("/registry.xml"), CRegistryUpdate::SOURCE_AUTO);
+	EXPECT_EQ(again->Run(), 0);
+	EXPECT_TRUE(again->UpToDate());
+	EXPECT_FALSE(again->Written());
+	EXPECT_EQ(Stored(), before);
+	EXPECT_STREQ(again->Report().String(), "up to date at 127.0.0.1");
+
+	// A list from FTP takes the validators with it: the next HTTPS run fetches.
+	auto ftp = Update(sTrusted->Url("/registry.xml"), CRegistryUpdate::SOURCE_FTP);
+	EXPECT_EQ(ftp->Run(), 0);
+	EXPECT_TRUE(ftp->Written());
+	EXPECT_FALSE(QFile::exists(QString::fromStdString(mOut + "/mimetypes.http")));
+	auto fresh = Update(sTrusted->Url("/registry.xml"), CRegistryUpdate::SOURCE_HTTPS);
+	EXPECT_EQ(fresh->Run(), 0);
+	EXPECT_TRUE(fresh->Written());
+	EXPECT_EQ(Stored(), sDocument->mList);
+}
+
+TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
+{
+	// A server that takes the connection and never says a word, not even TLS.
+	const int mute = ScriptedServer::ListenOn("127.0.0.1");
+	const std::string muteUrl = "https://127.0.0.1:"
+		+ std::to_string(ScriptedServer::LocalPort(mute)) + "/registry.xml";
+	CHttpsFetch::TLimits quick;
+	quick.mConnect = 1000000;
+	quick.mAnswer = 1000000;
+	quick.mIdle = 1000000;
+	quick.mTotal = 1500000;
+	struct Case {
+		const char* what;
+		std::string url;
+		const char* failure;
+	};
+	const Case cases[] = {
+		{"untrusted certificate", sStranger->Url("/registry.xml"),
+			"the server's certificate is not trusted"},
+		{"HTTP error", sTrusted->Url("/missing"), "HTTP 404"},
+		{"redirect to http", sTrusted->Url("/to-http"),
+			"the server redirected to an address that is not https"},
+		{"body cut in the middle", sTrusted->Url("/cut.xml"),
+			"the server closed the connection before the end"},
+		{"100 MB body", sTrusted->Url("/huge.xml"), "the list is larger than 64 MiB"},
+		{"server that never answers", muteUrl,
+			"no secure connection to the server within 1 s"},
+		{"server that takes the request and says nothing", sTrusted->Url("/silent"),
+			"the server did not answer within 1 s"},
+		{"slow server", sTrusted->Url("/slow.xml"), "the download took longer than 1.5 s"},
+		{"not the registry", sTrusted->Url("/foreign.xml"), "not the IANA registry format"},
+		{"a document type", sTrusted->Url("/dtd.xml"), "declares a document type"},
+		{"plain http", "http://127.0.0.1:1/registry.xml", "the address is not an https address"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		auto update = Update(test.url, CRegistryUpdate::SOURCE_HTTPS);
+		update->SetHttpsLimits(quick);
+		EXPECT_EQ(update->Run(), -1);
+		EXPECT_FALSE(update->Written());
+		EXPECT_EQ(Stored(), OLD_LIST);
+		EXPECT_NE(update->HttpsFailure().Std().find(test.failure), std::string::npos)
+			<< update->HttpsFailure().String();
+		EXPECT_EQ(update->Report().Std(), "HTTPS update failed: " + update->HttpsFailure().Std());
+	}
+	close(mute);
+}
+
+TEST_F(HttpsUpdateTest, AutoFallsBackToFtpAndNamesBothCauses)
+{
+	auto update = Update(sStranger->Url("/registry.xml"), CRegistryUpdate::SOURCE_AUTO);
+	EXPECT_EQ(update->Run(), 0);
+	EXPECT_EQ(update->Delivered(), CRegistryUpdate::SOURCE_FTP);
+	EXPECT_EQ(Stored().rfind("### text|", 0), 0u) << Stored();
+	EXPECT_NE(Stored().find("\nplain|"), std::string::npos);
+	EXPECT_EQ(update->Report().Std(), "from " + sFtp->Host()
+		+ " over FTP (HTTPS: the server's certificate is not trusted)");
+
+	// Neither source: the FTP failure as ever, with the HTTPS cause.
+	sFolder->Write(mOut.substr(sFolder->Path().size() + 1) + "/mimetypes", OLD_LIST);
+	const int closed = ScriptedServer::ListenOn("127.0.0.1");
+	const std::string nobody = "127.0.0.1:" + std::to_string(ScriptedServer::LocalPort(closed));
+	close(closed);
+	CRegistryUpdate none(nobody.c_str(), "anonymous", "pw", nullptr, &mTop, &mSub);
+	none.SetUrl(sTrusted->Url("/missing").c_str());
+	none.SetOutputFolder(mOut.c_str());
+	EXPECT_EQ(none.Run(), -1);
+	EXPECT_EQ(Stored(), OLD_LIST);
+	EXPECT_STREQ(none.Report().String(), "Can't connect to Server! (HTTPS: HTTP 404 Not Found)");
+}
+
+TEST_F(HttpsUpdateTest, AStopEndsEveryPhaseAtOnce)
+{
+	const int mute = ScriptedServer::ListenOn("127.0.0.1");
+	const std::string connecting = "https://127.0.0.1:"
+		+ std::to_string(ScriptedServer::LocalPort(mute)) + "/registry.xml";
+	struct Case {
+		const char* phase;
+		std::string url;
+	};
+	const Case cases[] = {
+		{"connecting", connecting},
+		{"waiting for the answer", sTrusted->Url("/silent")},
+		{"reading", sTrusted->Url("/slow.xml")},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.phase);
+		std::atomic<bool> go{true};
+		// Auto: a stopped HTTPS run must not go on to FTP either.
+		auto update = Update(test.url, CRegistryUpdate::SOURCE_AUTO, [&go] { return go.load(); });
+		std::thread stopper([&go] {
+			std::this_thread::sleep_for(std::chrono::milliseconds(400));
+			go = false;
+		});
+		const auto start = std::chrono::steady_clock::now();
+		EXPECT_EQ(update->Run(), 0);
+		stopper.join();
+		// The stop, not a time limit of 30 s, ended it.
+		EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+		EXPECT_FALSE(update->Written());
+		EXPECT_EQ(update->Delivered(), CRegistryUpdate::SOURCE_NONE);
+		EXPECT_STREQ(update->Report().String(), "");
+		EXPECT_EQ(Stored(), OLD_LIST);
+	}
+	close(mute);
+}

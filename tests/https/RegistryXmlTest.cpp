@@ -1,0 +1,99 @@
+// The rules that turn IANA's XML registry into a "mimetypes" text, fed as the
+// bytes of a download arrive, and the documents they refuse.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "registered/CRegistryXml.h"
+#include "tests/https/RegistryDocument.h"
+
+namespace {
+
+// Feeds the document in pieces of the given size; the text, or the failure.
+std::string Convert(const std::string& xml, size_t piece, std::string* failure = nullptr)
+{
+	CRegistryXml reader;
+	bool fine = true;
+	for (size_t at = 0; fine && at < xml.size(); at += piece)
+		fine = reader.Add(xml.data() + at, std::min(piece, xml.size() - at));
+	fine = fine && reader.Finish();
+	if (failure != nullptr)
+		*failure = reader.Failure().String();
+	return fine ? reader.Text().String() : "<refused>";
+}
+
+const std::string ROOT_START
+	= "<registry xmlns=\"http://www.iana.org/assignments\" id=\"media-types\">";
+
+}
+
+TEST(RegistryXml, EveryRuleInAnyPieces)
+{
+	const RegistryDocument doc = MakeRegistryDocument();
+	for (const size_t piece : {doc.mXml.size(), size_t(4096), size_t(7), size_t(1)}) {
+		SCOPED_TRACE(piece);
+		EXPECT_EQ(Convert(doc.mXml, piece), doc.mList);
+	}
+}
+
+TEST(RegistryXml, TheCountersMoveWhileTheBytesCome)
+{
+	const RegistryDocument doc = MakeRegistryDocument();
+	std::atomic<int32> top{-1};
+	std::atomic<int32> sub{-1};
+	CRegistryXml reader(&top, &sub);
+	top = 0;
+	sub = 0;
+	const size_t half = doc.mXml.size() / 2;
+	ASSERT_TRUE(reader.Add(doc.mXml.data(), half));
+	EXPECT_EQ(top.load(), 1);
+	EXPECT_GT(sub.load(), 10);
+	EXPECT_LT(sub.load(), doc.mSubtypes);
+	ASSERT_TRUE(reader.Add(doc.mXml.data() + half, doc.mXml.size() - half));
+	ASSERT_TRUE(reader.Finish());
+	EXPECT_EQ(top.load(), doc.mTypes);
+	EXPECT_EQ(sub.load(), doc.mSubtypes);
+}
+
+TEST(RegistryXml, ForeignBrokenAndDangerousDocumentsAreRefused)
+{
+	const std::string whole = MakeRegistryDocument(0).mXml;
+	struct Case {
+		const char* what;
+		std::string xml;
+		const char* failure;
+	};
+	const Case cases[] = {
+		{"empty", "", "ends too early"},
+		{"a web page", "<?xml version=\"1.0\"?><html><body/></html>", "not the IANA registry format"},
+		{"another registry", "<registry xmlns=\"http://www.iana.org/assignments\" id=\"character-sets\">"
+			"<registry id=\"text\"><record><name>plain</name></record></registry></registry>",
+			"not the IANA registry format"},
+		{"no namespace", "<registry id=\"media-types\"><registry id=\"text\"><record><name>plain"
+			"</name></record></registry></registry>", "not the IANA registry format"},
+		{"cut short", whole.substr(0, whole.size() / 2), "ends too early"},
+		{"badly nested", ROOT_START + "<registry id=\"text\"><record></registry></record></registry>",
+			"not well-formed"},
+		{"an internal entity", "<?xml version=\"1.0\"?><!DOCTYPE registry [<!ENTITY a \"plain\">]>"
+			+ ROOT_START + "<registry id=\"text\"><record><name>&a;</name></record></registry>"
+			"</registry>", "declares a document type"},
+		{"an external entity", "<?xml version=\"1.0\"?><!DOCTYPE registry [<!ENTITY e SYSTEM "
+			"\"file:///etc/passwd\">]>" + ROOT_START + "<registry id=\"text\"><record><name>&e;"
+			"</name></record></registry></registry>", "declares a document type"},
+		{"an undeclared entity", ROOT_START + "<registry id=\"text\"><record><name>&plain;</name>"
+			"</record></registry></registry>", "not well-formed"},
+		{"no top-level type", ROOT_START + "<registry id=\"no type\"><record><name>plain</name>"
+			"</record></registry></registry>", "holds no media types"},
+		{"two roots", ROOT_START + "<registry id=\"text\"><record><name>plain</name></record>"
+			"</registry></registry><registry/>", "not well-formed"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		for (const size_t piece : {size_t(1 << 20), size_t(3)}) {
+			std::string failure;
+			EXPECT_EQ(Convert(test.xml, piece, &failure), "<refused>");
+			EXPECT_NE(failure.find(test.failure), std::string::npos) << failure;
+		}
+	}
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Throw-away certificates for the HTTPS tests, and the test's own view of the
+// system's CA store: a copy of /etc/ssl/certs that also trusts the test CA,
+// bound over the real one in a mount namespace of this process only (as
+// root). The machine's own store is never touched.
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "tests/ftp/RealServer.h"
+
+class TestCa : public testing::Environment {
+public:
+	// Made before any thread starts: a namespace is left by each thread alone.
+	void SetUp() override
+	{
+		if (geteuid() != 0 || !mFolder.isValid())
+			return;
+		mMade = Run({"/bin/sh", TW_SOURCE_DIR "/tests/https/make_certs.sh", Folder()});
+		if (!mMade || unshare(CLONE_NEWNS) != 0
+			|| mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+			return;
+		mTrusted = mount((Folder() + "/certs").c_str(), "/etc/ssl/certs", nullptr, MS_BIND,
+			nullptr) == 0;
+	}
+
+	// Whether the system store, as this process sees it, trusts the test CA.
+	static bool Trusted() { return sInstance->mTrusted; }
+	// "trusted" or "stranger": a server certificate and key signed by that CA.
+	static std::string Certificate(const char* ca) { return sInstance->Folder() + "/" + ca + "-server.pem"; }
+	static std::string Key(const char* ca) { return sInstance->Folder() + "/" + ca + "-server.key"; }
+
+	static TestCa* Install()
+	{
+		sInstance = new TestCa;
+		testing::AddGlobalTestEnvironment(sInstance);
+		return sInstance;
+	}
+
+private:
+	std::string Folder() const { return mFolder.path().toStdString(); }
+
+	static bool Run(std::vector<std::string> args)
+	{
+		std::vector<char*> argv;
+		for (std::string& arg : args)
+			argv.push_back(arg.data());
+		argv.push_back(nullptr);
+		pid_t pid = -1;
+		int status = 0;
+		return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0
+			&& waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+	}
+
+	inline static TestCa* sInstance = nullptr;
+	QTemporaryDir mFolder;
+	bool mMade = false;
+	bool mTrusted = false;
+};
+
+// A real HTTPS server on 127.0.0.1 (Python's http.server with ssl) with a
+// certificate of the given CA, serving the document and the broken answers of
+// https_server.py.
+class HttpsServer : public RealServer {
+public:
+	HttpsServer(const char* ca, const std::string& document)
+		: RealServer(TW_SOURCE_DIR "/tests/https/https_server.py",
+			{TestCa::Certificate(ca), TestCa::Key(ca), document})
+	{
+	}
+
+	std::string Url(const char* path) const
+	{
+		return "https://127.0.0.1:" + std::to_string(Port()) + path;
+	}
+};
