@@ -112,25 +112,24 @@ bool CRegistryXml::Parse()
 
 bool CRegistryXml::Start()
 {
-	const bool ours = mXml->Namespace() == IANA_NAMESPACE;
-	const BString& name = mXml->Name();
+	const auto is = [this](const char* name) { return mXml->IsElement(IANA_NAMESPACE, name); };
 	if (mPlace == OUTSIDE) {
-		if (!ours || name != "registry" || mXml->Attribute("id") != ROOT_ID)
+		if (!is("registry") || mXml->Attribute("id") != ROOT_ID)
 			return Fail(NOT_THE_REGISTRY);
 		mPlace = IN_ROOT;
 		return true;
 	}
-	if (mIgnored > 0 || !ours) {
+	if (mIgnored > 0) {
 		mIgnored++;
 		return true;
 	}
-	if (mPlace == IN_ROOT && name == "registry") {
+	if (mPlace == IN_ROOT && is("registry")) {
 		StartType();
-	} else if (mPlace == IN_TYPE && name == "record") {
+	} else if (mPlace == IN_TYPE && is("record")) {
 		StartRecord();
-	} else if (mPlace == IN_RECORD && name == "name") {
+	} else if (mPlace == IN_RECORD && is("name")) {
 		mPlace = IN_NAME;
-	} else if (mPlace == IN_RECORD && name == "file" && !mHasTemplate
+	} else if (mPlace == IN_RECORD && !mHasTemplate && is("file")
 		&& mXml->Attribute("type") == "template") {
 		mHasTemplate = true;
 		mPlace = IN_TEMPLATE;

@@ -8,7 +8,8 @@ shift || true
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins
 	libgtest-dev shared-mime-info adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core attr
-	python3-pyftpdlib xvfb xauth x11-apps xdotool e2fsprogs mount)
+	python3-pyftpdlib xvfb xauth x11-apps xdotool e2fsprogs mount
+	libqt6network6 ca-certificates openssl)
 
 missing=()
 for p in "${packages[@]}"; do

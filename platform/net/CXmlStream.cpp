@@ -51,34 +51,42 @@ CXmlStream::TToken CXmlStream::Next()
 	for (;;) {
 		switch (reader.readNext()) {
 		case QXmlStreamReader::StartElement:
-			mName = ToBString(reader.name());
-			mNamespace = ToBString(reader.namespaceUri());
+			mDepth++;
 			return XML_START;
 		case QXmlStreamReader::EndElement:
-			mName = ToBString(reader.name());
-			mNamespace = ToBString(reader.namespaceUri());
+			if (--mDepth == 0)
+				mRootEnded = true;
 			return XML_END;
 		case QXmlStreamReader::Characters:
-			mText = ToBString(reader.text());
 			return XML_TEXT;
 		case QXmlStreamReader::EndDocument:
 			return XML_DONE;
 		case QXmlStreamReader::DTD:
-			return Fail("it declares a document type");
+			return Fail("the document declares a document type");
 		case QXmlStreamReader::EntityReference:
-			return Fail("it refers to an entity of its own");
+			return Fail("the document refers to an entity of its own");
 		case QXmlStreamReader::Invalid:
 			if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-				return Fail(("it is not well-formed XML (line "
+				return Fail(("the document is not well-formed XML (line "
 					+ QByteArray::number(reader.lineNumber()) + ": "
 					+ reader.errorString().toUtf8() + ")").constData());
+			// Whatever may follow the root element, it has ended.
+			if (mEnded && mRootEnded)
+				return XML_DONE;
 			if (mEnded)
-				return Fail("it ends too early");
+				return Fail("the document ends too early");
 			return XML_NEED_DATA;
 		default:
 			break;
 		}
 	}
+}
+
+bool CXmlStream::IsElement(const char* namespaceUri, const char* name) const
+{
+	const QXmlStreamReader& reader = mState->mReader;
+	return reader.name() == QLatin1String(name)
+		&& reader.namespaceUri() == QLatin1String(namespaceUri);
 }
 
 BString CXmlStream::Attribute(const char* name) const
@@ -88,4 +96,9 @@ BString CXmlStream::Attribute(const char* name) const
 			return ToBString(attribute.value());
 	}
 	return BString();
+}
+
+BString CXmlStream::Text() const
+{
+	return ToBString(mState->mReader.text());
 }

@@ -32,14 +32,15 @@ public:
 	// declaration are passed over.
 	TToken Next();
 
-	// Of the current element (start or end).
-	const BString& Name() const { return mName; }
-	const BString& Namespace() const { return mNamespace; }
+	// Whether the current element (start or end) has this name in this
+	// namespace.
+	bool IsElement(const char* namespaceUri, const char* name) const;
 	// A plain (unqualified) attribute of the current start element, empty
 	// when it has none of that name.
 	BString Attribute(const char* name) const;
-	// Of the current text token.
-	const BString& Text() const { return mText; }
+	// Of the current text token. Made only when asked for: most text between
+	// elements is never looked at.
+	BString Text() const;
 	// What is wrong with the document, in plain words.
 	const BString& Error() const { return mError; }
 
@@ -49,8 +50,7 @@ private:
 	class CState;
 	std::unique_ptr<CState> mState;
 	bool mEnded = false;
-	BString mName;
-	BString mNamespace;
-	BString mText;
+	int32 mDepth = 0;
+	bool mRootEnded = false;
 	BString mError;
 };

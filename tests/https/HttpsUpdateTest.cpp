@@ -8,7 +8,6 @@
 #include <QDir>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -24,14 +23,11 @@ namespace {
 TestCa* const gCa = TestCa::Install();
 
 // The download runs an event loop: the program's application object, here
-// a bare one. No proxy of the machine stands between us and 127.0.0.1.
+// a bare one, as on the command line.
 class CoreApplication : public testing::Environment {
 public:
 	void SetUp() override
 	{
-		for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY",
-				"HTTPS_PROXY", "ALL_PROXY"})
-			unsetenv(name);
 		mApp = std::make_unique<QCoreApplication>(mArgc, mArgv);
 	}
 	void TearDown() override { mApp.reset(); }
@@ -179,6 +175,7 @@ TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 		const char* what;
 		std::string url;
 		const char* failure;
+		bool quick = false;	// time limits short enough to meet
 	};
 	const Case cases[] = {
 		{"untrusted certificate", sStranger->Url("/registry.xml"),
@@ -190,10 +187,10 @@ TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 			"the server closed the connection before the end"},
 		{"100 MB body", sTrusted->Url("/huge.xml"), "the list is larger than 64 MiB"},
 		{"server that never answers", muteUrl,
-			"no secure connection to the server within 1 s"},
+			"no secure connection to the server within 1 s", true},
 		{"server that takes the request and says nothing", sTrusted->Url("/silent"),
-			"the server did not answer within 1 s"},
-		{"slow server", sTrusted->Url("/slow.xml"), "the download took longer than 1.5 s"},
+			"the server did not answer within 1 s", true},
+		{"slow server", sTrusted->Url("/slow.xml"), "the download took longer than 1.5 s", true},
 		{"not the registry", sTrusted->Url("/foreign.xml"), "not the IANA registry format"},
 		{"a document type", sTrusted->Url("/dtd.xml"), "declares a document type"},
 		{"plain http", "http://127.0.0.1:1/registry.xml", "the address is not an https address"},
@@ -201,7 +198,8 @@ TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.what);
 		auto update = Update(test.url, CRegistryUpdate::SOURCE_HTTPS);
-		update->SetHttpsLimits(quick);
+		if (test.quick)
+			update->SetHttpsLimits(quick);
 		EXPECT_EQ(update->Run(), -1);
 		EXPECT_FALSE(update->Written());
 		EXPECT_EQ(Stored(), OLD_LIST);

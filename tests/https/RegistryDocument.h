@@ -121,9 +121,11 @@ inline RegistryDocument MakeRegistryDocument(int fillers = 300)
 		"html|2000-06-01\n";
 	subtypes += 3;
 	// CRLF line ends, as a server on another system may send them.
-	for (size_t at = 0; (at = xml.find('\n', at)) != std::string::npos; at += 2)
-		xml.replace(at, 1, "\r\n");
-	doc.mXml = xml;
+	for (const char c : xml) {
+		if (c == '\n')
+			doc.mXml += '\r';
+		doc.mXml += c;
+	}
 	doc.mList = list;
 	doc.mTypes = 3;
 	doc.mSubtypes = subtypes;

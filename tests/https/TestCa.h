@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ public:
 	// Made before any thread starts: a namespace is left by each thread alone.
 	void SetUp() override
 	{
+		// No proxy of the machine stands between the tests and 127.0.0.1.
+		for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY",
+				"HTTPS_PROXY", "ALL_PROXY"})
+			unsetenv(name);
 		if (geteuid() != 0 || !mFolder.isValid())
 			return;
 		mMade = Run({"/bin/sh", TW_SOURCE_DIR "/tests/https/make_certs.sh", Folder()});

@@ -23,8 +23,12 @@
 #include "tests/common/ProgramFixture.h"
 #include "tests/common/RealServer.h"
 #include "tests/common/RowPicture.h"
+#include "tests/https/RegistryDocument.h"
+#include "tests/https/TestCa.h"
 
 namespace {
+
+TestCa* const gCa = TestCa::Install();
 
 const char* const ARCHIVE = "in-notes/iana/assignments/media-types";
 
@@ -115,6 +119,20 @@ protected:
 		for (int32 index = 0; index < List()->FullListCountItems(); index++)
 			rows.push_back(Row(index)->Text());
 		return rows;
+	}
+
+	void UseUrl(const std::string& url, const char* source)
+	{
+		GPrefsMain->RemoveName(UPD_IANA_URL_KEY);
+		GPrefsMain->AddString(UPD_IANA_URL_KEY, url.c_str());
+		GPrefsMain->RemoveName(UPD_IANA_SOURCE_KEY);
+		GPrefsMain->AddString(UPD_IANA_SOURCE_KEY, source);
+	}
+
+	// Until the page's status line says so.
+	bool WaitForStatus(const std::string& status)
+	{
+		return Wait([&] { return Status() == status; });
 	}
 
 	void UseServer(int port)
@@ -374,6 +392,62 @@ TEST_F(RegisteredTest, AFailedRunSaysSoAndKeepsTheList)
 		EXPECT_FALSE(QFile::exists(QString::fromStdString(MimeTypesFile())));
 		CloseWindow();
 	}
+}
+
+TEST_F(RegisteredTest, AnHttpsUpdateFromTheButtonThenAnUpToDateOne)
+{
+	if (!TestCa::Trusted())
+		GTEST_SKIP() << "needs root for a private mount namespace that trusts the test CA";
+	const RegistryDocument doc = MakeRegistryDocument();
+	HttpsServer server("trusted", mTemp->Write("registry.xml", doc.mXml));
+	ASSERT_GT(server.Port(), 0);
+	OpenPage();
+	UseUrl(server.Url("/registry.xml"), "auto");
+
+	const std::string counts = " Top/Sub-level Types: " + std::to_string(doc.mTypes) + "/"
+		+ std::to_string(doc.mSubtypes);
+	Press();
+	ASSERT_TRUE(WaitForStatus(counts + ", from 127.0.0.1 over HTTPS")) << Status();
+	EXPECT_FALSE(mPage->ThreadRuns());
+	EXPECT_EQ(mTemp->Read(MimeTypesFile()), doc.mList);
+	EXPECT_EQ(List()->FullListCountItems(), doc.mTypes + doc.mSubtypes);
+	EXPECT_STREQ(Row(0)->Text(), "application");
+	EXPECT_STREQ(Row(0)->Date(), "2025-11-30");
+	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
+
+	Press();
+	ASSERT_TRUE(WaitForStatus(counts + ", up to date at 127.0.0.1")) << Status();
+	EXPECT_EQ(mTemp->Read(MimeTypesFile()), doc.mList);
+}
+
+TEST_F(RegisteredTest, AFailedHttpsUpdateNamesItsCauseAndClosingStopsARun)
+{
+	if (!TestCa::Trusted())
+		GTEST_SKIP() << "needs root for a private mount namespace that trusts the test CA";
+	const RegistryDocument doc = MakeRegistryDocument();
+	const std::string document = mTemp->Write("registry.xml", doc.mXml);
+	HttpsServer stranger("stranger", document);
+	HttpsServer trusted("trusted", document);
+	ASSERT_GT(stranger.Port(), 0);
+	ASSERT_GT(trusted.Port(), 0);
+	OpenPage();
+	UseUrl(stranger.Url("/registry.xml"), "https");
+
+	Press();
+	ASSERT_TRUE(WaitForStatus(" HTTPS update failed: the server's certificate is not trusted"))
+		<< Status();
+	EXPECT_FALSE(mPage->ThreadRuns());
+	EXPECT_EQ(List()->FullListCountItems(), 362);
+	EXPECT_FALSE(QFile::exists(QString::fromStdString(MimeTypesFile())));
+
+	// A run in the middle of a slow download ends with the window.
+	UseUrl(trusted.Url("/slow.xml"), "https");
+	Press();
+	ASSERT_TRUE(Wait([this] { return mPage->ThreadRuns(); }));
+	Wait([] { return false; }, 300);
+	EXPECT_TRUE(mPage->BusyBar()->IsBusy());
+	CloseWindow();
+	EXPECT_FALSE(QFile::exists(QString::fromStdString(MimeTypesFile())));
 }
 
 }

@@ -1,0 +1,117 @@
+// CPU time of turning a registry of 2,500 records, in the shape of IANA's
+// media-types.xml, into a "mimetypes" text as 16 KiB pieces arrive (best and
+// mean of several runs); and the time from a stop to the end of a download
+// that waits for a server that never answers its TLS handshake.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "platform/net/CHttpsFetch.h"
+#include "registered/CRegistryXml.h"
+#include "tests/https/RegistryDocument.h"
+
+namespace {
+
+const int RECORDS = 2500;
+const int RUNS = 20;
+const size_t PIECE = 16 * 1024;
+
+double CpuSeconds()
+{
+	rusage usage = {};
+	getrusage(RUSAGE_SELF, &usage);
+	return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+		+ static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BenchParse()
+{
+	const RegistryDocument doc = MakeRegistryDocument(RECORDS);
+	double best = 1e9;
+	double total = 0;
+	for (int run = 0; run < RUNS; run++) {
+		std::atomic<int32> top{0};
+		std::atomic<int32> sub{0};
+		const double start = CpuSeconds();
+		CRegistryXml reader(&top, &sub);
+		bool fine = true;
+		for (size_t at = 0; fine && at < doc.mXml.size(); at += PIECE)
+			fine = reader.Add(doc.mXml.data() + at, std::min(PIECE, doc.mXml.size() - at));
+		fine = fine && reader.Finish() && reader.Text().Std() == doc.mList;
+		const double used = CpuSeconds() - start;
+		if (!fine) {
+			fprintf(stderr, "the registry was not read right\n");
+			return;
+		}
+		best = std::min(best, used);
+		total += used;
+	}
+	printf("registry of %d records, %zu bytes: best %.1f ms, mean %.1f ms CPU (%d runs)\n",
+		doc.mSubtypes, doc.mXml.size(), best * 1e3, total / RUNS * 1e3, RUNS);
+}
+
+// A listener that never accepts: the client's TLS hello goes unanswered.
+int MuteListener(int* port)
+{
+	const int fd = socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in address = {};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	socklen_t length = sizeof(address);
+	if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd, 8) != 0
+		|| getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+		return -1;
+	*port = ntohs(address.sin_port);
+	return fd;
+}
+
+void BenchStop()
+{
+	int port = 0;
+	const int mute = MuteListener(&port);
+	if (mute < 0)
+		return;
+	double worst = 0;
+	double total = 0;
+	const int stops = 5;
+	for (int run = 0; run < stops; run++) {
+		std::atomic<bool> go{true};
+		std::chrono::steady_clock::time_point stopped;
+		CHttpsFetch fetch(("https://127.0.0.1:" + std::to_string(port) + "/").c_str());
+		fetch.SetGo([&go] { return go.load(); });
+		std::thread stopper([&] {
+			std::this_thread::sleep_for(std::chrono::milliseconds(300));
+			stopped = std::chrono::steady_clock::now();
+			go = false;
+		});
+		fetch.Run([](const char*, size_t) { return true; });
+		const auto end = std::chrono::steady_clock::now();
+		stopper.join();
+		const double took = std::chrono::duration<double>(end - stopped).count();
+		worst = std::max(worst, took);
+		total += took;
+	}
+	close(mute);
+	printf("stop during the TLS handshake: mean %.0f ms, worst %.0f ms (%d stops)\n",
+		total / stops * 1e3, worst * 1e3, stops);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+	QCoreApplication app(argc, argv);
+	BenchParse();
+	BenchStop();
+	return 0;
+}
