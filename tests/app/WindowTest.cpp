@@ -416,15 +416,18 @@ TEST_F(WindowTest, WorkerCommandsToggle)
 	Send('schk');
 	EXPECT_FALSE(checker->ThreadRuns());
 
-	// 'sreg' starts the update; against a closed port it ends by itself,
-	// posts 'sreg' and the window joins it.
+	// 'sreg' starts the update; against closed ports (HTTPS, then FTP) it
+	// ends by itself, posts 'sreg' and the window joins it.
+	GPrefsMain->AddString("UPD:IANA: URL", "https://127.0.0.1:1/media-types.xml");
 	GPrefsMain->AddString("UPD:IANA: Host", "127.0.0.1:1");
 	CTabRegistered* registered = Registered();
 	Select(1);
 	Send('sreg');
 	EXPECT_TRUE(WaitFor([&]() { return !registered->ThreadRuns(); }, 10000));
-	EXPECT_STREQ(registered->Status()->Text(), " Can't connect to Server!");
+	EXPECT_STREQ(registered->Status()->Text(),
+		" Can't connect to Server! (HTTPS: the server refused the connection)");
 	GPrefsMain->RemoveName("UPD:IANA: Host");
+	GPrefsMain->RemoveName("UPD:IANA: URL");
 }
 
 TEST_F(WindowTest, MountNoticesAddAndRemoveVolumes)
