@@ -1,8 +1,6 @@
 // The update over HTTPS against a real server on 127.0.0.1 with a throw-away
 // CA, the fallback to a real FTP server, and the ways a server can fail.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,11 +10,10 @@
 #include <thread>
 
 #include "registered/CRegistryUpdate.h"
-#include "tests/ftp/RealServer.h"
-#include "tests/ftp/ScriptedServer.h"
+#include "tests/common/RealServer.h"
+#include "tests/common/TempFolder.h"
 #include "tests/https/RegistryDocument.h"
 #include "tests/https/TestCa.h"
-#include "tests/platform/TempFolder.h"
 
 namespace {
 
@@ -162,10 +159,7 @@ TEST_F(HttpsUpdateTest, TheRegistryBecomesTheListThenIsFoundUpToDate)
 
 TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 {
-	// A server that takes the connection and never says a word, not even TLS.
-	const int mute = ScriptedServer::ListenOn("127.0.0.1");
-	const std::string muteUrl = "https://127.0.0.1:"
-		+ std::to_string(ScriptedServer::LocalPort(mute)) + "/registry.xml";
+	const MuteServer mute;
 	CHttpsFetch::TLimits quick;
 	quick.mConnect = 1000000;
 	quick.mAnswer = 1000000;
@@ -186,7 +180,7 @@ TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 		{"body cut in the middle", sTrusted->Url("/cut.xml"),
 			"the server closed the connection before the end"},
 		{"100 MB body", sTrusted->Url("/huge.xml"), "the list is larger than 64 MiB"},
-		{"server that never answers", muteUrl,
+		{"server that never answers", mute.Url(),
 			"no secure connection to the server within 1 s", true},
 		{"server that takes the request and says nothing", sTrusted->Url("/silent"),
 			"the server did not answer within 1 s", true},
@@ -207,7 +201,6 @@ TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 			<< update->HttpsFailure().String();
 		EXPECT_EQ(update->Report().Std(), "HTTPS update failed: " + update->HttpsFailure().Std());
 	}
-	close(mute);
 }
 
 TEST_F(HttpsUpdateTest, AutoFallsBackToFtpAndNamesBothCauses)
@@ -222,9 +215,11 @@ TEST_F(HttpsUpdateTest, AutoFallsBackToFtpAndNamesBothCauses)
 
 	// Neither source: the FTP failure as ever, with the HTTPS cause.
 	sFolder->Write(mOut.substr(sFolder->Path().size() + 1) + "/mimetypes", OLD_LIST);
-	const int closed = ScriptedServer::ListenOn("127.0.0.1");
-	const std::string nobody = "127.0.0.1:" + std::to_string(ScriptedServer::LocalPort(closed));
-	close(closed);
+	std::string nobody;
+	{
+		const MuteServer closed;
+		nobody = closed.Host();
+	}
 	CRegistryUpdate none(nobody.c_str(), "anonymous", "pw", nullptr, &mTop, &mSub);
 	none.SetUrl(sTrusted->Url("/missing").c_str());
 	none.SetOutputFolder(mOut.c_str());
@@ -235,15 +230,13 @@ TEST_F(HttpsUpdateTest, AutoFallsBackToFtpAndNamesBothCauses)
 
 TEST_F(HttpsUpdateTest, AStopEndsEveryPhaseAtOnce)
 {
-	const int mute = ScriptedServer::ListenOn("127.0.0.1");
-	const std::string connecting = "https://127.0.0.1:"
-		+ std::to_string(ScriptedServer::LocalPort(mute)) + "/registry.xml";
+	const MuteServer mute;
 	struct Case {
 		const char* phase;
 		std::string url;
 	};
 	const Case cases[] = {
-		{"connecting", connecting},
+		{"connecting", mute.Url()},
 		{"waiting for the answer", sTrusted->Url("/silent")},
 		{"reading", sTrusted->Url("/slow.xml")},
 	};
@@ -266,5 +259,4 @@ TEST_F(HttpsUpdateTest, AStopEndsEveryPhaseAtOnce)
 		EXPECT_STREQ(update->Report().String(), "");
 		EXPECT_EQ(Stored(), OLD_LIST);
 	}
-	close(mute);
 }

@@ -3,10 +3,13 @@
 // system's CA store: a copy of /etc/ssl/certs that also trusts the test CA,
 // bound over the real one in a mount namespace of this process only (as
 // root). The machine's own store is never touched.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ftp/RealServer.h"
+#include "tests/common/RealServer.h"
 
 class TestCa : public testing::Environment {
 public:
@@ -86,4 +89,36 @@ public:
 	{
 		return "https://127.0.0.1:" + std::to_string(Port()) + path;
 	}
+};
+
+// A listener on 127.0.0.1 that never accepts: a client's connection is made
+// by the kernel, and then nothing, not even TLS, ever answers it.
+class MuteServer {
+public:
+	MuteServer()
+	{
+		mSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		sockaddr_in address = {};
+		address.sin_family = AF_INET;
+		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		socklen_t length = sizeof(address);
+		if (bind(mSocket, reinterpret_cast<sockaddr*>(&address), length) == 0
+			&& listen(mSocket, 16) == 0
+			&& getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+			mPort = ntohs(address.sin_port);
+	}
+	~MuteServer() { close(mSocket); }
+	MuteServer(const MuteServer&) = delete;
+	MuteServer& operator=(const MuteServer&) = delete;
+
+	std::string Url() const
+	{
+		return "https://127.0.0.1:" + std::to_string(mPort) + "/registry.xml";
+	}
+	// host:port for the FTP side: a server that never greets.
+	std::string Host() const { return "127.0.0.1:" + std::to_string(mPort); }
+
+private:
+	int mSocket = -1;
+	int mPort = 0;
 };
