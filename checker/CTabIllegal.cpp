@@ -5,10 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "common/Constants.h"
 #include "findings/CListView.h"
@@ -24,13 +22,8 @@
 #include "platform/storage/BAppFileInfo.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
-#include "platform/storage/BFile.h"
-#include "platform/storage/BNode.h"
 #include "platform/storage/BNodeInfo.h"
-#include "platform/storage/BPath.h"
 #include "platform/storage/BVolume.h"
-#include "platform/storage/Mime.h"
-#include "registry/CMediaTypeList.h"
 #include "settings/CPrefs.h"
 #include "tabs/CBusyBar.h"
 #include "tabs/CPageWindow.h"
@@ -38,11 +31,8 @@
 namespace {
 
 const uint32 MSG_CHECK = 'schk';
-const char* const MISSING_TYPE = "<file type missing>";
 const char* const LABEL_CHECK = "Check for illegal MIME Types";
 const char* const LABEL_STOP = "Stop checking";
-// Executables are recognised by this many leading characters of their type.
-const size_t APP_TYPE_PREFIX = 28;
 
 const char* const KEY_CONVERSION = "TAB:Illegal: Auto-Conversion";
 const char* const KEY_IDENTIFY = "TAB:Illegal: Auto-Identify";
@@ -57,10 +47,6 @@ enum : char {
 	ICON_SUPPORTED = 'T'
 };
 
-// Folders kept open at once; a deeper walk reads the rest of its shallowest
-// open folder into memory and closes it, so no depth runs out of descriptors.
-const size_t MAX_OPEN_FOLDERS = 128;
-
 bool IsOn(const BCheckBox* box)
 {
 	return box != nullptr && box->Value() == B_CONTROL_ON;
@@ -71,43 +57,12 @@ const char* Plural(int32 count)
 	return count == 1 ? "" : "s";
 }
 
-// One folder of the walk. It is listed from the open folder; once the walk
-// has gone too deep to keep it open, the rest of its listing is read ahead
-// and the folder closed, and it is opened again (without its listing) when
-// the walk comes back to it.
-struct Level {
-	std::string name;
-	std::unique_ptr<BDirectory> folder;
-	bool listing = true;
-	std::vector<BEntry> rest;
-	size_t next = 0;
-
-	bool Next(BEntry* entry)
-	{
-		if (listing)
-			return folder->GetNextEntry(entry, false) == B_OK;
-		if (next >= rest.size())
-			return false;
-		*entry = rest[next++];
-		return true;
-	}
-
-	void Spill()
-	{
-		BEntry entry;
-		while (listing && folder->GetNextEntry(&entry, false) == B_OK)
-			rest.push_back(entry);
-		listing = false;
-		folder.reset();
-	}
-};
-
 }
 
 CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	:
 	CTabBase(frame, win, "TabIllegal"),
-	mMediaTypes(win != nullptr ? win->MediaTypes() : nullptr),
+	mScan(win != nullptr ? win->MediaTypes() : nullptr, this, &mGo),
 	mButton(nullptr),
 	mBusyBar(nullptr),
 	mList(nullptr),
@@ -120,17 +75,6 @@ CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	mVolumeView(nullptr),
 	mVolumeScroll(nullptr),
 	mVolumeList(20),
-	mConvFrom(20),
-	mConvTo(20),
-	mDoIdentify(false),
-	mDoSignatures(false),
-	mDoSupported(false),
-	mDoConversion(false),
-	mFolders(0),
-	mFiles(0),
-	mIdentified(0),
-	mFindings(0),
-	mConverted(0),
 	mRetiredVolumes(20)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -286,8 +230,8 @@ void CTabIllegal::ShowState(const char* text)
 		mInfoView->SetText(text);
 	else {
 		char status[200];
-		StatusText(status, sizeof(status), mList->mTypeCount, mFindings.load(), mConverted.load(),
-			mIdentified.load(), mFiles.load(), mFolders.load());
+		StatusText(status, sizeof(status), mList->mTypeCount, mScan.Findings(), mScan.Converted(),
+			mScan.Identified(), mScan.Files(), mScan.Folders());
 		mInfoView->SetText(status);
 	}
 	mBusyBar->SetState(true);
@@ -511,30 +455,42 @@ int32 CTabIllegal::Thread()
 	return 0;
 }
 
+CScanOptions CTabIllegal::RunOptions() const
+{
+	CScanOptions options;
+	options.identify = IsOn(mAutoIdentify);
+	options.conversion = IsOn(mAutoConversion);
+	options.signatures = IsOn(mCheckSignatures);
+	options.supported = IsOn(mCheckSupported);
+	options.caseSensitive = IsOn(mCheckCase);
+	return options;
+}
+
 void CTabIllegal::PrepareRun()
 {
-	mFolders = 0;
-	mFiles = 0;
-	mIdentified = 0;
-	mFindings = 0;
-	mConverted = 0;
-	mDoIdentify = IsOn(mAutoIdentify);
-	mDoSignatures = IsOn(mCheckSignatures);
-	mDoSupported = IsOn(mCheckSupported);
-	mDoConversion = IsOn(mAutoConversion);
+	mScan.StartRun(RunOptions());
+	BList from(20), to(20);
 	if (mWin != nullptr && LockForChange()) {
-		mWin->FillConvList(&mConvFrom, &mConvTo);
+		mWin->FillConvList(&from, &to);
 		UnlockForChange();
 	}
+	for (int32 i = 0; i < from.CountItems() && i < to.CountItems(); i++)
+		mScan.AddRule((const char*)from.ItemAt(i), (const char*)to.ItemAt(i));
+	for (BList* rules : {&from, &to}) {
+		while (!rules->IsEmpty())
+			delete[] (char*)rules->RemoveItem((int32)0);
+	}
+}
+
+void CTabIllegal::CheckDir(const BEntry* folder)
+{
+	mScan.CheckDir(folder);
 }
 
 void CTabIllegal::FinishRun()
 {
+	mScan.FinishRun();
 	ReleaseIcons();
-	for (BList* rules : {&mConvFrom, &mConvTo}) {
-		while (!rules->IsEmpty())
-			delete[] (char*)rules->RemoveItem((int32)0);
-	}
 }
 
 void CTabIllegal::CheckVolume(CVolumeItem* item)
@@ -551,182 +507,28 @@ void CTabIllegal::CheckVolume(CVolumeItem* item)
 		item->Select(false);
 }
 
-// Depth first and pre-order, as a recursion would walk, but with a stack of
-// its own, so no nesting depth can overflow the thread's stack. Folders and
-// files are opened by name inside their open folder: shorter look-ups, and no
-// limit on the length of the whole path.
-void CTabIllegal::CheckDir(const BEntry* start)
+// A finding becomes a row of the list; after a stop the lock is not had and
+// the finding is dropped.
+bool CTabIllegal::Found(const CFinding& finding)
 {
-	std::vector<Level> levels;
-	size_t firstOpen = 0;
-	auto keepOpen = [&](std::unique_ptr<BDirectory> directory) {
-		if (levels.size() - firstOpen >= MAX_OPEN_FOLDERS)
-			levels[firstOpen++].Spill();
-		return directory;
-	};
-	// A closed folder is found again name by name from the start.
-	auto reopen = [&]() {
-		std::unique_ptr<BDirectory> folder(new BDirectory);
-		if (folder->SetTo(start) != B_OK)
-			return;
-		for (size_t i = 1; i < levels.size(); i++) {
-			std::unique_ptr<BDirectory> inner(new BDirectory);
-			if (inner->SetTo(folder.get(), levels[i].name.c_str()) != B_OK)
-				return;
-			folder.swap(inner);
-		}
-		firstOpen = levels.size() - 1;
-		levels.back().folder = keepOpen(std::move(folder));
-	};
-	auto enter = [&](const BEntry* entry) {
-		mMediaTypes->SetCaseSensitive(IsOn(mCheckCase));
-		if (!ThreadGo())
-			return;
-		std::unique_ptr<BDirectory> folder(new BDirectory);
-		BDirectory* parent = levels.empty() ? nullptr : levels.back().folder.get();
-		status_t status = parent != nullptr ? folder->SetTo(parent, entry->Name())
-			: folder->SetTo(entry);
-		if (status != B_OK || folder->Rewind() != B_OK)
-			return;
-		folder = keepOpen(std::move(folder));
-		levels.emplace_back();
-		levels.back().name = entry->Name();
-		levels.back().folder = std::move(folder);
-	};
-
-	enter(start);
-	BEntry entry;
-	while (!levels.empty()) {
-		if (!ThreadGo() || !levels.back().Next(&entry)) {
-			levels.pop_back();
-			if (firstOpen > levels.size())
-				firstOpen = levels.size();
-			continue;
-		}
-		if (levels.back().folder == nullptr)
-			reopen();
-		if (entry.IsDirectory()) {
-			mFolders++;
-			enter(&entry);
-		} else if (entry.IsFile())
-			CheckFile(levels.back().folder.get(), &entry);
-	}
-}
-
-void CTabIllegal::CheckFile(const BDirectory* folder, const BEntry* entry)
-{
-	char type[B_MIME_TYPE_LENGTH];
-	BNode node;
-	BNodeInfo info;
-	BPath path;
-	status_t opened = folder != nullptr ? node.SetTo(folder, entry->Name()) : node.SetTo(entry);
-	if (opened != B_OK || info.SetTo(&node) != B_OK || info.GetType(type) != B_OK
-		|| entry->GetPath(&path) != B_OK)
-		return;
-	mFiles++;
-	Check_Missing(type, path.Path(), &info);
-	Check_Mime(type, path.Path(), &info);
-	if (std::strncmp(type, B_APP_MIME_TYPE, APP_TYPE_PREFIX) != 0)
-		return;
-
-	BFile file;
-	BAppFileInfo appInfo;
-	opened = folder != nullptr ? file.SetTo(folder, entry->Name(), B_READ_ONLY)
-		: file.SetTo(entry, B_READ_ONLY);
-	if (opened != B_OK || appInfo.SetTo(&file) != B_OK)
-		return;
-	Check_Signature(type, path.Path(), &info, &appInfo);
-	Check_Supported(path.Path(), &appInfo);
-}
-
-void CTabIllegal::Check_Missing(char* type, const char* path, BNodeInfo* info)
-{
-	if (mDoIdentify) {
-		if (type[0] != '\0')
-			return;
-		update_mime_info(path, 0, 1, 1);
-		info->GetType(type);
-		if (type[0] == '\0') {
-			std::strcpy(type, MISSING_TYPE);
-			return;
-		}
-		mIdentified++;
-		return;
-	}
-	if (type[0] == '\0')
-		std::strcpy(type, MISSING_TYPE);
-}
-
-void CTabIllegal::Check_Mime(char* type, const char* path, BNodeInfo* info)
-{
-	if (mMediaTypes->IsInvalid(type) == 0)
-		return;
-	if (const char* target = Check_Convert(type)) {
-		mConverted++;
-		info->SetType(target);
-		info->GetType(type);
-		if (mMediaTypes->IsInvalid(type) == 0)
-			return;
-	}
-	FoundError(CListItem::eFile, type, path, CachedIcon(ICON_FILE, type, info, nullptr));
-}
-
-const char* CTabIllegal::Check_Convert(char* type)
-{
-	if (!mDoConversion)
-		return nullptr;
-	int32 rules = mConvFrom.CountItems() < mConvTo.CountItems() ? mConvFrom.CountItems()
-		: mConvTo.CountItems();
-	for (int32 i = 0; i < rules; i++) {
-		if (std::strcmp((const char*)mConvFrom.ItemAt(i), type) == 0)
-			return (const char*)mConvTo.ItemAt(i);
-	}
-	return nullptr;
-}
-
-void CTabIllegal::Check_Signature(char* type, const char* path, BNodeInfo* info,
-	BAppFileInfo* appInfo)
-{
-	if (!mDoSignatures)
-		return;
-	if (appInfo->GetSignature(type) != B_OK || type[0] == '\0'
-		|| mMediaTypes->IsInvalid(type) == 0)
-		return;
-	FoundError(CListItem::eApplSignature, type, path,
-		CachedIcon(ICON_SIGNATURE, type, info, appInfo));
-}
-
-void CTabIllegal::Check_Supported(const char* path, BAppFileInfo* appInfo)
-{
-	BMessage types;
-	if (!mDoSupported || appInfo->GetSupportedTypes(&types) != B_OK)
-		return;
-	const char* type;
-	for (int32 i = 0; types.FindString("types", i, &type) == B_OK; i++) {
-		if (mMediaTypes->IsInvalid(type) != 0) {
-			FoundError(CListItem::eApplSupportedType, type, path,
-				CachedIcon(ICON_SUPPORTED, type, nullptr, appInfo));
-		}
-	}
-}
-
-void CTabIllegal::FoundError(CListItem::eType type, const char* text, const char* path,
-	std::shared_ptr<BBitmap> icon)
-{
-	// The count follows the row: a stop between the test and the lock adds neither.
-	if (!ThreadGo() || !LockForChange())
-		return;
-	mFindings++;
-	mList->AddListItem(type, text, path, std::move(icon));
+	std::shared_ptr<BBitmap> icon = CachedIcon(finding);
+	if (!LockForChange())
+		return false;
+	mList->AddListItem(CListItem::eType(finding.kind), finding.type, finding.path, std::move(icon));
 	UnlockForChange();
+	return true;
 }
 
 // The picture of a finding depends on its source and the type alone (the
 // file manager's icon of a file is the icon of its type), so each is asked
 // for once a run and shared by every row that shows it.
-std::shared_ptr<BBitmap> CTabIllegal::CachedIcon(char source, const char* type, BNodeInfo* info,
-	BAppFileInfo* appInfo)
+std::shared_ptr<BBitmap> CTabIllegal::CachedIcon(const CFinding& finding)
 {
+	const char source = finding.kind == CFinding::eFile ? ICON_FILE
+		: finding.kind == CFinding::eApplSignature ? ICON_SIGNATURE : ICON_SUPPORTED;
+	const char* type = finding.type;
+	BNodeInfo* info = finding.nodeInfo;
+	BAppFileInfo* appInfo = finding.appInfo;
 	std::string key(1, source);
 	key += type;
 	auto known = mIconCache.find(key);

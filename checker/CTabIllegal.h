@@ -1,38 +1,44 @@
 #pragma once
 // The "Illegal MIME Types" page: the volume boxes, the five options, the
-// Check / Stop button with its busy bar, the status text, the findings list,
-// and the scan itself, which runs on the page's worker thread ("Search").
+// Check / Stop button with its busy bar, the status text and the findings
+// list. The scan itself is CScan, run on the page's worker thread ("Search");
+// the page files its findings into the list with their pictures.
 #include <array>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 
+#include "checker/CFindingSink.h"
+#include "checker/CScan.h"
 #include "checker/CVolumeItem.h"
-#include "findings/CListItem.h"
 #include "platform/support/BList.h"
 #include "tabs/CTabBase.h"
 
-class BAppFileInfo;
 class BBitmap;
 class BBox;
-class BDirectory;
 class BButton;
 class BCheckBox;
 class BEntry;
-class BNodeInfo;
 class BScrollView;
 class BTextView;
 class BView;
 class CBusyBar;
 class CListView;
-class CMediaTypeList;
 class CPageWindow;
 
-class CTabIllegal : public CTabBase {
+class CTabIllegal : public CTabBase, private CFindingSink {
 public:
+	// The option boxes, in the order they are stored.
+	enum TOption {
+		OPT_CONVERSION = 0,
+		OPT_IDENTIFY = 1,
+		OPT_SIGNATURES = 2,
+		OPT_SUPPORTED = 3,
+		OPT_CASE = 4
+	};
+
 	CTabIllegal(BRect frame, CPageWindow* win);
 	~CTabIllegal() override;
 
@@ -47,10 +53,7 @@ public:
 	void CollapseExpand(bool collapse) override;
 	int32 Thread() override;
 
-	BCheckBox* AddCheckbox(BBox* box, BView* previous, const char* label, const char* key,
-		bool defaultValue);
 	static float FirstOptionTop(BBox* box);
-	void SetBusy(bool busy);
 	void StartStop(bool stopOnly);
 
 	// The volume boxes.
@@ -59,24 +62,16 @@ public:
 	void SortVolumeList();
 	void ProcessVolumeListChange();
 
-	// The scan, on the worker thread.
-	void CheckDir(const BEntry* entry);
-	void Check_Missing(char* type, const char* path, BNodeInfo* info);
-	void Check_Mime(char* type, const char* path, BNodeInfo* info);
-	void Check_Signature(char* type, const char* path, BNodeInfo* info, BAppFileInfo* appInfo);
-	void Check_Supported(const char* path, BAppFileInfo* appInfo);
-	const char* Check_Convert(char* type);
-	void FoundError(CListItem::eType type, const char* text, const char* path,
-		std::shared_ptr<BBitmap> icon);
-
 	// The status text for these counts (what ShowState shows without a text).
 	static void StatusText(char* buffer, size_t size, int32 typeCount, int32 findings,
 		int32 converted, int32 identified, int32 files, int32 folders);
 
 	// The run without its volumes and its end, for the tests and the
-	// benchmark, which walk folders of their own: Thread is PrepareRun, the
-	// walk of every ticked volume, FinishRun and the wait for the window.
+	// benchmark, which walk folders of their own: Thread is PrepareRun (the
+	// options of the boxes, the rules of the conversion page), CheckDir of
+	// every ticked volume, FinishRun and the wait for the window.
 	void PrepareRun();
+	void CheckDir(const BEntry* folder);
 	void FinishRun();
 
 	// Takes the window's lock to change a view: at once on the window's own
@@ -85,17 +80,40 @@ public:
 	void UnlockForChange();
 
 	// For the window, the tests and the benchmark.
+	CScan* Scan() { return &mScan; }
 	CListView* List() const { return mList; }
 	BButton* Button() const { return mButton; }
 	BTextView* InfoView() const { return mInfoView; }
+	BCheckBox* Option(TOption which) const { return Options()[which]; }
+	BScrollView* VolumeScroll() const { return mVolumeScroll; }
 	const BList* VolumeList() const { return &mVolumeList; }
-	int32 Folders() const { return mFolders.load(); }
-	int32 Files() const { return mFiles.load(); }
-	int32 Identified() const { return mIdentified.load(); }
-	int32 Findings() const { return mFindings.load(); }
-	int32 Converted() const { return mConverted.load(); }
+	int32 Folders() const { return mScan.Folders(); }
+	int32 Files() const { return mScan.Files(); }
+	int32 Identified() const { return mScan.Identified(); }
+	int32 Findings() const { return mScan.Findings(); }
+	int32 Converted() const { return mScan.Converted(); }
 
-	CMediaTypeList* mMediaTypes;
+private:
+	BCheckBox* AddCheckbox(BBox* box, BView* previous, const char* label, const char* key,
+		bool defaultValue);
+	void SetBusy(bool busy);
+	// The options of the boxes for a run.
+	CScanOptions RunOptions() const;
+	// The next box to walk, read under mVolumeLock (the window thread may add
+	// or remove boxes while the scan reads the list); null when none is left.
+	CVolumeItem* NextVolume(std::set<CVolumeItem*>* visited);
+	void CheckVolume(CVolumeItem* item);
+	void DeleteRetiredVolumes();
+	// The five option boxes, in the order they are stored.
+	std::array<BCheckBox*, 5> Options() const;
+
+	// A finding of the scan becomes a row of the list (FoundError).
+	bool Found(const CFinding& finding) override;
+	void ReleaseIcons();
+	// One icon per picture source and type for the run (shared with the list).
+	std::shared_ptr<BBitmap> CachedIcon(const CFinding& finding);
+
+	CScan mScan;
 	BButton* mButton;
 	CBusyBar* mBusyBar;
 	CListView* mList;
@@ -108,32 +126,6 @@ public:
 	BView* mVolumeView;
 	BScrollView* mVolumeScroll;
 	BList mVolumeList;
-	BList mConvFrom;
-	BList mConvTo;
-	bool mDoIdentify;
-	bool mDoSignatures;
-	bool mDoSupported;
-	bool mDoConversion;
-	std::atomic<int32> mFolders;
-	std::atomic<int32> mFiles;
-	std::atomic<int32> mIdentified;
-	std::atomic<int32> mFindings;
-	std::atomic<int32> mConverted;
-
-private:
-	// The next box to walk, read under mVolumeLock (the window thread may add
-	// or remove boxes while the scan reads the list); null when none is left.
-	CVolumeItem* NextVolume(std::set<CVolumeItem*>* visited);
-	void CheckVolume(CVolumeItem* item);
-	// A file of the walk; folder is its open folder, or null to open it by path.
-	void CheckFile(const BDirectory* folder, const BEntry* entry);
-	void DeleteRetiredVolumes();
-	// The five option boxes, in the order they are stored.
-	std::array<BCheckBox*, 5> Options() const;
-	void ReleaseIcons();
-	// One icon per picture source and type for the run (shared with the list).
-	std::shared_ptr<BBitmap> CachedIcon(char source, const char* type, BNodeInfo* info,
-		BAppFileInfo* appInfo);
 
 	std::mutex mVolumeLock;
 	// Boxes of volumes unmounted during a run: off screen, deleted when the

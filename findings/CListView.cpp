@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "checker/CFinding.h"
 #include "common/Constants.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/BClipboard.h"
@@ -85,7 +86,6 @@ private:
 
 namespace {
 
-const char* const MISSING_TYPE = "<file type missing>";
 const char* const TRACKER_SIGNATURE = "application/x-vnd.Be-TRAK";
 const char* const FILETYPES_SIGNATURE = "application/x-vnd.Be-MIMA";
 
@@ -220,7 +220,7 @@ BString CListView::InfoText(const CListItem* item)
 	const char* text = item->Text();
 	switch (item->mType) {
 		case CListItem::eMimeType:
-			if (std::strcmp(text, MISSING_TYPE) == 0)
+			if (std::strcmp(text, CFinding::MISSING_TYPE) == 0)
 				return BString("Files without MIME type");
 			return Format("MIME type:  %s\nError:  %s", text,
 				BMimeType::IsValid(text) ? "Illegal MIME type" : "Illegal characters in  MIME type");

@@ -205,7 +205,8 @@ int main(int argc, char** argv)
 	bool ownPage = page == nullptr;
 	if (ownPage)
 		page = new CTabIllegal(BRect(0, 0, 599, 399), win);
-	for (BCheckBox* box : {page->mAutoIdentify, page->mAutoConversion, page->mCheckCase})
+	for (BCheckBox* box : {page->Option(CTabIllegal::OPT_IDENTIFY),
+		page->Option(CTabIllegal::OPT_CONVERSION), page->Option(CTabIllegal::OPT_CASE)})
 		box->SetValue(B_CONTROL_OFF);
 	win->Unlock();
 
@@ -223,30 +224,30 @@ int main(int argc, char** argv)
 	ScanResult clean = Scan(win, page, root);
 	long cleanFindings = page->Findings();
 
-	CMediaTypeList* registered = page->mMediaTypes;
+	CMediaTypeList* registered = page->Scan()->MediaTypes();
 	CMediaTypeList empty;
 	empty.LoadPreset("", 0);
-	page->mMediaTypes = &empty;
+	page->Scan()->SetMediaTypes(&empty);
 	win->Lock();
-	page->mList->Empty();
+	page->List()->Empty();
 	win->Unlock();
 	size_t heapBefore = HeapInUse();
 	ScanResult dirty = Scan(win, page, root);
 	size_t heapAfter = HeapInUse();
-	page->mMediaTypes = registered;
+	page->Scan()->SetMediaTypes(registered);
 
 	win->Lock();
-	long rows = page->mList->FullListCountItems();
+	long rows = page->List()->FullListCountItems();
 	size_t pathBytes = 0;
-	for (int32 i = 0; i < page->mList->FullListCountItems(); i++) {
-		CListItem* row = page->mList->FullListItemAt(i);
+	for (int32 i = 0; i < page->List()->FullListCountItems(); i++) {
+		CListItem* row = page->List()->FullListItemAt(i);
 		if (row->OutlineLevel() == 1)
 			pathBytes += std::strlen(row->Text()) + 1;
 	}
 	long findings = page->Findings();
 	size_t icons = CListItem::CountSharedIcons();
 	Clock::time_point emptying = Clock::now();
-	page->mList->Empty();
+	page->List()->Empty();
 	double emptySeconds = Seconds(emptying);
 	win->Unlock();
 

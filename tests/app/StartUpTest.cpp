@@ -186,7 +186,7 @@ TEST(StartUp, QuittingDuringAScanStopsTheScanBeforeSaving)
 				return;
 			root->SetValue(1);
 			// An option that only reads: the scan walks a real volume.
-			checker->mCheckCase->SetValue(1);
+			checker->Option(CTabIllegal::OPT_CASE)->SetValue(1);
 			BMessage check('schk');
 			win->MessageReceived(&check);
 			scanning = checker->ThreadRuns();

@@ -30,6 +30,9 @@
 
 #include "app/CApplication.h"
 #include "app/CWin.h"
+#include "checker/CFinding.h"
+#include "checker/CFindingSink.h"
+#include "checker/CScan.h"
 #include "checker/CTabIllegal.h"
 #include "checker/CVolumeItem.h"
 #include "common/Constants.h"
@@ -141,34 +144,22 @@ struct Options {
 
 void SetOptions(const Options& options)
 {
-	gPage->mAutoIdentify->SetValue(options.identify);
-	gPage->mAutoConversion->SetValue(options.conversion);
-	gPage->mCheckSignatures->SetValue(options.signatures);
-	gPage->mCheckSupported->SetValue(options.supported);
-	gPage->mCheckCase->SetValue(options.caseSensitive);
-}
-
-char* Copy(const char* text)
-{
-	char* copy = new char[std::strlen(text) + 1];
-	std::strcpy(copy, text);
-	return copy;
+	gPage->Option(CTabIllegal::OPT_IDENTIFY)->SetValue(options.identify);
+	gPage->Option(CTabIllegal::OPT_CONVERSION)->SetValue(options.conversion);
+	gPage->Option(CTabIllegal::OPT_SIGNATURES)->SetValue(options.signatures);
+	gPage->Option(CTabIllegal::OPT_SUPPORTED)->SetValue(options.supported);
+	gPage->Option(CTabIllegal::OPT_CASE)->SetValue(options.caseSensitive);
 }
 
 // The run as the worker makes it, on a folder instead of the ticked volumes;
 // the rules of the conversion page are replaced by the test's own.
 void Scan(const std::string& root, const std::vector<std::pair<const char*, const char*>>& rules)
 {
-	gPage->mList->Empty();
+	gPage->List()->Empty();
 	gPage->PrepareRun();
-	for (BList* list : {&gPage->mConvFrom, &gPage->mConvTo}) {
-		while (!list->IsEmpty())
-			delete[] (char*)list->RemoveItem((int32)0);
-	}
-	for (const auto& rule : rules) {
-		gPage->mConvFrom.AddItem(Copy(rule.first));
-		gPage->mConvTo.AddItem(Copy(rule.second));
-	}
+	gPage->Scan()->ClearRules();
+	for (const auto& rule : rules)
+		gPage->Scan()->AddRule(rule.first, rule.second);
 	BEntry entry(root.c_str());
 	gPage->CheckDir(&entry);
 	gPage->FinishRun();
@@ -179,7 +170,7 @@ void Scan(const std::string& root, const std::vector<std::pair<const char*, cons
 std::vector<std::string> Rows(const std::string& root)
 {
 	std::vector<std::string> rows;
-	CListView* list = gPage->mList;
+	CListView* list = gPage->List();
 	for (int32 i = 0; i < list->FullListCountItems(); i++) {
 		CListItem* row = list->FullListItemAt(i);
 		std::string text = row->Text();
@@ -255,7 +246,7 @@ protected:
 	void TearDown() override
 	{
 		gWin->Unlock();
-		gPage->mMediaTypes->SetCaseSensitive(false);
+		gPage->Scan()->MediaTypes()->SetCaseSensitive(false);
 	}
 
 	QTemporaryDir mDir;
@@ -373,8 +364,8 @@ TEST_F(Checker, WalksInPreOrderThroughTenThousandNestedFolders)
 	Scan(mRoot, {});
 	EXPECT_EQ(gPage->Folders(), 10001);
 	EXPECT_EQ(gPage->Files(), 4);
-	ASSERT_EQ(gPage->mList->mTypeCount, 4);
-	CListItem* deep = gPage->mList->FullListItemAt(3);
+	ASSERT_EQ(gPage->List()->mTypeCount, 4);
+	CListItem* deep = gPage->List()->FullListItemAt(3);
 	EXPECT_EQ(std::string(deep->Text()).size(), mRoot.size() + 2 * 10000 + 8);
 
 	// Taken down from the bottom: the temporary folder cannot remove so long a path.
@@ -444,6 +435,104 @@ TEST_F(Checker, OpensEachSubtreeWholeAfterItsFolder)
 	EXPECT_EQ(PageCounts(), (Counts{6, 6, 0, 6, 0}));
 }
 
+namespace {
+
+// The scan on its own: every finding as "kind type path [from]", paths
+// relative to the tree, in the order they came.
+class CollectingSink : public CFindingSink {
+public:
+	explicit CollectingSink(const std::string& root) : mRoot(root + "/") {}
+	bool Found(const CFinding& finding) override
+	{
+		std::string text = std::to_string(int(finding.kind)) + " " + finding.type + " "
+			+ std::string(finding.path).substr(mRoot.size());
+		if (finding.convertedFrom != nullptr)
+			text += std::string(" from ") + finding.convertedFrom;
+		mFindings.push_back(text);
+		return true;
+	}
+	std::vector<std::string> Sorted() const
+	{
+		std::vector<std::string> sorted = mFindings;
+		std::sort(sorted.begin(), sorted.end());
+		return sorted;
+	}
+
+private:
+	std::string mRoot;
+	std::vector<std::string> mFindings;
+};
+
+void RunScan(CScan* scan, const std::string& root, const CScanOptions& options,
+	const std::vector<std::pair<const char*, const char*>>& rules)
+{
+	scan->StartRun(options);
+	for (const auto& rule : rules)
+		scan->AddRule(rule.first, rule.second);
+	BEntry entry(root.c_str());
+	scan->CheckDir(&entry);
+	scan->FinishRun();
+}
+
+}
+
+TEST_F(Checker, ScanWithoutThePageHandsEveryFindingToItsSink)
+{
+	MakeTree(mRoot, {{"untyped"}, {"d/renamed", "foo/bar"}, {"d/fixed", "image/jpg"},
+		{"app", APP, "bad signature", "foo/a\nimage/png"}});
+	CMediaTypeList types;
+	types.LoadRegisteredTypes();
+	CollectingSink sink(mRoot);
+	CScan scan(&types, &sink);
+	CScanOptions options;
+	options.conversion = true;
+	RunScan(&scan, mRoot, options, {{"foo/bar", "bar/baz"}, {"image/jpg", "image/jpeg"}});
+	EXPECT_EQ(sink.Sorted(), (std::vector<std::string>{"1 <file type missing> untyped",
+		"1 bar/baz d/renamed from foo/bar", "2 bad signature app", "3 foo/a app"}));
+	EXPECT_EQ(scan.Findings(), 4);
+	EXPECT_EQ(scan.Converted(), 2);
+	EXPECT_EQ(scan.Files(), 4);
+	EXPECT_EQ(scan.Folders(), 1);
+}
+
+// A rule whose new type cannot be written (no right to write, a read-only
+// volume) converts nothing: not counted, and the file is reported under the
+// type it still has.
+TEST_F(Checker, AConversionThatCannotBeWrittenIsNeitherCountedNorHidden)
+{
+	const std::vector<std::pair<const char*, const char*>> rules = {
+		{"image/jpg", "image/jpeg"}, {"foo/bar", "bar/baz"}};
+	CMediaTypeList types;
+	types.LoadRegisteredTypes();
+	CScanOptions options;
+	options.conversion = true;
+	auto check = [&](const std::string& root, const char* how) {
+		SCOPED_TRACE(how);
+		CollectingSink sink(root);
+		CScan scan(&types, &sink);
+		RunScan(&scan, root, options, rules);
+		EXPECT_EQ(sink.Sorted(), (std::vector<std::string>{"1 foo/bar b", "1 image/jpg a"}));
+		EXPECT_EQ(scan.Converted(), 0);
+		EXPECT_EQ(GetType(root + "/a"), "image/jpg");
+		EXPECT_EQ(GetType(root + "/b"), "foo/bar");
+	};
+
+	MakeTree(mRoot, {{"a", "image/jpg"}, {"b", "foo/bar"}});
+	for (const char* name : {"/a", "/b"})
+		chmod((mRoot + name).c_str(), 0444);
+	{
+		WithoutFileRights rights;
+		check(mRoot, "without the right to write");
+	}
+
+	REQUIRE_ROOT();
+	Mount volume(mDir, "ro", "readonly");
+	ASSERT_TRUE(volume.Mounted());
+	MakeTree(volume.Point(), {{"a", "image/jpg"}, {"b", "foo/bar"}});
+	ASSERT_TRUE(::Run({"mount", "-o", "remount,ro", volume.Point()}));
+	check(volume.Point(), "on a read-only volume");
+}
+
 TEST(CheckerStatus, TextInEveryForm)
 {
 	struct Case {
@@ -477,10 +566,10 @@ TEST_F(Checker, PageShowsTheStatusAndCopiesRows)
 	SetOptions({});
 	Scan(mRoot, {});
 	gPage->ShowState(nullptr);
-	EXPECT_STREQ(gPage->mInfoView->Text(),
+	EXPECT_STREQ(gPage->InfoView()->Text(),
 		" Found 2 wrong MIME types in 3 files\n Tested 3 files in 0 folders");
 	gPage->ShowState("as it is");
-	EXPECT_STREQ(gPage->mInfoView->Text(), "as it is");
+	EXPECT_STREQ(gPage->InfoView()->Text(), "as it is");
 
 	const std::string line(LINE);
 	const std::string a = mRoot + "/a\n", b = mRoot + "/b\n", c = mRoot + "/c\n";
@@ -490,7 +579,7 @@ TEST_F(Checker, PageShowsTheStatusAndCopiesRows)
 	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
 		"foo/a\n" + a + line + "foo/b\n" + b + c);
 	gPage->CollapseExpand(false);
-	gPage->mList->Select(2);
+	gPage->List()->Select(2);
 	EXPECT_TRUE(gPage->ListIsSelected());
 	gPage->ToClipboard(CTabBase::CPY_SELECTED);
 	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "foo/b\n");
@@ -498,10 +587,10 @@ TEST_F(Checker, PageShowsTheStatusAndCopiesRows)
 	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
 		"foo/a\n" + a + line + "foo/b\n" + b + c);
 	gPage->CollapseExpand(true);
-	EXPECT_EQ(gPage->mList->CountItems(), 2);
+	EXPECT_EQ(gPage->List()->CountItems(), 2);
 	EXPECT_TRUE(gPage->ListIsOutline());
 	EXPECT_FALSE(gPage->ListIsEmpty());
-	gPage->mList->Empty();
+	gPage->List()->Empty();
 	EXPECT_TRUE(gPage->ListIsEmpty());
 }
 
@@ -596,21 +685,21 @@ TEST_F(Checker, VolumeBoxesFollowMountsInDescendingByteOrder)
 			EXPECT_EQ(box->TextPos().x, box->IconPos().x + 22);
 	}
 	float minimum, maximum;
-	gPage->mVolumeScroll->ScrollBar(B_VERTICAL)->GetRange(&minimum, &maximum);
-	float visible = gPage->mVolumeScroll->Bounds().Height() - 4;
+	gPage->VolumeScroll()->ScrollBar(B_VERTICAL)->GetRange(&minimum, &maximum);
+	float visible = gPage->VolumeScroll()->Bounds().Height() - 4;
 	EXPECT_EQ(minimum, 0);
 	EXPECT_EQ(maximum, y > visible ? y - visible : 0);
 
 	// The button follows the ticks, also when a ticked volume goes.
 	BoxOf(gamma.Device())->SetValue(B_CONTROL_ON);
-	EXPECT_TRUE(gPage->mButton->IsEnabled());
+	EXPECT_TRUE(gPage->Button()->IsEnabled());
 	BoxOf(gamma.Device())->SetValue(B_CONTROL_OFF);
-	EXPECT_FALSE(gPage->mButton->IsEnabled());
+	EXPECT_FALSE(gPage->Button()->IsEnabled());
 	BoxOf(beta.Device())->SetValue(B_CONTROL_ON);
-	EXPECT_TRUE(gPage->mButton->IsEnabled());
+	EXPECT_TRUE(gPage->Button()->IsEnabled());
 	gPage->RemVolume(int32(beta.Device()));
 	EXPECT_EQ(IndexOfDevice(beta.Device()), -1);
-	EXPECT_FALSE(gPage->mButton->IsEnabled());
+	EXPECT_FALSE(gPage->Button()->IsEnabled());
 
 	// A second notice for a listed device gives a second box, first of the two.
 	CVolumeItem* first = BoxOf(alpha.Device());
@@ -655,15 +744,15 @@ TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
 
 	// A run that ends by itself is wound up by the window.
 	gPage->StartStop(false);
-	EXPECT_STREQ(gPage->mButton->Label(), "Stop checking");
-	EXPECT_FALSE(gPage->mAutoIdentify->IsEnabled());
+	EXPECT_STREQ(gPage->Button()->Label(), "Stop checking");
+	EXPECT_FALSE(gPage->Option(CTabIllegal::OPT_IDENTIFY)->IsEnabled());
 	ASSERT_TRUE(WhileEventsRun([] { return !gPage->ThreadRuns(); }));
 	EXPECT_EQ(PageCounts(), (Counts{31, 3000, 0, 3000, 0}));
-	EXPECT_EQ(gPage->mList->FullListCountItems(), 3001);
-	EXPECT_STREQ(gPage->mButton->Label(), "Check for illegal MIME Types");
-	EXPECT_TRUE(gPage->mAutoIdentify->IsEnabled());
+	EXPECT_EQ(gPage->List()->FullListCountItems(), 3001);
+	EXPECT_STREQ(gPage->Button()->Label(), "Check for illegal MIME Types");
+	EXPECT_TRUE(gPage->Option(CTabIllegal::OPT_IDENTIFY)->IsEnabled());
 	EXPECT_FALSE(BoxOf(volume.Device())->IsSelected());
-	EXPECT_STREQ(gPage->mInfoView->Text(),
+	EXPECT_STREQ(gPage->InfoView()->Text(),
 		" Found 1 wrong MIME type in 3000 files\n Tested 3000 files in 31 folders");
 
 	// Stopped midway: what was found stays, nothing follows; a volume that
@@ -686,13 +775,13 @@ TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
 	gPage->StartStop(false);
 	ASSERT_FALSE(gPage->ThreadRuns());
 	EXPECT_TRUE(BoxOf(late.Device())->IsEnabled());
-	int32 rows = gPage->mList->FullListCountItems();
+	int32 rows = gPage->List()->FullListCountItems();
 	gWin->Unlock();
 	for (int i = 0; i < 20; i++)
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	gWin->Lock();
-	EXPECT_EQ(gPage->mList->FullListCountItems(), rows);
-	EXPECT_EQ(rows - gPage->mList->mTypeCount, gPage->Findings());
+	EXPECT_EQ(gPage->List()->FullListCountItems(), rows);
+	EXPECT_EQ(rows - gPage->List()->mTypeCount, gPage->Findings());
 	EXPECT_LT(gPage->Files(), 43000);
 	gPage->RemVolume(int32(late.Device()));
 }
@@ -700,29 +789,29 @@ TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
 TEST_F(Checker, PageLayoutAndItsVolumeBoxesOnScreen)
 {
 	BRect bounds = gPage->Bounds();
-	BRect button = gPage->mButton->Frame();
+	BRect button = gPage->Button()->Frame();
 	EXPECT_EQ(button.right, bounds.right);
 	EXPECT_EQ(button.bottom, bounds.bottom);
-	BRect check = gPage->mCheckSupported->Parent()->Frame();
-	BRect automatic = gPage->mAutoIdentify->Parent()->Frame();
+	BRect check = gPage->Option(CTabIllegal::OPT_SUPPORTED)->Parent()->Frame();
+	BRect automatic = gPage->Option(CTabIllegal::OPT_IDENTIFY)->Parent()->Frame();
 	EXPECT_EQ(check.left, 0);
 	EXPECT_EQ(check.bottom, bounds.bottom);
 	EXPECT_EQ(automatic.left, check.right + BORDER);
 	EXPECT_EQ(automatic.bottom, bounds.bottom);
 	// The three check boxes one below the other, the box just below the last.
-	EXPECT_EQ(gPage->mCheckSupported->Frame().top,
-		CTabIllegal::FirstOptionTop(static_cast<BBox*>(gPage->mCheckSupported->Parent())));
-	EXPECT_GE(gPage->mCheckSupported->Frame().top, 10);
-	EXPECT_EQ(gPage->mCheckSignatures->Frame().top, gPage->mCheckSupported->Frame().bottom);
-	EXPECT_EQ(check.Height(), gPage->mCheckCase->Frame().bottom + BORDER - 1);
-	BRect text = gPage->mInfoView->Parent()->Frame();
+	EXPECT_EQ(gPage->Option(CTabIllegal::OPT_SUPPORTED)->Frame().top,
+		CTabIllegal::FirstOptionTop(static_cast<BBox*>(gPage->Option(CTabIllegal::OPT_SUPPORTED)->Parent())));
+	EXPECT_GE(gPage->Option(CTabIllegal::OPT_SUPPORTED)->Frame().top, 10);
+	EXPECT_EQ(gPage->Option(CTabIllegal::OPT_SIGNATURES)->Frame().top, gPage->Option(CTabIllegal::OPT_SUPPORTED)->Frame().bottom);
+	EXPECT_EQ(check.Height(), gPage->Option(CTabIllegal::OPT_CASE)->Frame().bottom + BORDER - 1);
+	BRect text = gPage->InfoView()->Parent()->Frame();
 	EXPECT_EQ(text.left, 0);
 	EXPECT_EQ(text.bottom, check.top - BORDER);
-	BRect volumes = gPage->mVolumeScroll->Frame();
+	BRect volumes = gPage->VolumeScroll()->Frame();
 	EXPECT_EQ(volumes.left, text.right + BORDER);
 	EXPECT_EQ(volumes.right, button.right);
 	EXPECT_EQ(volumes.bottom, button.top - BORDER);
-	BRect list = gPage->mList->Parent()->Frame();
+	BRect list = gPage->List()->Parent()->Frame();
 	EXPECT_LT(list.bottom, check.top < text.top ? check.top : text.top);
 
 	REQUIRE_ROOT();

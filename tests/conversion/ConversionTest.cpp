@@ -378,7 +378,7 @@ TEST_F(ConversionTest, AScanConvertsByARuleEditedOnThePage)
 
 	CTabIllegal* checker = PageAt<CTabIllegal>(0);
 	ASSERT_NE(checker, nullptr);
-	checker->mAutoConversion->SetValue(B_CONTROL_ON);
+	checker->Option(CTabIllegal::OPT_CONVERSION)->SetValue(B_CONTROL_ON);
 	BEntry folder((*mTemp / "scan").c_str());
 	checker->PrepareRun();
 	checker->CheckDir(&folder);

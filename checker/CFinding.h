@@ -1,0 +1,28 @@
+#pragma once
+// One finding of the scan: which check found it, the offending type, the file,
+// and for a file whose type a rule rewrote, the type it had before.
+class BAppFileInfo;
+class BNodeInfo;
+
+struct CFinding {
+	// The values of the findings list's row kinds, so a row is made by a cast.
+	enum eKind {
+		eFile = 1,              // the file's own type
+		eApplSignature = 2,     // an application's signature
+		eApplSupportedType = 3  // one of an application's supported types
+	};
+
+	// What a file without a type is reported as; it is checked like a type
+	// (never acceptable) and a conversion rule may name it as its source.
+	static constexpr const char* MISSING_TYPE = "<file type missing>";
+
+	eKind kind;
+	const char* type;
+	const char* path;
+	// The type before a conversion rule rewrote it; null when none applied.
+	const char* convertedFrom;
+	// The file's type and application info, for its picture; valid only while
+	// the finding is handed over. appInfo is null for eFile.
+	BNodeInfo* nodeInfo;
+	BAppFileInfo* appInfo;
+};

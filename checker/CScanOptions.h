@@ -1,0 +1,9 @@
+#pragma once
+// What a run of the scan checks and changes: the checker page's five options.
+struct CScanOptions {
+	bool identify = false;        // give untyped files the type their content shows
+	bool conversion = false;      // rewrite illegal types by the conversion rules
+	bool signatures = true;       // check applications' signatures
+	bool supported = true;        // check applications' supported types
+	bool caseSensitive = false;   // "TEXT/Plain" is not "text/plain"
+};
