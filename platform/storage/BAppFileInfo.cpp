@@ -45,15 +45,11 @@ status_t BAppFileInfo::GetSupportedTypes(BMessage* types) const
 		return mStatus;
 	if (types == nullptr)
 		return B_BAD_VALUE;
-	attr_info info;
-	status_t status = mNode->GetAttrInfo(SUPPORTED_ATTR, &info);
+	// Read whole: a list rewritten longer while it is read must not lose its end.
+	std::vector<char> value;
+	status_t status = mNode->ReadAttrWhole(SUPPORTED_ATTR, &value);
 	if (status != B_OK)
 		return status;
-	std::vector<char> value(static_cast<size_t>(info.size));
-	ssize_t got = mNode->ReadAttr(SUPPORTED_ATTR, B_STRING_TYPE, 0, value.data(), value.size());
-	if (got < 0)
-		return static_cast<status_t>(got);
-	value.resize(static_cast<size_t>(got));
 	// One type a line; empty lines (a final newline, a stored NUL) hold none.
 	types->RemoveName(TYPES_FIELD);
 	std::string text(value.begin(), value.end());

@@ -111,6 +111,11 @@ status_t BDirectory::GetEntry(BEntry* entry) const
 	return entry->SetTo(mPath.c_str());
 }
 
+AttrSource BDirectory::AttrsOf(const BEntry* entry) const
+{
+	return AttrSource::InFolder(mStatus == B_OK ? mFd : -1, entry->Name(), entry->Path());
+}
+
 // The listing reads through its own descriptor, so the node's stays free for
 // attributes and lookups.
 status_t BDirectory::OpenListing()

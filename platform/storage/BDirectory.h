@@ -2,6 +2,7 @@
 // An open folder: its entries one by one, and what it contains.
 #include <dirent.h>
 
+#include "platform/storage/AttrSource.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BNode.h"
 
@@ -38,6 +39,10 @@ public:
 	status_t CreateDirectory(const char* path, BDirectory* dir);
 	status_t FindEntry(const char* path, BEntry* entry, bool traverse = false) const;
 	bool IsRootDirectory() const;
+
+	// Where the attributes of an entry of this folder are read without opening
+	// it (the entry must be one of the folder's; see AttrSource).
+	AttrSource AttrsOf(const BEntry* entry) const;
 
 	// The absolute path of the folder, "" when unset.
 	const char* Path() const { return mPath.c_str(); }

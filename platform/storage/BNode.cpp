@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/storage/AttrSource.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BPath.h"
@@ -19,25 +20,6 @@ namespace {
 constexpr const char* USER_PREFIX = "user.";
 constexpr const char* TYPE_ATTR = "BEOS:TYPE";
 constexpr const char* TYPE_XATTR = "user.mime_type";
-
-// The whole value of an attribute; its size may change between the two calls.
-status_t ReadWholeAttr(int fd, const char* attr, std::vector<char>* value)
-{
-	for (int attempt = 0; attempt < 3; attempt++) {
-		ssize_t size = fgetxattr(fd, attr, nullptr, 0);
-		if (size < 0)
-			return status_from_errno(errno);
-		value->resize(static_cast<size_t>(size));
-		ssize_t got = fgetxattr(fd, attr, value->data(), value->size());
-		if (got >= 0) {
-			value->resize(static_cast<size_t>(got));
-			return B_OK;
-		}
-		if (errno != ERANGE)
-			return status_from_errno(errno);
-	}
-	return B_BUSY;
-}
 
 }  // namespace
 
@@ -168,16 +150,12 @@ ssize_t BNode::ReadAttr(const char* name, type_code /*type*/, off_t offset, void
 	if (name == nullptr || offset < 0 || (buffer == nullptr && length > 0))
 		return B_BAD_VALUE;
 	std::string attr = AttrName(name);
-	if (offset == 0 && length > 0) {
-		ssize_t got = fgetxattr(mFd, attr.c_str(), buffer, length);
-		if (got >= 0)
-			return got;
-		if (errno != ERANGE)
-			return status_from_errno(errno);
-	}
-	// A part of a value: read it whole and copy the part.
+	AttrSource source = AttrSource::OfNode(mFd);
+	if (offset == 0)
+		return source.GetStart(attr.c_str(), buffer, length);
+	// A part further in: read the value whole and copy the part.
 	std::vector<char> value;
-	status_t status = ReadWholeAttr(mFd, attr.c_str(), &value);
+	status_t status = source.GetWhole(attr.c_str(), &value);
 	if (status != B_OK)
 		return status;
 	if (static_cast<size_t>(offset) >= value.size())
@@ -186,6 +164,15 @@ ssize_t BNode::ReadAttr(const char* name, type_code /*type*/, off_t offset, void
 	if (count > 0)
 		memcpy(buffer, value.data() + offset, count);
 	return static_cast<ssize_t>(count);
+}
+
+status_t BNode::ReadAttrWhole(const char* name, std::vector<char>* value)
+{
+	if (mStatus != B_OK)
+		return mStatus;
+	if (name == nullptr || value == nullptr)
+		return B_BAD_VALUE;
+	return AttrSource::OfNode(mFd).GetWhole(AttrName(name).c_str(), value);
 }
 
 ssize_t BNode::WriteAttr(const char* name, type_code /*type*/, off_t offset, const void* buffer,
@@ -198,7 +185,7 @@ ssize_t BNode::WriteAttr(const char* name, type_code /*type*/, off_t offset, con
 	std::string attr = AttrName(name);
 	std::vector<char> value;
 	if (offset > 0) {
-		status_t status = ReadWholeAttr(mFd, attr.c_str(), &value);
+		status_t status = AttrSource::OfNode(mFd).GetWhole(attr.c_str(), &value);
 		if (status != B_OK && status != B_ENTRY_NOT_FOUND)
 			return status;
 		value.resize(std::max(value.size(), static_cast<size_t>(offset) + length));
@@ -227,7 +214,7 @@ status_t BNode::GetAttrInfo(const char* name, attr_info* info)
 		return mStatus;
 	if (name == nullptr || info == nullptr)
 		return B_BAD_VALUE;
-	ssize_t size = fgetxattr(mFd, AttrName(name).c_str(), nullptr, 0);
+	ssize_t size = AttrSource::OfNode(mFd).Get(AttrName(name).c_str(), nullptr, 0);
 	if (size < 0)
 		return status_from_errno(errno);
 	info->size = size;

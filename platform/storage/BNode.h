@@ -2,6 +2,7 @@
 // An open file system node and its attributes. "BEOS:TYPE" is the extended
 // attribute user.mime_type, any other NAME is user.NAME.
 #include <string>
+#include <vector>
 
 #include "platform/storage/BStatable.h"
 #include "platform/storage/StorageDefs.h"
@@ -31,6 +32,9 @@ public:
 	// missing attribute, B_UNSUPPORTED where the file system keeps none).
 	// The type is not stored: Linux attributes have none.
 	ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer, size_t length);
+	// The whole value, however long (up to the 64 KiB Linux allows), never cut
+	// by a value that grows while it is read.
+	status_t ReadAttrWhole(const char* name, std::vector<char>* value);
 	ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
 		size_t length);
 	status_t RemoveAttr(const char* name);

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage/AttrSource.h"
+#include "platform/storage/BDirectory.h"
+#include "platform/storage/BEntry.h"
 #include "platform/storage/BNode.h"
 #include "platform/storage/IconTheme.h"
 #include "platform/support/TypeConstants.h"
@@ -13,6 +16,20 @@
 namespace {
 
 constexpr const char* TYPE_ATTR = "BEOS:TYPE";
+
+// A text read into B_MIME_TYPE_LENGTH - 1 bytes (got: its length or a status)
+// made a C string. A longer value was cut at the buffer; it can never be a
+// valid type then, so the cut text is still reported as illegal.
+status_t EndText(ssize_t got, char* text)
+{
+	if (got < 0)
+		return static_cast<status_t>(got);
+	// Tools that store the C string keep its NUL: drop it.
+	while (got > 0 && text[got - 1] == '\0')
+		got--;
+	text[got] = '\0';
+	return B_OK;
+}
 
 }  // namespace
 
@@ -43,16 +60,7 @@ status_t BNodeInfo::ReadTextAttr(const char* name, char* text) const
 	if (text == nullptr)
 		return B_BAD_VALUE;
 	text[0] = '\0';
-	// A longer value is cut at the buffer; it can never be a valid type then,
-	// so the cut text is still reported as illegal.
-	ssize_t got = mNode->ReadAttr(name, B_MIME_TYPE, 0, text, B_MIME_TYPE_LENGTH - 1);
-	if (got < 0)
-		return static_cast<status_t>(got);
-	// Tools that store the C string keep its NUL: drop it.
-	while (got > 0 && text[got - 1] == '\0')
-		got--;
-	text[got] = '\0';
-	return B_OK;
+	return EndText(mNode->ReadAttr(name, B_MIME_TYPE, 0, text, B_MIME_TYPE_LENGTH - 1), text);
 }
 
 status_t BNodeInfo::WriteTextAttr(const char* name, const char* text)
@@ -74,6 +82,20 @@ status_t BNodeInfo::GetType(char* type) const
 {
 	status_t status = ReadTextAttr(TYPE_ATTR, type);
 	// No type attribute is an untyped file, not a failure.
+	return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+}
+
+status_t BNodeInfo::GetTypeOf(const BDirectory* folder, const BEntry* entry, char* type)
+{
+	if (entry == nullptr || type == nullptr)
+		return B_BAD_VALUE;
+	if (entry->InitCheck() != B_OK)
+		return entry->InitCheck();
+	type[0] = '\0';
+	AttrSource source = folder != nullptr ? folder->AttrsOf(entry)
+		: AttrSource::InFolder(-1, entry->Name(), entry->Path());
+	std::string attr = BNode::AttrName(TYPE_ATTR);
+	status_t status = EndText(source.GetStart(attr.c_str(), type, B_MIME_TYPE_LENGTH - 1), type);
 	return status == B_ENTRY_NOT_FOUND ? B_OK : status;
 }
 

@@ -4,6 +4,8 @@
 #include "platform/storage/entry_ref.h"
 
 class BBitmap;
+class BDirectory;
+class BEntry;
 class BNode;
 
 class BNodeInfo {
@@ -19,6 +21,9 @@ public:
 	// Into a buffer of B_MIME_TYPE_LENGTH bytes. A node without a type gives
 	// B_OK and an empty string; a read that fails gives its error.
 	virtual status_t GetType(char* type) const;
+	// The same for an entry that is not opened: one system call for the type of
+	// a file of an open folder (folder may be null: the entry's path is used).
+	static status_t GetTypeOf(const BDirectory* folder, const BEntry* entry, char* type);
 	// An empty or null type removes the node's type.
 	virtual status_t SetType(const char* type);
 

@@ -54,11 +54,12 @@ dev_t DeviceOf(const std::string& path)
 	return stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
 }
 
-// A loop-mounted ext4 image (or a tmpfs) in a temporary folder, unmounted at the end.
+// A loop-mounted ext4 image (or a tmpfs) in a temporary folder, unmounted at
+// the end; features are mkfs.ext4's -O list (e.g. "ea_inode").
 class Mount {
 public:
 	Mount(const QTemporaryDir& dir, const char* name, const char* label, const char* fsType = "ext4",
-		const char* image = nullptr, const char* size = "4M")
+		const char* image = nullptr, const char* size = "4M", const char* features = nullptr)
 		: mPoint(dir.filePath(name).toStdString()),
 		  mImage(dir.filePath(image != nullptr ? image : name).toStdString() + ".img")
 	{
@@ -68,6 +69,10 @@ public:
 			return;
 		}
 		std::vector<std::string> mkfs = {"mkfs.ext4", "-q", "-F", "-i", "1024"};
+		if (features != nullptr) {
+			mkfs.push_back("-O");
+			mkfs.push_back(features);
+		}
 		if (label != nullptr) {
 			mkfs.push_back("-L");
 			mkfs.push_back(label);

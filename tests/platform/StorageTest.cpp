@@ -4,12 +4,18 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <sys/utsname.h>
+
+#include <atomic>
+#include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/app/BMessage.h"
 #include "platform/interface/BBitmap.h"
 #include "platform/kernel/OS.h"
+#include "platform/storage/AttrSource.h"
 #include "platform/storage/BAppFileInfo.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
@@ -21,6 +27,7 @@
 #include "platform/storage/BResources.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Mime.h"
+#include "tests/common/LoopMount.h"
 #include "tests/common/TempFolder.h"
 
 namespace {
@@ -35,6 +42,52 @@ std::string GetXattr(const std::string& path, const char* name)
 void SetXattr(const std::string& path, const char* name, const std::string& value)
 {
 	ASSERT_EQ(setxattr(path.c_str(), name, value.data(), value.size(), 0), 0) << name;
+}
+
+// The loop mounts of these tests are seen by nobody else.
+class StorageEnvironment : public ::testing::Environment {
+public:
+	void SetUp() override { UsePrivateMounts(); }
+};
+
+::testing::Environment* const gEnvironment =
+	::testing::AddGlobalTestEnvironment(new StorageEnvironment);
+
+// Whether the running kernel is at least major.minor.
+bool KernelAtLeast(int major, int minor)
+{
+	struct utsname name;
+	int haveMajor = 0, haveMinor = 0;
+	if (uname(&name) != 0 || std::sscanf(name.release, "%d.%d", &haveMajor, &haveMinor) != 2)
+		return false;
+	return haveMajor > major || (haveMajor == major && haveMinor >= minor);
+}
+
+// count lines of 15 bytes and a newline, all different, none of them registered.
+std::string SupportedList(int count)
+{
+	std::string lines;
+	char line[32];
+	for (int i = 0; i < count; i++) {
+		std::snprintf(line, sizeof(line), "text/x-t%07d\n", i);
+		lines += line;
+	}
+	return lines;
+}
+
+int32 CountSupported(const std::string& path, std::string* last = nullptr)
+{
+	BFile file(path.c_str(), B_READ_ONLY);
+	BAppFileInfo app(&file);
+	BMessage types;
+	if (app.GetSupportedTypes(&types) != B_OK)
+		return -1;
+	int32 count = 0;
+	types.GetInfo("types", nullptr, &count);
+	const char* type = "";
+	if (last != nullptr && count > 0 && types.FindString("types", count - 1, &type) == B_OK)
+		*last = type;
+	return count;
 }
 
 class Storage : public ::testing::Test {
@@ -427,6 +480,103 @@ TEST_F(Storage, AppFileInfoReadsSignatureAndSupportedTypes)
 	EXPECT_EQ(GetXattr(path, "user.BEOS:FILE_TYPES"), "image/png\nimage/gif");
 	EXPECT_EQ(app.SetSignature("application/x-vnd.other"), B_OK);
 	EXPECT_EQ(GetXattr(path, "user.BEOS:APP_SIG"), "application/x-vnd.other");
+}
+
+TEST_F(Storage, TypeOfAnUnopenedEntryInOneCallOnEitherKernelPath)
+{
+	if (KernelAtLeast(6, 13)) {
+		EXPECT_TRUE(AttrSource::UsesGetxattrat()) << "this kernel has getxattrat";
+	}
+	const std::string longType = "text/" + std::string(400, 'a');
+	struct {
+		const char* what;
+		std::string stored;  // "-": no attribute
+		std::string expected;
+	} cases[] = {
+		{"no attribute", "-", ""},
+		{"as setfattr writes it", "image/png", "image/png"},
+		{"with the C string's NUL", std::string("image/png\0", 10), "image/png"},
+		{"longer than the buffer", longType, longType.substr(0, B_MIME_TYPE_LENGTH - 1)},
+		{"the longest value Linux keeps", "text/" + std::string(4000, 'b'),
+			"text/" + std::string(B_MIME_TYPE_LENGTH - 6, 'b')},
+	};
+	BDirectory folder(mTemp.Path().c_str());
+	ASSERT_EQ(folder.InitCheck(), B_OK);
+	for (bool getxattrat : {true, false}) {
+		AttrSource::AllowGetxattrat(getxattrat);
+		for (const auto& c : cases) {
+			std::string path = mTemp.Write("typed", "");
+			removexattr(path.c_str(), "user.mime_type");
+			if (c.stored != "-") {
+				SetXattr(path, "user.mime_type", c.stored);
+			}
+			BEntry entry(path.c_str());
+			const BDirectory* folders[] = {&folder, nullptr};
+			for (const BDirectory* in : folders) {
+				char type[B_MIME_TYPE_LENGTH] = "junk";
+				EXPECT_EQ(BNodeInfo::GetTypeOf(in, &entry, type), B_OK) << c.what;
+				EXPECT_EQ(std::string(type), c.expected) << c.what << (in ? " in its folder" : "");
+			}
+		}
+		// A link is read as itself, never as what it points to.
+		std::string target = mTemp.Write("target", "");
+		SetXattr(target, "user.mime_type", "image/png");
+		unlink((mTemp / "link").c_str());
+		ASSERT_EQ(symlink(target.c_str(), (mTemp / "link").c_str()), 0);
+		BEntry link((mTemp / "link").c_str());
+		char type[B_MIME_TYPE_LENGTH] = "junk";
+		EXPECT_EQ(BNodeInfo::GetTypeOf(&folder, &link, type), B_OK);
+		EXPECT_STREQ(type, "");
+
+		BEntry gone((mTemp / "gone").c_str());
+		EXPECT_EQ(BNodeInfo::GetTypeOf(&folder, &gone, type), B_FILE_ERROR)
+			<< "a file that is gone is no file without a type";
+		// A read that really fails is no empty type: /proc keeps no user attributes.
+		BDirectory proc("/proc/self");
+		BEntry status("/proc/self/status");
+		EXPECT_NE(BNodeInfo::GetTypeOf(&proc, &status, type), B_OK);
+	}
+	AttrSource::AllowGetxattrat(true);
+}
+
+// Values beyond a block live in inodes of their own on ext4 with ea_inode, up
+// to the 64 KiB Linux allows: an application's list is read whole however
+// long, and never cut when it grows while it is read.
+TEST_F(Storage, LongSupportedTypeListsOnARealExt4AreReadWhole)
+{
+	REQUIRE_ROOT();
+	QTemporaryDir dir;
+	Mount volume(dir, "ea", nullptr, "ext4", nullptr, "32M", "ea_inode");
+	ASSERT_TRUE(volume.Mounted());
+	std::string path = volume.Point() + "/tool";
+	close(open(path.c_str(), O_CREAT | O_WRONLY, 0755));
+
+	SetXattr(path, "user.BEOS:FILE_TYPES", SupportedList(4000));
+	std::string last;
+	EXPECT_EQ(CountSupported(path, &last), 4000);
+	EXPECT_EQ(last, "text/x-t0003999") << "the last line whole";
+	std::string full = SupportedList(4096);
+	ASSERT_EQ(full.size(), AttrSource::MAX_VALUE);
+	SetXattr(path, "user.BEOS:FILE_TYPES", full);
+	EXPECT_EQ(CountSupported(path), 4096);
+
+	// Rewritten between a short and a long list while it is read: every read
+	// sees one of the two whole lists.
+	const std::string shortList = SupportedList(10);
+	std::atomic<bool> done{false};
+	std::thread writer([&] {
+		for (int i = 0; !done; i++) {
+			const std::string& list = i % 2 == 0 ? shortList : full;
+			setxattr(path.c_str(), "user.BEOS:FILE_TYPES", list.data(), list.size(), 0);
+		}
+	});
+	std::set<int32> counts;
+	for (int i = 0; i < 2000; i++)
+		counts.insert(CountSupported(path));
+	done = true;
+	writer.join();
+	EXPECT_TRUE(counts.erase(10) + counts.erase(4096) > 0);
+	EXPECT_TRUE(counts.empty()) << "a read cut the list: " << *counts.begin() << " types";
 }
 
 TEST(BMimeType, ValidityFollowsTheMediaTypeNameRules)
