@@ -258,8 +258,14 @@ private:
 			return FETCH_FAILED;
 		const QNetworkReply::NetworkError error = mReply->error();
 		const int status = Status();
-		if (status == 304 && error == QNetworkReply::NoError)
+		// "Not modified" says something only of a copy we asked about.
+		const bool asked = !mFetch.mSentETag.IsEmpty() || !mFetch.mSentLastModified.IsEmpty();
+		if (status == 304 && error == QNetworkReply::NoError && asked)
 			return FETCH_NOT_MODIFIED;
+		if (status == 304 && error == QNetworkReply::NoError) {
+			failure = "the server answered 304 Not Modified to a plain request";
+			return FETCH_FAILED;
+		}
 		if (status != 0 && status != 200) {
 			const QByteArray reason
 				= mReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();

@@ -184,7 +184,11 @@ TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 			"no secure connection to the server within 1 s", true},
 		{"server that takes the request and says nothing", sTrusted->Url("/silent"),
 			"the server did not answer within 1 s", true},
+		{"server that stops sending", sTrusted->Url("/stall.xml"),
+			"the server sent nothing for 1 s", true},
 		{"slow server", sTrusted->Url("/slow.xml"), "the download took longer than 1.5 s", true},
+		{"304 to a plain request", sTrusted->Url("/always-304"),
+			"the server answered 304 Not Modified to a plain request"},
 		{"not the registry", sTrusted->Url("/foreign.xml"), "not the IANA registry format"},
 		{"a document type", sTrusted->Url("/dtd.xml"), "declares a document type"},
 		{"plain http", "http://127.0.0.1:1/registry.xml", "the address is not an https address"},
@@ -231,17 +235,23 @@ TEST_F(HttpsUpdateTest, AutoFallsBackToFtpAndNamesBothCauses)
 TEST_F(HttpsUpdateTest, AStopEndsEveryPhaseAtOnce)
 {
 	const MuteServer mute;
+	const MuteNameServer names(sFolder->Path());
 	struct Case {
 		const char* phase;
 		std::string url;
 	};
 	const Case cases[] = {
+		{"resolving", names.Active() ? "https://registry.typewarden-test.invalid/" : ""},
 		{"connecting", mute.Url()},
 		{"waiting for the answer", sTrusted->Url("/silent")},
 		{"reading", sTrusted->Url("/slow.xml")},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.phase);
+		if (test.url.empty()) {
+			printf("[ SKIPPED  ] %s: port 53 of 127.0.0.1 is taken\n", test.phase);
+			continue;
+		}
 		std::atomic<bool> go{true};
 		// Auto: a stopped HTTPS run must not go on to FTP either.
 		auto update = Update(test.url, CRegistryUpdate::SOURCE_AUTO, [&go] { return go.load(); });

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -121,4 +122,45 @@ public:
 private:
 	int mSocket = -1;
 	int mPort = 0;
+};
+
+// A name server on 127.0.0.1 that never answers, as the system's only one
+// while the object lives (in the test's own mount namespace, so for this
+// process alone): a name lookup then hangs until its own time limit.
+class MuteNameServer {
+public:
+	explicit MuteNameServer(const std::string& folder)
+	{
+		if (!TestCa::Trusted())
+			return;
+		mSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+		sockaddr_in address = {};
+		address.sin_family = AF_INET;
+		address.sin_port = htons(53);
+		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		if (bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+			return;
+		const std::string conf = folder + "/resolv.conf";
+		FILE* file = fopen(conf.c_str(), "w");
+		if (file == nullptr)
+			return;
+		fputs("nameserver 127.0.0.1\noptions timeout:3 attempts:1\n", file);
+		fclose(file);
+		mActive = mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
+	}
+	~MuteNameServer()
+	{
+		if (mActive)
+			umount2("/etc/resolv.conf", MNT_DETACH);
+		if (mSocket >= 0)
+			close(mSocket);
+	}
+	MuteNameServer(const MuteNameServer&) = delete;
+	MuteNameServer& operator=(const MuteNameServer&) = delete;
+
+	bool Active() const { return mActive; }
+
+private:
+	int mSocket = -1;
+	bool mActive = false;
 };

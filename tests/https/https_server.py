@@ -79,6 +79,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
                 pass
             self.close_connection = True
+        elif path == "/always-304":
+            self.send_response(304)
+            self.end_headers()
+        elif path == "/stall.xml":
+            self.head(200, len(DOCUMENT))
+            self.wfile.write(DOCUMENT[: len(DOCUMENT) // 3])
+            self.wfile.flush()
+            time.sleep(60)
+            self.close_connection = True
         elif path == "/silent":
             time.sleep(60)
             self.close_connection = True
