@@ -157,6 +157,32 @@ TEST_F(HttpsUpdateTest, TheRegistryBecomesTheListThenIsFoundUpToDate)
 	EXPECT_EQ(Stored(), sDocument->mList);
 }
 
+TEST_F(HttpsUpdateTest, TheSystemsProxySettingsAreTaken)
+{
+	const std::string log = *sFolder / "proxy.log";
+	RealServer proxy(TW_SOURCE_DIR "/tests/https/connect_proxy.py", {log});
+	ASSERT_GT(proxy.Port(), 0);
+	setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
+	const std::string tunnel = "CONNECT 127.0.0.1:" + std::to_string(sTrusted->Port()) + "\n";
+	struct Case {
+		const char* noProxy;
+		std::string log;
+	};
+	// Through the proxy; then straight past it, so its log stays as it was.
+	const Case cases[] = {{"", tunnel}, {"127.0.0.1", tunnel}};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.noProxy);
+		setenv("no_proxy", test.noProxy, 1);
+		sFolder->Write(mOut.substr(sFolder->Path().size() + 1) + "/mimetypes", OLD_LIST);
+		auto update = Update(sTrusted->Url("/gzip-only.xml"), CRegistryUpdate::SOURCE_HTTPS);
+		EXPECT_EQ(update->Run(), 0) << update->HttpsFailure().String();
+		EXPECT_EQ(Stored(), sDocument->mList);
+		EXPECT_EQ(sFolder->Read(log), test.log);
+	}
+	unsetenv("https_proxy");
+	unsetenv("no_proxy");
+}
+
 TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 {
 	const MuteServer mute;
