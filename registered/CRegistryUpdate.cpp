@@ -313,9 +313,9 @@ BString CRegistryUpdate::Report() const
 	if (!mHttpsFailure.IsEmpty())
 		https << "HTTPS: " << mHttpsFailure;
 	if (mUpToDate) {
-		report << "up to date at " << CHttpsFetch(mUrl.String()).Host();
+		report << "up to date at " << CHttpsFetch::HostOf(mUrl.String());
 	} else if (mDelivered == SOURCE_HTTPS) {
-		report << "from " << CHttpsFetch(mUrl.String()).Host() << " over HTTPS";
+		report << "from " << CHttpsFetch::HostOf(mUrl.String()) << " over HTTPS";
 	} else if (mDelivered == SOURCE_FTP) {
 		report << "from " << mHost << " over FTP";
 		if (!https.IsEmpty())

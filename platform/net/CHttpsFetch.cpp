@@ -310,9 +310,9 @@ void CHttpsFetch::SetValidators(const char* etag, const char* lastModified)
 	mSentLastModified = Validator(QByteArray(lastModified != nullptr ? lastModified : ""));
 }
 
-BString CHttpsFetch::Host() const
+BString CHttpsFetch::HostOf(const char* url)
 {
-	return BString(QUrl(QString::fromUtf8(mUrl.String())).host().toUtf8().constData());
+	return BString(QUrl(QString::fromUtf8(url)).host().toUtf8().constData());
 }
 
 CHttpsFetch::TResult CHttpsFetch::Run(const TSink& sink)

@@ -45,8 +45,8 @@ public:
 	// not trusted", "HTTP 404 Not Found").
 	const BString& Failure() const { return mFailure; }
 
-	// The host of the address asked for.
-	BString Host() const;
+	// The host an address names ("www.iana.org").
+	static BString HostOf(const char* url);
 	// The validators the server gave with a complete download.
 	const BString& ETag() const { return mETag; }
 	const BString& LastModified() const { return mLastModified; }
