@@ -10,9 +10,7 @@
 #include "platform/kernel/OS.h"
 #include "platform/net/BNetAddress.h"
 #include "platform/net/BNetEndpoint.h"
-#include "platform/storage/BDirectory.h"
-#include "platform/storage/BFile.h"
-#include "platform/storage/TempFile.h"
+#include "platform/storage/ReplaceFile.h"
 
 namespace {
 
@@ -470,30 +468,11 @@ int CFtp::Ls(BString& listing)
 	return result;
 }
 
-status_t CFtp::OpenPartial(const BString& local, BFile* file, BString* partial)
-{
-	const int32 slash = local.FindLast('/');
-	BString folder(".");
-	if (slash == 0)
-		folder = "/";
-	else if (slash > 0)
-		local.CopyInto(folder, 0, slash);
-	BDirectory dir(folder.String());
-	BString tempName;
-	status_t status = create_temp_file(&dir, local.String() + slash + 1, B_READ_WRITE, file,
-		&tempName);
-	partial->SetTo(folder.String());
-	*partial << "/" << tempName;
-	return status;
-}
-
 bool CFtp::GetFile(const BString& remote, const BString& local, ftp_mode mode)
 {
-	// The download goes into a file of its own beside the target and replaces
-	// it only when complete.
-	BString partial;
-	BFile file;
-	if (OpenPartial(local, &file, &partial) != B_OK)
+	// The download replaces the target only when complete.
+	ReplaceFile file;
+	if (file.Open(local.String()) != B_OK)
 		return false;
 	CReply reply;
 	if (SendRequest("TYPE", mode == FTP_ASCII ? "A" : "I") == 0)
@@ -528,9 +507,5 @@ bool CFtp::GetFile(const BString& remote, const BString& local, ftp_mode mode)
 		complete = !failed && FinishTransfer(reply) == 0;
 	}
 	DropData();
-	file.Unset();
-	if (complete && rename(partial.String(), local.String()) == 0)
-		return true;
-	remove(partial.String());
-	return false;
+	return complete && file.Commit() == B_OK;
 }

@@ -6,7 +6,6 @@
 #include "platform/support/BString.h"
 #include "platform/support/SupportDefs.h"
 
-class BFile;
 class BNetEndpoint;
 
 class CFtp {
@@ -85,8 +84,6 @@ private:
 	// One byte of the control connection: 1; 0 at its end (the line ends);
 	// -1 when a stop or the time limit dropped the connection.
 	int NextByte(uint8* byte);
-	// A new file beside the local one for a download.
-	static status_t OpenPartial(const BString& local, BFile* file, BString* partial);
 	// Sends the request and reads its reply: 0, or -1 when either failed.
 	int Command(const char* command, const char* argument, CReply& reply);
 	int OpenPassive();

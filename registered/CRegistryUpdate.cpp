@@ -11,7 +11,7 @@
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BFile.h"
-#include "platform/storage/TempFile.h"
+#include "platform/storage/ReplaceFile.h"
 #include "platform/support/parsedate.h"
 #include "registered/CRegistryXml.h"
 #include "settings/CPrefs.h"
@@ -96,24 +96,13 @@ BString SettingString(const char* key, const char* fallback)
 	return value;
 }
 
-// Writes the text to a new file beside the target and renames it over the
-// target, so the old list stays whole whatever goes wrong.
-bool ReplaceFile(BDirectory* dir, const char* name, const BString& text)
+// The old list stays whole whatever goes wrong.
+bool WriteWhole(BDirectory* dir, const char* name, const BString& text)
 {
-	BFile file;
-	BString tempName;
-	if (create_temp_file(dir, name, B_WRITE_ONLY, &file, &tempName) != B_OK)
-		return false;
-	BEntry temp(dir, tempName.String());
-	const bool written = file.Write(text.String(), static_cast<size_t>(text.Length()))
-		== text.Length() && file.Sync() == B_OK;
-	file.Unset();
-	if (!written || temp.Rename(name, true) != B_OK) {
-		temp.Remove();
-		return false;
-	}
-	dir->Sync();
-	return true;
+	ReplaceFile file;
+	return file.Open(dir, name) == B_OK
+		&& file.WriteExactly(text.String(), static_cast<size_t>(text.Length())) == B_OK
+		&& file.Commit() == B_OK;
 }
 
 // The value of one "Field: value" line of the text, or empty.
@@ -156,7 +145,7 @@ void WriteValidators(BDirectory* dir, const CHttpsFetch* fetch)
 		text << ETAG_FIELD << fetch->ETag() << "\n";
 	if (fetch != nullptr && !fetch->LastModified().IsEmpty())
 		text << LAST_MODIFIED_FIELD << fetch->LastModified() << "\n";
-	if (text.IsEmpty() || !ReplaceFile(dir, VALIDATORS_NAME, text))
+	if (text.IsEmpty() || !WriteWhole(dir, VALIDATORS_NAME, text))
 		BEntry(dir, VALIDATORS_NAME).Remove();
 }
 
@@ -267,7 +256,7 @@ bool CRegistryUpdate::RunHttps()
 		mHttpsFailure = xml.Failure();
 		return false;
 	}
-	if (!ReplaceFile(&dir, OUTPUT_NAME, xml.Text())) {
+	if (!WriteWhole(&dir, OUTPUT_NAME, xml.Text())) {
 		mHttpsFailure = "the list could not be written";
 		return false;
 	}
@@ -297,7 +286,7 @@ bool CRegistryUpdate::RunFtp()
 	complete = complete && ftp.Connected();
 	ftp.Disconnect();
 	BDirectory dir;
-	if (!complete || !OutputFolder(&dir) || !ReplaceFile(&dir, OUTPUT_NAME, output))
+	if (!complete || !OutputFolder(&dir) || !WriteWhole(&dir, OUTPUT_NAME, output))
 		return false;
 	mWritten = true;
 	WriteValidators(&dir, nullptr);

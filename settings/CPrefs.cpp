@@ -1,7 +1,6 @@
 #include "settings/CPrefs.h"
 
 #include <cstring>
-#include <string>
 
 #include "platform/interface/BCheckBox.h"
 #include "platform/interface/BTabView.h"
@@ -11,7 +10,7 @@
 #include "platform/storage/BFile.h"
 #include "platform/storage/BPath.h"
 #include "platform/storage/FindDirectory.h"
-#include "platform/storage/TempFile.h"
+#include "platform/storage/ReplaceFile.h"
 
 CPrefs* GPrefsMain = nullptr;
 
@@ -19,8 +18,6 @@ namespace {
 
 constexpr uint32 PREFS_WHAT = 'pref';
 constexpr const char* BROKEN_SUFFIX = ".broken";
-// Enough tries for a folder full of leftovers, few enough to end quickly.
-constexpr int32 MAX_NAME_TRIES = 1000;
 
 char* CopyOf(const char* text)
 {
@@ -85,22 +82,12 @@ status_t CPrefs::Get()
 	return Unflatten(&file) == B_OK ? 0 : -1;
 }
 
-// Renames a file that is there but does not read as a store to
-// "<name>.broken", or ".broken.1" and so on when that is taken.
-status_t CPrefs::KeepBrokenFile(BDirectory* dir)
+// A file that is there but does not read as a store is kept aside: it may
+// still hold what the user wants back.
+bool CPrefs::HoldsBrokenFile(BDirectory* dir) const
 {
 	BEntry old(dir, mName);
-	if (old.InitCheck() != B_OK || !old.Exists() || old.IsDirectory() || ReadsAsStore(old))
-		return B_OK;
-	for (int32 i = 0; i < MAX_NAME_TRIES; i++) {
-		std::string aside = std::string(mName) + BROKEN_SUFFIX;
-		if (i > 0)
-			aside.append(".").append(std::to_string(i));
-		status_t status = old.Rename(aside.c_str(), false);
-		if (status != B_FILE_EXISTS)
-			return status;
-	}
-	return B_FILE_EXISTS;
+	return old.InitCheck() == B_OK && old.Exists() && !old.IsDirectory() && !ReadsAsStore(old);
 }
 
 status_t CPrefs::Put()
@@ -108,20 +95,12 @@ status_t CPrefs::Put()
 	BDirectory dir;
 	if (SettingsDir(&dir) != 0)
 		return -1;
-	BFile file;
-	BString tempName;
-	if (create_temp_file(&dir, mName, B_WRITE_ONLY, &file, &tempName) != B_OK)
+	ReplaceFile file;
+	if (file.Open(&dir, mName) != B_OK || Flatten(&file) != B_OK)
 		return -1;
-	BEntry temp(&dir, tempName.String());
-	bool written = Flatten(&file) == B_OK && file.Sync() == B_OK;
-	file.Unset();
-	if (!written || KeepBrokenFile(&dir) != B_OK || temp.Rename(mName, true) != B_OK) {
-		temp.Remove();
-		return -1;
-	}
-	// The rename itself is made lasting too.
-	dir.Sync();
-	return 0;
+	if (HoldsBrokenFile(&dir))
+		file.KeepOldAside(BROKEN_SUFFIX);
+	return file.Commit() == B_OK ? 0 : -1;
 }
 
 status_t CPrefs::Put(BWindow* window, const char* key)

@@ -24,7 +24,8 @@ public:
 	status_t Get();
 	// Writes the store into the file: 0 or -1. The file is replaced whole, so a
 	// failed write keeps the old settings; a file that could not be read as a
-	// store is kept aside as "<name>.broken" (or ".broken.1", ...) first.
+	// store is kept aside as "<name>.broken" (or ".broken.1", ...; the newest
+	// few are kept).
 	status_t Put();
 
 	// Each Put replaces every value under the key with one value; each Get
@@ -43,7 +44,7 @@ public:
 	bool Get(const char* key, bool defaultValue);
 
 private:
-	status_t KeepBrokenFile(BDirectory* dir);
+	bool HoldsBrokenFile(BDirectory* dir) const;
 
 	char* mFolder = nullptr;
 	char* mName = nullptr;

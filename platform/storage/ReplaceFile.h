@@ -1,0 +1,66 @@
+#pragma once
+// Replaces a file whole: the new content goes into a file of its own in the
+// same folder and takes the name only on Commit, so the name always holds a
+// whole file, the old one or the new one, whenever the process dies.
+//
+// The new file has no name while it is written (O_TMPFILE) where the file
+// system allows; elsewhere it is ".NAME.tmp.PID.N", and such files left by
+// processes that have ended are removed whenever the folder is written again.
+#include <string>
+
+#include "platform/support/BDataIO.h"
+#include "platform/support/SupportDefs.h"
+
+class BDirectory;
+
+class ReplaceFile : public BDataIO {
+public:
+	// How many kept-aside copies of damaged files a name keeps, the newest.
+	static constexpr int32 KEPT_ASIDE = 5;
+
+	ReplaceFile() = default;
+	// Cancels what was not committed.
+	~ReplaceFile() override;
+
+	// Starts the new content of the file name in the folder, or of a path.
+	status_t Open(const BDirectory* dir, const char* name);
+	status_t Open(const char* path);
+
+	ssize_t Write(const void* buffer, size_t size) override;
+	// The new content is written only.
+	ssize_t Read(void* buffer, size_t size) override;
+
+	// On Commit, keep the file the name holds now beside it as NAME+suffix
+	// (then NAME+suffix.1, .2, ...); only the newest KEPT_ASIDE such copies stay.
+	void KeepOldAside(const char* suffix) { mAsideSuffix = suffix; }
+
+	// Makes the new content lasting and gives it the name: B_OK, or an error
+	// with the old file where it was and the new content gone.
+	status_t Commit();
+	// Drops the new content; the old file stays.
+	void Cancel();
+
+	// Whether new files may be nameless where the file system allows; tests
+	// turn it off to take the path of file systems without O_TMPFILE.
+	static void SetUnnamedAllowed(bool allowed);
+
+private:
+	status_t OpenIn(const std::string& folder, const std::string& name);
+	status_t CreateNamed();
+	// Gives the nameless file a temporary name, which Commit renames.
+	status_t NameUnnamed();
+	status_t KeepAside();
+	status_t CopyOld(const std::string& aside);
+	void PruneAside();
+	void RemoveStaleTemps();
+	bool IsTempName(const std::string& entry, int* pid) const;
+	std::string TempPrefix() const;
+	void Close();
+
+	int mFolder = -1;
+	int mFile = -1;
+	std::string mName;
+	std::string mTempName;
+	std::string mAsideSuffix;
+	status_t mStatus = B_NO_INIT;
+};
