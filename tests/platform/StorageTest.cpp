@@ -6,6 +6,7 @@
 
 #include <sys/utsname.h>
 
+#include <QDir>
 #include <atomic>
 #include <cstdio>
 #include <set>
@@ -27,6 +28,7 @@
 #include "platform/storage/BResources.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Mime.h"
+#include "platform/storage/ReplaceFile.h"
 #include "tests/common/LoopMount.h"
 #include "tests/common/TempFolder.h"
 
@@ -774,4 +776,46 @@ TEST_F(Storage, IdentificationAndIconsFromSeveralThreads)
 		EXPECT_EQ(wait_for_thread(threads[i], nullptr), B_OK);
 		EXPECT_EQ(workers[i].failures, 0) << workers[i].file;
 	}
+}
+
+TEST(ReplaceFile, TheNameHoldsTheOldFileUntilCommitInBothModes)
+{
+	TempFolder temp;
+	const std::string folder = temp / "files";
+	QDir().mkpath(QString::fromStdString(folder));
+	const std::string target = folder + "/list";
+	const auto listing = [&folder] {
+		return QDir(QString::fromStdString(folder))
+			.entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+	};
+	// Nameless where the file system allows, a named temporary file elsewhere.
+	for (const bool unnamed : {true, false}) {
+		SCOPED_TRACE(unnamed ? "unnamed" : "named");
+		ReplaceFile::SetUnnamedAllowed(unnamed);
+		temp.Write("files/list", "old");
+		{
+			ReplaceFile file;
+			ASSERT_EQ(file.Open(target.c_str()), B_OK);
+			ASSERT_EQ(file.WriteExactly("new but dropped", 15), B_OK);
+			EXPECT_EQ(temp.Read(target), "old");
+			EXPECT_EQ(listing() == "list", unnamed) << listing();
+		}
+		EXPECT_EQ(listing(), "list") << "what is not committed goes";
+		EXPECT_EQ(temp.Read(target), "old");
+
+		ReplaceFile file;
+		BDirectory dir(folder.c_str());
+		ASSERT_EQ(file.Open(&dir, "list"), B_OK);
+		ASSERT_EQ(file.WriteExactly("new", 3), B_OK);
+		EXPECT_EQ(temp.Read(target), "old");
+		ASSERT_EQ(file.Commit(), B_OK);
+		EXPECT_EQ(temp.Read(target), "new");
+		EXPECT_EQ(listing(), "list");
+	}
+	ReplaceFile::SetUnnamedAllowed(true);
+
+	ReplaceFile file;
+	EXPECT_NE(file.Open((temp / "missing/list").c_str()), B_OK);
+	EXPECT_LT(file.Write("x", 1), 0);
+	EXPECT_NE(file.Commit(), B_OK);
 }

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "common/Constants.h"
 #include "platform/interface/BCheckBox.h"
@@ -20,6 +24,18 @@
 #include "tests/common/TempFolder.h"
 
 namespace {
+
+// The id of a process that has ended.
+pid_t EndedProcess()
+{
+	pid_t pid = 0;
+	char name[] = "true";
+	char* argv[] = {name, nullptr};
+	if (posix_spawnp(&pid, "true", nullptr, nullptr, argv, environ) != 0)
+		return 0;
+	waitpid(pid, nullptr, 0);
+	return pid;
+}
 
 class Settings : public ::testing::Test {
 protected:
@@ -161,6 +177,66 @@ TEST_F(Settings, UnreadableFileIsKeptAsideBeforeAPutReplacesIt)
 	CPrefs again(PREFS_MAIN, PREFS_FOLDER);
 	EXPECT_EQ(again.Get(), 0);
 	EXPECT_EQ(again.Get("n", int32(0)), 1);
+}
+
+TEST_F(Settings, TheNameHoldsAWholeFileWhileADamagedOneIsKeptAside)
+{
+	// Another process looking at any moment finds the damaged file or the new
+	// one, never no file.
+	MakeFolder();
+	const std::string leaf = "config/" + std::string(PREFS_FOLDER) + "/" + PREFS_MAIN;
+	std::atomic<bool> done{false};
+	std::atomic<int32> missing{0};
+	std::thread watcher([&] {
+		while (!done) {
+			if (access(File().c_str(), F_OK) != 0)
+				missing++;
+		}
+	});
+	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
+	prefs.Put("n", int32(1));
+	for (int32 i = 0; i < 100; i++) {
+		mTemp.Write(leaf, "damaged");
+		ASSERT_EQ(prefs.Put(), 0);
+	}
+	done = true;
+	watcher.join();
+	EXPECT_EQ(missing, 0);
+}
+
+TEST_F(Settings, OnlyTheNewestDamagedCopiesAreKept)
+{
+	// A thousand copies from earlier runs stop no save.
+	MakeFolder();
+	const std::string folder = "config/" + std::string(PREFS_FOLDER) + "/";
+	mTemp.Write(folder + "Settings.broken", "old");
+	for (int32 i = 1; i < 1000; i++)
+		mTemp.Write(folder + "Settings.broken." + std::to_string(i), "old");
+	mTemp.Write(folder + PREFS_MAIN, "damaged");
+	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
+	prefs.Put("n", int32(1));
+	ASSERT_EQ(prefs.Put(), 0);
+	EXPECT_EQ(FolderListing(), std::set<std::string>({"Settings", "Settings.broken.996",
+		"Settings.broken.997", "Settings.broken.998", "Settings.broken.999",
+		"Settings.broken.1000"}));
+	EXPECT_EQ(mTemp.Read(File() + ".broken.1000"), "damaged");
+}
+
+TEST_F(Settings, TemporaryFilesOfEndedProcessesAreRemovedByTheNextPut)
+{
+	MakeFolder();
+	const std::string folder = "config/" + std::string(PREFS_FOLDER) + "/";
+	const std::string ended = std::to_string(EndedProcess());
+	const std::string living = std::to_string(getppid());
+	for (const char* name : {"Settings", "Conversion Rules"})
+		mTemp.Write(folder + "." + std::string(name) + ".tmp." + ended + ".0", "left by a kill");
+	mTemp.Write(folder + ".Settings.tmp." + living + ".3", "still being written");
+	mTemp.Write(folder + ".Settings.tmp.x.0", "not ours");
+	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
+	prefs.Put("n", int32(1));
+	ASSERT_EQ(prefs.Put(), 0);
+	EXPECT_EQ(FolderListing(), std::set<std::string>({"Settings", ".Settings.tmp." + living + ".3",
+		".Settings.tmp.x.0"}));
 }
 
 TEST_F(Settings, FailedPutKeepsTheOldFileAndLeavesNoTemporaryFile)
