@@ -129,6 +129,12 @@ void CFtp::SetTimeLimit(bigtime_t limit)
 	mTimeLimit = limit > 0 ? limit : TIME_LIMIT;
 }
 
+void CFtp::SetMinimumRate(int32 bytesPerSecond, bigtime_t window)
+{
+	mMinRate = bytesPerSecond;
+	mRateWindow = window;
+}
+
 bool CFtp::Connected() const
 {
 	return mControl != nullptr && !mControlBroken;
@@ -247,6 +253,11 @@ int CFtp::SendRequest(const char* command, const char* argument)
 
 int CFtp::NextByte(uint8* byte)
 {
+	// Everything a reply brings counts, Telnet commands too.
+	if (mReplyBytesLeft-- <= 0) {
+		DropControl();
+		return -1;
+	}
 	if (mInputPos == mInputSize) {
 		const int32 received = mControl->Receive(mInput, sizeof(mInput), 0);
 		if (received == B_INTERRUPTED || received == B_TIMED_OUT) {
@@ -264,16 +275,34 @@ int CFtp::NextByte(uint8* byte)
 	return 1;
 }
 
+void CFtp::StartReply()
+{
+	mReplyBytesLeft = MAX_REPLY;
+	mTelnetAnswersLeft = MAX_TELNET_ANSWERS;
+	if (mControl != nullptr)
+		mControl->SetDeadline(system_time() + mTimeLimit);
+}
+
+void CFtp::EndReply()
+{
+	if (mControl != nullptr)
+		mControl->SetDeadline(B_INFINITE_TIMEOUT);
+}
+
 int CFtp::GetReplyLine(BString& line)
+{
+	StartReply();
+	const int result = ReadLine(line);
+	EndReply();
+	return result;
+}
+
+int CFtp::ReadLine(BString& line)
 {
 	line = "";
 	if (mControl == nullptr)
 		return -1;
 	while (true) {
-		if (line.Length() >= MAX_REPLY) {
-			DropControl();
-			return -1;
-		}
 		uint8 byte = 0;
 		int state = NextByte(&byte);
 		if (state <= 0)
@@ -294,10 +323,8 @@ int CFtp::GetReplyLine(BString& line)
 			uint8 option = 0;
 			if ((state = NextByte(&option)) <= 0)
 				return state;
-			const uint8 refusal = command == TELNET_WILL || command == TELNET_WONT
-				? TELNET_DONT : TELNET_WONT;
-			const uint8 answer[3] = {TELNET_IAC, refusal, option};
-			mControl->Send(answer, sizeof(answer), 0);
+			if (RefuseOption(command, option) != 0)
+				return -1;
 		} else if (command == TELNET_EOF) {
 			return 0;
 		} else {
@@ -306,26 +333,41 @@ int CFtp::GetReplyLine(BString& line)
 	}
 }
 
+int CFtp::RefuseOption(uint8 command, uint8 option)
+{
+	// A server that offers options without end gets no more answers.
+	if (mTelnetAnswersLeft <= 0)
+		return 0;
+	mTelnetAnswersLeft--;
+	const uint8 refusal = command == TELNET_WILL || command == TELNET_WONT
+		? TELNET_DONT : TELNET_WONT;
+	const uint8 answer[3] = {TELNET_IAC, refusal, option};
+	// A server that does not read what we send has gone wrong: the
+	// connection ends rather than wait on it.
+	if (mControl->Send(answer, sizeof(answer), MSG_DONTWAIT) != sizeof(answer)) {
+		DropControl();
+		return -1;
+	}
+	return 0;
+}
+
 int CFtp::GetReply(CReply& reply)
 {
 	reply = CReply();
+	StartReply();
 	BString line;
-	int result = GetReplyLine(line);
+	int result = ReadLine(line);
 	if (result == 0) {
 		reply.mText << line << "\n";
 		reply.mCode = ReplyCode(line);
 		while (line.Length() >= 4 && line[3] == '-') {
-			result = GetReplyLine(line);
+			result = ReadLine(line);
 			if (result != 0)
 				break;
 			reply.mText << line << "\n";
-			if (reply.mText.Length() > MAX_REPLY) {
-				DropControl();
-				result = -1;
-				break;
-			}
 		}
 	}
+	EndReply();
 	if (result == -1 && reply.mCode != 421) {
 		reply.mText << CLOSED_TEXT;
 		reply.mCode = 421;
@@ -417,7 +459,26 @@ int CFtp::StartTransfer(const char* command, const char* argument, CReply& first
 		return -1;
 	if (Command(command, argument, firstReply) != 0 || firstReply.mClass > 2)
 		return -1;
+	mWindowStart = system_time();
+	mWindowBytes = 0;
 	return AcceptDataConnection();
+}
+
+int32 CFtp::ReceiveData(void* buffer, size_t size)
+{
+	const int32 received = mData->Receive(buffer, size, 0);
+	if (received <= 0)
+		return received;
+	mWindowBytes += received;
+	const bigtime_t elapsed = system_time() - mWindowStart;
+	if (elapsed < mRateWindow)
+		return received;
+	// A trickle would hold the run for ever.
+	if (mWindowBytes * 1000000 < static_cast<int64>(mMinRate) * elapsed)
+		return B_TIMED_OUT;
+	mWindowStart += elapsed;
+	mWindowBytes = 0;
+	return received;
 }
 
 int CFtp::FinishTransfer(const CReply& firstReply)
@@ -449,7 +510,7 @@ int CFtp::Ls(BString& listing)
 		bool overrun = false;
 		while (true) {
 			memset(buffer, 0, sizeof(buffer));
-			received = mData->Receive(buffer, 512, 0);
+			received = ReceiveData(buffer, 512);
 			if (received <= 0)
 				break;
 			listing << buffer;
@@ -484,7 +545,7 @@ bool CFtp::GetFile(const BString& remote, const BString& local, ftp_mode mode)
 		bool failed = false;
 		int64 total = 0;
 		int32 received = 0;
-		while ((received = mData->Receive(block, sizeof(block), 0)) > 0) {
+		while ((received = ReceiveData(block, sizeof(block))) > 0) {
 			int32 length = received;
 			const char* bytes = block;
 			if (mode == FTP_ASCII) {

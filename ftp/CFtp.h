@@ -28,13 +28,19 @@ public:
 		int16 mClass = 0;	// mCode / 100
 	};
 
-	// Bounds on what a server can make us hold.
+	// Bounds on what a server can make us hold: the bytes of one reply (its
+	// Telnet commands included) and the Telnet commands answered in one.
 	static constexpr int32 MAX_REPLY = 64 * 1024;
+	static constexpr int32 MAX_TELNET_ANSWERS = 16;
 	static constexpr int32 MAX_LISTING = 64 * 1024 * 1024;
 	static constexpr int64 MAX_FILE = 1024LL * 1024 * 1024;
-	// The default limit of connecting, of each wait for data and of the
-	// server's connection back in active mode.
+	// The default limit of connecting, of each wait for data, of each whole
+	// reply and of the server's connection back in active mode.
 	static constexpr bigtime_t TIME_LIMIT = 60000000;
+	// A transfer that brings fewer bytes a second than this over a whole
+	// window is given up.
+	static constexpr int32 MIN_RATE = 1024;
+	static constexpr bigtime_t RATE_WINDOW = 30000000;
 
 	CFtp();
 	// Closes both connections; sends nothing.
@@ -49,9 +55,11 @@ public:
 
 	// Every blocking network call gives up as soon as go gives false.
 	void SetGo(std::function<bool()> go);
-	// Microseconds, for connecting, each read and each accept; 0 or less
-	// restores the default.
+	// Microseconds, for connecting, each read, each whole reply and each
+	// accept; 0 or less restores the default.
 	void SetTimeLimit(bigtime_t limit);
+	// Bytes a second over a window of microseconds.
+	void SetMinimumRate(int32 bytesPerSecond, bigtime_t window);
 
 	// host may carry a port: "name:2121", "[::1]:2121". 0 or -1.
 	int Connect(const char* host, const char* user, const char* password, bool passive);
@@ -82,8 +90,19 @@ private:
 	void DropControl();
 	void DropData();
 	// One byte of the control connection: 1; 0 at its end (the line ends);
-	// -1 when a stop or the time limit dropped the connection.
+	// -1 when a stop, the time limit or the reply's bound dropped the
+	// connection.
 	int NextByte(uint8* byte);
+	// The bound and the deadline of the reply about to be read, and their end.
+	void StartReply();
+	void EndReply();
+	int ReadLine(BString& line);
+	// Answers a Telnet offer or request with a refusal: 0, or -1 when it
+	// could not be sent and the connection was dropped.
+	int RefuseOption(uint8 command, uint8 option);
+	// One block of a transfer: the bytes, 0 at its end, or a negative status,
+	// B_TIMED_OUT when the transfer has been too slow.
+	int32 ReceiveData(void* buffer, size_t size);
 	// Sends the request and reads its reply: 0, or -1 when either failed.
 	int Command(const char* command, const char* argument, CReply& reply);
 	int OpenPassive();
@@ -99,6 +118,13 @@ private:
 
 	std::function<bool()> mGo;
 	bigtime_t mTimeLimit = TIME_LIMIT;
+	int32 mMinRate = MIN_RATE;
+	bigtime_t mRateWindow = RATE_WINDOW;
+	// The transfer's current window: its start and the bytes in it.
+	bigtime_t mWindowStart = 0;
+	int64 mWindowBytes = 0;
+	int32 mReplyBytesLeft = MAX_REPLY;
+	int32 mTelnetAnswersLeft = MAX_TELNET_ANSWERS;
 	bool mControlBroken = false;
 	char mInput[512];
 	int32 mInputSize = 0;

@@ -24,14 +24,15 @@ void SetNonBlocking(int socket)
 }
 
 BNetEndpoint::BNetEndpoint(int type)
-	: mType(type)
+	: mType(type), mDeadline(B_INFINITE_TIMEOUT)
 {
 	if (type != SOCK_STREAM)
 		mStatus = B_UNSUPPORTED;
 }
 
 BNetEndpoint::BNetEndpoint(int socket, const BNetEndpoint& parent)
-	: mSocket(socket), mType(parent.mType), mTimeout(parent.mTimeout), mGo(parent.mGo)
+	: mSocket(socket), mType(parent.mType), mTimeout(parent.mTimeout), mGo(parent.mGo),
+	mDeadline(B_INFINITE_TIMEOUT)
 {
 	SetNonBlocking(mSocket);
 	ReadAddresses();
@@ -59,13 +60,23 @@ status_t BNetEndpoint::OpenSocket(int family)
 	return B_OK;
 }
 
+status_t BNetEndpoint::MayGoOn() const
+{
+	if (mGo && !mGo())
+		return B_INTERRUPTED;
+	if (mDeadline != B_INFINITE_TIMEOUT && system_time() >= mDeadline)
+		return B_TIMED_OUT;
+	return B_OK;
+}
+
 status_t BNetEndpoint::Wait(short events, bigtime_t timeout)
 {
-	const bigtime_t end = timeout > 0 && timeout < B_INFINITE_TIMEOUT / 2
-		? system_time() + timeout : B_INFINITE_TIMEOUT;
+	const bigtime_t end = std::min(timeout > 0 && timeout < B_INFINITE_TIMEOUT / 2
+		? system_time() + timeout : B_INFINITE_TIMEOUT, mDeadline);
 	while (true) {
-		if (mGo && !mGo())
-			return B_INTERRUPTED;
+		const status_t status = MayGoOn();
+		if (status != B_OK)
+			return status;
 		const bigtime_t left = end - system_time();
 		if (left <= 0)
 			return B_TIMED_OUT;
@@ -163,17 +174,25 @@ int32 BNetEndpoint::Send(const void* data, size_t size, int flags)
 	if (mSocket < 0)
 		return B_ERROR;
 	const char* bytes = static_cast<const char*>(data);
+	const bool mayWait = (flags & MSG_DONTWAIT) == 0;
 	size_t sent = 0;
 	while (sent < size) {
+		const status_t state = MayGoOn();
+		if (state != B_OK)
+			return state;
 		const ssize_t now = send(mSocket, bytes + sent, size - sent, flags | MSG_NOSIGNAL);
-		if (now >= 0) {
+		if (now >= 0 && (mayWait || static_cast<size_t>(now) == size)) {
 			sent += static_cast<size_t>(now);
 			continue;
 		}
+		if (now >= 0)
+			return B_WOULD_BLOCK;
 		if (errno == EINTR)
 			continue;
 		if (errno != EAGAIN && errno != EWOULDBLOCK)
 			return B_ERROR;
+		if (!mayWait)
+			return B_WOULD_BLOCK;
 		const status_t waited = Wait(POLLOUT, mTimeout);
 		if (waited != B_OK)
 			return waited;
@@ -186,6 +205,9 @@ int32 BNetEndpoint::Receive(void* buffer, size_t size, int flags)
 	if (mSocket < 0)
 		return B_ERROR;
 	while (true) {
+		const status_t state = MayGoOn();
+		if (state != B_OK)
+			return state;
 		const ssize_t now = recv(mSocket, buffer, size, flags);
 		if (now >= 0)
 			return static_cast<int32>(now);

@@ -34,10 +34,12 @@ public:
 	// one's time limit and go predicate) or NULL.
 	BNetEndpoint* Accept(bigtime_t timeout = -1);
 
-	// The bytes sent (all of them, or a negative status).
+	// The bytes sent (all of them, or a negative status). With MSG_DONTWAIT
+	// nothing is waited for: B_WOULD_BLOCK when the bytes do not fit at once.
 	int32 Send(const void* data, size_t size, int flags = 0);
 	// The bytes received, 0 at the end of the data, or a negative status
-	// (B_TIMED_OUT, B_INTERRUPTED, B_ERROR).
+	// (B_TIMED_OUT, B_INTERRUPTED, B_ERROR). The go predicate and the deadline
+	// are tested before every read, also while data keeps coming.
 	int32 Receive(void* buffer, size_t size, int flags = 0);
 
 	const BNetAddress& LocalAddr() const { return mLocal; }
@@ -49,6 +51,9 @@ public:
 	bigtime_t Timeout() const { return mTimeout; }
 	// Blocking calls give up (B_INTERRUPTED) as soon as this gives false.
 	void SetGo(std::function<bool()> go) { mGo = std::move(go); }
+	// A system_time() by which every call gives up (B_TIMED_OUT) however much
+	// data flows; B_INFINITE_TIMEOUT for none.
+	void SetDeadline(bigtime_t deadline) { mDeadline = deadline; }
 
 	void Close();
 	int Socket() const { return mSocket; }
@@ -59,6 +64,8 @@ private:
 	// Waits until the socket is ready for the events; B_OK, B_TIMED_OUT,
 	// B_INTERRUPTED or B_ERROR.
 	status_t Wait(short events, bigtime_t timeout);
+	// B_INTERRUPTED after a stop, B_TIMED_OUT past the deadline, else B_OK.
+	status_t MayGoOn() const;
 	status_t ConnectTo(const sockaddr_storage& address, socklen_t length);
 	void ReadAddresses();
 
@@ -67,6 +74,7 @@ private:
 	status_t mStatus = B_OK;
 	bigtime_t mTimeout = 60000000;
 	std::function<bool()> mGo;
+	bigtime_t mDeadline;
 	BNetAddress mLocal;
 	BNetAddress mRemote;
 };

@@ -121,17 +121,24 @@ public:
 			return data;
 		}
 
-		static void SendTo(int socket, const std::string& bytes)
+		// Whether every byte went out (false once the client has gone).
+		static bool SendTo(int socket, const std::string& bytes)
 		{
 			size_t sent = 0;
 			while (sent < bytes.size()) {
 				const ssize_t now = send(socket, bytes.data() + sent, bytes.size() - sent,
 					MSG_NOSIGNAL);
 				if (now <= 0)
-					return;
+					return false;
 				sent += static_cast<size_t>(now);
 			}
+			return true;
 		}
+
+		// Whether the test is over and the script should end.
+		bool Ending() const { return mServer.mStopping; }
+
+		int Socket() const { return mSocket; }
 
 		~Connection()
 		{

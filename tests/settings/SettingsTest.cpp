@@ -185,6 +185,7 @@ TEST_F(Settings, TheNameHoldsAWholeFileWhileADamagedOneIsKeptAside)
 	// one, never no file.
 	MakeFolder();
 	const std::string leaf = "config/" + std::string(PREFS_FOLDER) + "/" + PREFS_MAIN;
+	mTemp.Write(leaf, "damaged");
 	std::atomic<bool> done{false};
 	std::atomic<int32> missing{0};
 	std::thread watcher([&] {
