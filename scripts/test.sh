@@ -8,7 +8,9 @@ jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 
 "$here/scripts/setup.sh" "$here/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=thread
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp"
+# Qt and GLib are not built with ThreadSanitizer: their own locking is invisible
+# to it, so it looks only at races with at least one side in our code.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1"
 ctest --test-dir "$here/build-tsan" --output-on-failure -j "$jobs" --timeout 600
 
 "$here/scripts/setup.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=address

@@ -6,8 +6,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include "tests/platform/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -16,10 +17,11 @@ TEST(Install, PutsTheProgramItsPagesTheDesktopEntryAndTheIconInPlace)
 	QTemporaryDir prefix;
 	ASSERT_TRUE(prefix.isValid());
 	const fs::path root = prefix.path().toStdString();
-	QProcess install;
-	install.start("cmake", {"--install", TW_BINARY_DIR, "--prefix", prefix.path()});
-	ASSERT_TRUE(install.waitForFinished(60000));
-	ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+	ChildProcess install;
+	ASSERT_TRUE(install.Start("cmake", {"--install", TW_BINARY_DIR, "--prefix",
+		prefix.path().toStdString()}, false, true));
+	ASSERT_TRUE(install.Wait(60000));
+	ASSERT_TRUE(install.ExitedWith(0));
 
 	const fs::path program = root / "lib/typewarden/typewarden";
 	EXPECT_TRUE(fs::is_regular_file(program));

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QByteArray>
@@ -13,8 +15,6 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
@@ -23,6 +23,7 @@
 
 #include "platform/app/BMessage.h"
 #include "platform/storage/BFile.h"
+#include "tests/platform/ChildProcess.h"
 
 namespace {
 
@@ -67,32 +68,27 @@ public:
 	{
 		// -displayfd 1: the server picks a free display and names it on
 		// standard output.
-		mServer.start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten",
-			"tcp"});
-		if (!mServer.waitForStarted(5000))
+		if (!mServer.Start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24",
+				"-nolisten", "tcp"}))
 			return false;
-		for (int i = 0; i < 100 && !mServer.canReadLine(); i++)
-			mServer.waitForReadyRead(100);
-		const QByteArray line = mServer.readLine().trimmed();
-		if (line.isEmpty())
+		const std::string line = mServer.FirstLine(10000);
+		if (line.empty())
 			return false;
-		mDisplay = ":" + QString::fromLatin1(line);
+		mDisplay = ":" + line;
 		return true;
 	}
 
 	~XServer()
 	{
-		mServer.terminate();
-		if (!mServer.waitForFinished(3000))
-			mServer.kill();
-		mServer.waitForFinished(1000);
+		mServer.Terminate();
+		mServer.Wait(3000);
 	}
 
-	const QString& Display() const { return mDisplay; }
+	const std::string& Display() const { return mDisplay; }
 
 private:
-	QProcess mServer;
-	QString mDisplay;
+	ChildProcess mServer;
+	std::string mDisplay;
 };
 
 class SmokeTest : public testing::Test {
@@ -110,36 +106,37 @@ protected:
 		QDir(mHome.path()).mkdir("run");
 		QFile::setPermissions(mHome.filePath("run"), QFile::ReadOwner | QFile::WriteOwner
 			| QFile::ExeOwner);
-		mEnvironment = QProcessEnvironment::systemEnvironment();
-		mEnvironment.insert("DISPLAY", mServer.Display());
-		mEnvironment.insert("QT_QPA_PLATFORM", "xcb");
-		mEnvironment.insert("HOME", mHome.path());
-		mEnvironment.insert("XDG_CONFIG_HOME", mHome.filePath("config"));
-		mEnvironment.insert("XDG_RUNTIME_DIR", mHome.filePath("run"));
-		mEnvironment.insert("LSAN_OPTIONS", "suppressions=" TW_SOURCE_DIR
-			"/tests/app/program-lsan.supp");
+		mEnvironment = {
+			{"DISPLAY", mServer.Display()},
+			{"QT_QPA_PLATFORM", "xcb"},
+			{"HOME", mHome.path().toStdString()},
+			{"XDG_CONFIG_HOME", mHome.filePath("config").toStdString()},
+			{"XDG_RUNTIME_DIR", mHome.filePath("run").toStdString()},
+			{"LSAN_OPTIONS", "suppressions=" TW_SOURCE_DIR "/tests/app/program-lsan.supp"},
+		};
 	}
 
-	void Start(QProcess& program)
+	void SetEnvironment(ChildProcess& process) const
 	{
-		program.setProcessEnvironment(mEnvironment);
-		program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-		program.start(PROGRAM, {});
-		ASSERT_TRUE(program.waitForStarted(5000));
+		for (const auto& [name, value] : mEnvironment)
+			process.SetEnv(name, value.c_str());
+	}
+
+	void Start(ChildProcess& program)
+	{
+		SetEnvironment(program);
+		ASSERT_TRUE(program.Start(PROGRAM, {}, false, true));
 	}
 
 	// Runs an X tool to its end; its standard output.
-	QString Tool(const QString& tool, const QStringList& arguments, int milliseconds = 10000)
+	QString Tool(const std::string& tool, const std::vector<std::string>& arguments,
+		int milliseconds = 10000)
 	{
-		QProcess process;
-		process.setProcessEnvironment(mEnvironment);
-		process.start(tool, arguments);
-		if (!process.waitForFinished(milliseconds)) {
-			process.kill();
-			process.waitForFinished(1000);
+		ChildProcess process;
+		SetEnvironment(process);
+		if (!process.Start(tool, arguments) || !process.Wait(milliseconds))
 			return QString();
-		}
-		return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+		return QString::fromStdString(process.Output()).trimmed();
 	}
 
 	// The ids of the shown windows titled "Typewarden", once there is one.
@@ -157,14 +154,14 @@ protected:
 
 	QTemporaryDir mHome;
 	XServer mServer;
-	QProcessEnvironment mEnvironment;
+	std::map<std::string, std::string> mEnvironment;
 };
 
 }
 
 TEST_F(SmokeTest, StartsShowsItsWindowHandsOverASecondStartAndQuitsOnCtrlQ)
 {
-	QProcess first;
+	ChildProcess first;
 	Start(first);
 	const QStringList windows = Windows(30000);
 	ASSERT_EQ(windows.size(), 1) << "no window titled Typewarden appeared";
@@ -173,7 +170,7 @@ TEST_F(SmokeTest, StartsShowsItsWindowHandsOverASecondStartAndQuitsOnCtrlQ)
 	// The screen shows a window of many colours (the tiled picture, the
 	// controls), not an empty screen.
 	const QString shotPath = mHome.filePath("screen.xwd");
-	Tool("xwd", {"-root", "-silent", "-out", shotPath});
+	Tool("xwd", {"-root", "-silent", "-out", shotPath.toStdString()});
 	QFile shotFile(shotPath);
 	ASSERT_TRUE(shotFile.open(QIODevice::ReadOnly));
 	const QByteArray dump = shotFile.readAll();
@@ -188,7 +185,7 @@ TEST_F(SmokeTest, StartsShowsItsWindowHandsOverASecondStartAndQuitsOnCtrlQ)
 	// TW_SCREENSHOT=path keeps a picture of the window (the documentation's).
 	if (const char* keep = getenv("TW_SCREENSHOT")) {
 		const QStringList geometry = Tool("xdotool", {"getwindowgeometry", "--shell",
-			windows[0]}).split('\n');
+			windows[0].toStdString()}).split('\n');
 		QMap<QString, int> values;
 		for (const QString& line : geometry)
 			values[line.section('=', 0, 0)] = line.section('=', 1).toInt();
@@ -196,21 +193,19 @@ TEST_F(SmokeTest, StartsShowsItsWindowHandsOverASecondStartAndQuitsOnCtrlQ)
 	}
 
 	// A second start hands over to the running one and ends.
-	QProcess second;
+	ChildProcess second;
 	Start(second);
-	EXPECT_TRUE(second.waitForFinished(15000));
-	EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-	EXPECT_EQ(second.exitCode(), 0);
+	EXPECT_TRUE(second.Wait(15000));
+	EXPECT_TRUE(second.ExitedWith(0));
 	EXPECT_EQ(Windows(1000).size(), 1);
-	EXPECT_EQ(first.state(), QProcess::Running);
+	EXPECT_TRUE(first.Running());
 	EXPECT_FALSE(std::filesystem::exists(mHome.filePath("config/Typewarden/Settings").toStdString()));
 
 	// Ctrl+Q quits, and the settings are written on the way out.
-	Tool("xdotool", {"windowfocus", "--sync", windows[0]});
+	Tool("xdotool", {"windowfocus", "--sync", windows[0].toStdString()});
 	Tool("xdotool", {"key", "--clearmodifiers", "ctrl+q"});
-	ASSERT_TRUE(first.waitForFinished(20000)) << "Ctrl+Q did not end the program";
-	EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-	EXPECT_EQ(first.exitCode(), 0);
+	ASSERT_TRUE(first.Wait(20000)) << "Ctrl+Q did not end the program";
+	EXPECT_TRUE(first.ExitedWith(0));
 
 	BFile file(mHome.filePath("config/Typewarden/Settings").toLocal8Bit().constData(),
 		B_READ_ONLY);

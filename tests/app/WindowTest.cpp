@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QImage>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +43,7 @@
 #include "tabs/CTabView.h"
 #include "tests/app/ShellTest.h"
 #include "tests/app/UrlRecorder.h"
+#include "tests/platform/ChildProcess.h"
 
 using namespace shelltest;
 
@@ -491,12 +491,10 @@ TEST_F(WindowTest, AboutBoxHasSevenLinesAndItsButton)
 
 namespace {
 
-bool RunTool(const QString& tool, const QStringList& arguments)
+bool RunTool(const std::string& tool, const std::vector<std::string>& arguments)
 {
-	QProcess process;
-	process.start(tool, arguments);
-	return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
-		&& process.exitCode() == 0;
+	ChildProcess process;
+	return process.Run(tool, arguments);
 }
 
 int32 CountBoxesNamed(CTabIllegal* checker, const char* label)
@@ -517,9 +515,9 @@ TEST_F(WindowTest, RealMountAndUnmountAddAndRemoveTheVolume)
 	ASSERT_TRUE(dir.isValid());
 	const QString image = dir.filePath("volume.img"), point = dir.filePath("volume");
 	QDir().mkdir(point);
-	if (!RunTool("truncate", {"-s", "4M", image})
-		|| !RunTool("mkfs.ext4", {"-q", "-F", "-L", "twshell", image})
-		|| !RunTool("mount", {"-o", "loop", image, point}))
+	if (!RunTool("truncate", {"-s", "4M", image.toStdString()})
+		|| !RunTool("mkfs.ext4", {"-q", "-F", "-L", "twshell", image.toStdString()})
+		|| !RunTool("mount", {"-o", "loop", image.toStdString(), point.toStdString()}))
 		GTEST_SKIP() << "no loop-mounted ext4 here (mkfs.ext4 and loop devices are needed)";
 
 	CTabIllegal* checker = Checker();

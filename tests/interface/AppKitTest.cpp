@@ -10,7 +10,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QObject>
-#include <QProcess>
+#include <QTimer>
 #include <QUrl>
 #include <atomic>
 #include <cstdio>
@@ -32,6 +32,7 @@
 #include "platform/support/TypeConstants.h"
 #include "tests/common/TestApp.h"
 #include "tests/interface/UrlCatcher.h"
+#include "tests/platform/ChildProcess.h"
 
 namespace {
 
@@ -263,26 +264,30 @@ TEST(SingleLaunch, ASecondStartHandsOverToTheRunningOne)
 	}
 	test_app();
 	auto* window = new BWindow(BRect(10, 10, 109, 109), "first", B_TITLED_WINDOW, 0);
-	QProcess second;
-	QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-	environment.insert("TW_SECOND_START", "1");
-	second.setProcessEnvironment(environment);
-	second.setProgram(QCoreApplication::applicationFilePath());
-	second.setArguments({"--gtest_filter=SingleLaunch.ASecondStartHandsOverToTheRunningOne"});
+	ChildProcess second;
+	second.SetEnv("TW_SECOND_START", "1");
 	bool finished = false;
 	bool shown = false;
-	QObject::connect(&second, &QProcess::finished, [&] {
+	QTimer watch;
+	QObject::connect(&watch, &QTimer::timeout, [&] {
+		if (second.Running())
+			return;
+		watch.stop();
 		finished = true;
 		shown = window->NativeWidget()->isVisible();
 		test_app()->Quit();
 	});
 	// Run() starts the second process once the loop runs.
-	gui_queue::post([&] { second.start(); });
+	gui_queue::post([&] {
+		second.Start(QCoreApplication::applicationFilePath().toStdString(),
+			{"--gtest_filter=SingleLaunch.ASecondStartHandsOverToTheRunningOne"}, true, true);
+		watch.start(20);
+	});
 	gui_queue::post([] {});
 	test_app()->Run();
 	ASSERT_TRUE(finished);
-	EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
-	EXPECT_NE(second.readAllStandardOutput().indexOf("returned after"), -1);
+	EXPECT_TRUE(second.ExitedWith(0));
+	EXPECT_NE(second.Output().find("returned after"), std::string::npos);
 	EXPECT_TRUE(shown);
 	// Run() closed the window on its way out.
 	EXPECT_EQ(test_app()->CountWindows(), 0);
