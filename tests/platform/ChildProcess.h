@@ -26,10 +26,7 @@ public:
 	// Kills a child that still runs.
 	~ChildProcess()
 	{
-		if (Running()) {
-			kill(mPid, SIGKILL);
-			Wait(5000);
-		}
+		Kill();
 		if (mOutput >= 0)
 			close(mOutput);
 	}
@@ -118,6 +115,15 @@ public:
 	{
 		if (Running())
 			kill(mPid, SIGTERM);
+	}
+
+	// Kills the child at once and waits for its end.
+	void Kill()
+	{
+		if (Running()) {
+			kill(mPid, SIGKILL);
+			Reap(0);
+		}
 	}
 
 	// Everything the child wrote so far (all of it once it has ended).
