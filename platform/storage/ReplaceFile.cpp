@@ -225,6 +225,9 @@ status_t ReplaceFile::KeepAside()
 	if (fstatat(mFolder, mName.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0)
 		return errno == ENOENT ? B_OK : LastError();
 	const std::string base = mName + mAsideSuffix;
+	// Room for the new copy first, so that a kill at any moment leaves no
+	// more than the copies kept.
+	PruneAside(KEPT_ASIDE - 1);
 	for (int32 tries = 0; tries < MAX_NAME_TRIES; tries++) {
 		long long newest = -1;
 		ForEachEntry(mFolder, [&](const std::string& entry) {
@@ -234,16 +237,12 @@ status_t ReplaceFile::KeepAside()
 				newest = std::max(newest, DecimalValue(entry.substr(base.size() + 1)));
 		});
 		const std::string aside = newest < 0 ? base : base + "." + std::to_string(newest + 1);
-		if (linkat(mFolder, mName.c_str(), mFolder, aside.c_str(), 0) == 0) {
-			PruneAside();
+		if (linkat(mFolder, mName.c_str(), mFolder, aside.c_str(), 0) == 0)
 			return B_OK;
-		}
 		if (errno == EEXIST)
 			continue;
 		// File systems without hard links get a copy.
 		const status_t copied = CopyOld(aside);
-		if (copied == B_OK)
-			PruneAside();
 		if (copied != B_FILE_EXISTS)
 			return copied;
 	}
@@ -278,8 +277,8 @@ status_t ReplaceFile::CopyOld(const std::string& aside)
 	return status;
 }
 
-// Removes all but the newest KEPT_ASIDE kept-aside copies of the name.
-void ReplaceFile::PruneAside()
+// Removes all but the newest few kept-aside copies of the name.
+void ReplaceFile::PruneAside(size_t keep)
 {
 	const std::string base = mName + mAsideSuffix;
 	std::vector<std::pair<long long, std::string>> copies;
@@ -293,7 +292,7 @@ void ReplaceFile::PruneAside()
 		}
 	});
 	std::sort(copies.begin(), copies.end(), std::greater<>());
-	for (size_t i = KEPT_ASIDE; i < copies.size(); i++)
+	for (size_t i = keep; i < copies.size(); i++)
 		unlinkat(mFolder, copies[i].second.c_str(), 0);
 }
 

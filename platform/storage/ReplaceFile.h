@@ -6,6 +6,7 @@
 // The new file has no name while it is written (O_TMPFILE) where the file
 // system allows; elsewhere it is ".NAME.tmp.PID.N", and such files left by
 // processes that have ended are removed whenever the folder is written again.
+#include <cstddef>
 #include <string>
 
 #include "platform/support/BDataIO.h"
@@ -51,7 +52,7 @@ private:
 	status_t NameUnnamed();
 	status_t KeepAside();
 	status_t CopyOld(const std::string& aside);
-	void PruneAside();
+	void PruneAside(size_t keep);
 	void RemoveStaleTemps();
 	bool IsTempName(const std::string& entry, int* pid) const;
 	std::string TempPrefix() const;

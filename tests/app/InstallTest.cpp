@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
-#include "tests/platform/ChildProcess.h"
+#include "tests/common/ChildProcess.h"
 
 namespace fs = std::filesystem;
 

@@ -23,7 +23,7 @@
 
 #include "platform/app/BMessage.h"
 #include "platform/storage/BFile.h"
-#include "tests/platform/ChildProcess.h"
+#include "tests/common/ChildProcess.h"
 
 namespace {
 

@@ -43,7 +43,7 @@
 #include "tabs/CTabView.h"
 #include "tests/app/ShellTest.h"
 #include "tests/app/UrlRecorder.h"
-#include "tests/platform/ChildProcess.h"
+#include "tests/common/ChildProcess.h"
 
 using namespace shelltest;
 

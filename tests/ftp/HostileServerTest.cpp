@@ -15,7 +15,7 @@
 #include "ftp/CFtp.h"
 #include "platform/storage/BEntry.h"
 #include "tests/ftp/ScriptedServer.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "platform/support/TypeConstants.h"
 #include "tests/common/TestApp.h"
 #include "tests/interface/UrlCatcher.h"
-#include "tests/platform/ChildProcess.h"
+#include "tests/common/ChildProcess.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "platform/app/BMessage.h"
 #include "platform/storage/ReplaceFile.h"
 #include "settings/CPrefs.h"
-#include "tests/platform/ChildProcess.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/common/ChildProcess.h"
+#include "tests/common/TempFolder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Constants.h"
+#include "common/Constants.h"
 #include "settings/CPrefs.h"
 
 int main(int argc, char** argv)
