@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test twice: the whole suite under
-# ThreadSanitizer, then under AddressSanitizer and UndefinedBehaviorSanitizer.
+# ThreadSanitizer, then (after the fuzz targets' run, scripts/fuzz.sh) under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 # The last lines are CTest's own summary of the second run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,6 +13,8 @@ export QT_QPA_PLATFORM=offscreen
 # to it, so it looks only at races with at least one side in our code.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1"
 ctest --test-dir "$here/build-tsan" --output-on-failure -j "$jobs" --timeout 600
+
+"$here/scripts/fuzz.sh"
 
 "$here/scripts/setup.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=address
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
