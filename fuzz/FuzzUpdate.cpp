@@ -1,7 +1,7 @@
 // A whole update against a server of our own whose listings are the input:
 // the archive's listing, then each type folder's, split at NUL bytes (the
 // folders take the pieces in turn). Whatever the listings hold, the run ends,
-// and a list it writes reads back.
+// it says whether it wrote a list, and a list it writes reads back.
 #include <sys/stat.h>
 
 #include <atomic>
@@ -99,11 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
 		std::atomic<int32> top{0};
 		std::atomic<int32> sub{0};
 		CRegistryUpdate update(host.c_str(), "anonymous", "pw", nullptr, &top, &sub);
+		update.SetSource(CRegistryUpdate::SOURCE_FTP);
 		update.SetOutputFolder(folder.c_str());
 		update.SetTimeLimit(2000000);
-		if (update.Run() != 0)
-			abort();
-		if (update.Written() != std::filesystem::exists(output))
+		// -1 (no list) is a fair answer to a broken archive.
+		const int32 result = update.Run();
+		if (update.Written() != std::filesystem::exists(output)
+			|| update.Written() != (result == 0))
 			abort();
 	}
 	if (std::filesystem::exists(output)) {
