@@ -12,16 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <memory>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -57,6 +53,7 @@
 #include "registry/CMediaTypeList.h"
 #include "settings/CPrefs.h"
 #include "tests/common/LoopMount.h"
+#include "tests/common/WithoutFileRights.h"
 
 namespace {
 
@@ -212,30 +209,6 @@ Counts PageCounts()
 
 const char* const APP = "application/x-vnd.Be-elfexecutable";
 const std::string PNG("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0\x1f\x15\xc4\x89", 33);
-
-// Takes the file access rights away from this thread while it lives, so a
-// test running as root meets an unreadable folder as a user does.
-class WithoutFileRights {
-public:
-	WithoutFileRights()
-	{
-		if (syscall(SYS_capget, &mHeader, mSaved) != 0)
-			return;
-		__user_cap_data_struct reduced[2] = {mSaved[0], mSaved[1]};
-		reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-		mChanged = syscall(SYS_capset, &mHeader, reduced) == 0;
-	}
-	~WithoutFileRights()
-	{
-		if (mChanged)
-			syscall(SYS_capset, &mHeader, mSaved);
-	}
-
-private:
-	__user_cap_header_struct mHeader{_LINUX_CAPABILITY_VERSION_3, 0};
-	__user_cap_data_struct mSaved[2] = {};
-	bool mChanged = false;
-};
 
 }
 
@@ -870,145 +843,4 @@ TEST_F(Checker, PageLayoutAndItsVolumeBoxesOnScreen)
 		EXPECT_EQ(icon(), off);
 	}
 	gPage->RemVolume(int32(volume.Device()));
-}
-
-namespace {
-
-// A tree of folders of files, each with an unregistered type, so that every
-// file the scan meets is one finding.
-std::vector<File> FaultTree(int folders, int files)
-{
-	std::vector<File> tree;
-	for (int i = 0; i < files; i++)
-		tree.push_back({"d" + std::to_string(i % folders) + "/f" + std::to_string(i), "foo/bar",
-			nullptr, nullptr, ""});
-	return tree;
-}
-
-// What a scan under faults must still give: every finding once, no more files
-// than there were, and the list's rows agreeing with the counts.
-void ExpectNothingTwice(const std::string& root, int files)
-{
-	std::set<std::string> paths;
-	for (const std::string& row : Rows(root)) {
-		if (row.compare(0, 2, "  ") == 0) {
-			EXPECT_TRUE(paths.insert(row).second) << "counted twice: " << row;
-		}
-	}
-	EXPECT_LE(gPage->Files(), files);
-	EXPECT_EQ(static_cast<int32>(paths.size()), gPage->Findings());
-	printf("[ figure   ] %d of %d files met, %d folders\n", gPage->Files(), files,
-		gPage->Folders());
-	EXPECT_EQ(gPage->mList->FullListCountItems() - gPage->mList->mTypeCount, gPage->Findings());
-}
-
-// Runs the fault on a thread of its own once the scan has met some files.
-class FaultDuringScan {
-public:
-	explicit FaultDuringScan(std::function<void()> fault)
-		: mThread([fault] {
-			  QElapsedTimer clock;
-			  clock.start();
-			  while (gPage->Files() < 50 && clock.elapsed() < 10000)
-				  std::this_thread::yield();
-			  fault();
-		  })
-	{
-	}
-	~FaultDuringScan() { mThread.join(); }
-
-private:
-	std::thread mThread;
-};
-
-constexpr int FAULT_FOLDERS = 40;
-constexpr int FAULT_FILES = 8000;
-
-}  // namespace
-
-TEST_F(Checker, FilesRemovedWhileTheScanRuns)
-{
-	REQUIRE_ROOT();
-	Mount volume(mDir, "gone", "gone", "ext4", nullptr, "32M");
-	ASSERT_TRUE(volume.Mounted());
-	const std::vector<File> tree = FaultTree(FAULT_FOLDERS, FAULT_FILES);
-	MakeTree(volume.Point(), tree);
-	SetOptions({});
-	{
-		// From the end of the walk backwards, so the scan meets names that go.
-		FaultDuringScan fault([&] {
-			for (auto file = tree.rbegin(); file != tree.rend(); file++)
-				unlink((volume.Point() + "/" + file->path).c_str());
-		});
-		Scan(volume.Point(), {});
-	}
-	ExpectNothingTwice(volume.Point(), FAULT_FILES);
-	EXPECT_EQ(gPage->Folders(), FAULT_FOLDERS + 1);
-}
-
-TEST_F(Checker, FoldersMadeUnreadableWhileTheScanRuns)
-{
-	REQUIRE_ROOT();
-	Mount volume(mDir, "shut", "shut", "ext4", nullptr, "32M");
-	ASSERT_TRUE(volume.Mounted());
-	MakeTree(volume.Point(), FaultTree(FAULT_FOLDERS, FAULT_FILES));
-	SetOptions({});
-	{
-		FaultDuringScan fault([&] {
-			for (int i = FAULT_FOLDERS - 1; i >= 0; i--)
-				chmod((volume.Point() + "/d" + std::to_string(i)).c_str(), 0);
-		});
-		// The scan runs without root's right to read any folder.
-		WithoutFileRights rights;
-		Scan(volume.Point(), {});
-	}
-	ExpectNothingTwice(volume.Point(), FAULT_FILES);
-	EXPECT_EQ(gPage->Folders(), FAULT_FOLDERS + 1);
-}
-
-TEST_F(Checker, AVolumeUnmountedWhileTheScanRuns)
-{
-	REQUIRE_ROOT();
-	Mount volume(mDir, "lazy", "lazy", "ext4", nullptr, "32M");
-	ASSERT_TRUE(volume.Mounted());
-	MakeTree(volume.Point(), FaultTree(FAULT_FOLDERS, FAULT_FILES));
-	SetOptions({});
-	{
-		FaultDuringScan fault([&] { umount2(volume.Point().c_str(), MNT_DETACH); });
-		Scan(volume.Point(), {});
-	}
-	volume.Unmount();
-	ExpectNothingTwice(volume.Point(), FAULT_FILES);
-}
-
-TEST_F(Checker, AttributesOf64KiBOnAVolumeThatKeepsThemInInodes)
-{
-	REQUIRE_ROOT();
-	const std::string image = mRoot + "/big.img";
-	const std::string point = mRoot + "/big";
-	mkdir(point.c_str(), 0755);
-	if (!::Run({"truncate", "-s", "32M", image})
-		|| !::Run({"mkfs.ext4", "-q", "-F", "-O", "ea_inode", image})
-		|| !::Run({"mount", "-o", "loop", image, point}))
-		GTEST_SKIP() << "no ext4 with ea_inode here";
-	struct Unmount {
-		std::string point;
-		~Unmount() { umount2(point.c_str(), MNT_DETACH); }
-	} unmount{point};
-	// 4,000 supported types and a type as long as an attribute may be.
-	std::string supported;
-	for (int i = 0; supported.size() + 20 < 65536; i++)
-		supported += "application/x-t" + std::to_string(10000 + i) + "\n";
-	const std::string longType(65536, 'a');
-	MakeTree(point, {{"app", APP, "application/x-vnd.big"}, {"long", nullptr}});
-	ASSERT_EQ(setxattr((point + "/app").c_str(), "user.BEOS:FILE_TYPES", supported.data(),
-		supported.size(), 0), 0) << "a 64 KiB attribute";
-	ASSERT_EQ(setxattr((point + "/long").c_str(), "user.mime_type", longType.data(),
-		longType.size(), 0), 0);
-	SetOptions({});
-	Scan(point, {});
-	ExpectNothingTwice(point, 2);
-	EXPECT_EQ(gPage->Files(), 2);
-	EXPECT_EQ(Rows(point), (std::vector<std::string>{std::string(239, 'a') + " (1)", "  1 long"}))
-		<< "a type is read into its 240-byte buffer, cut";
 }
