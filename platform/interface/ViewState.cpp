@@ -11,6 +11,13 @@
 #include "platform/interface/ViewWidget.h"
 #include "platform/interface/WindowPrivate.h"
 
+namespace {
+
+// Milliseconds between two paints of a view that a worker thread changes.
+constexpr int WORKER_REPAINT_INTERVAL = 100;
+
+}
+
 BViewState::BViewState(BView* owner)
 	: view(owner),
 	draw{{0, 0, 0, 255}, {255, 255, 255, 255}, *be_plain_font, B_OP_COPY, B_PIXEL_ALPHA,
@@ -65,6 +72,8 @@ void BViewState::Detach()
 
 void BViewState::CreateWidget(QWidget* parentWidget)
 {
+	// A repaint queued for a widget that went is none for this one.
+	repaintQueued.store(false);
 	widget = new ViewWidget(view, parentWidget);
 	widget->setFocusPolicy((flags & B_NAVIGABLE) != 0 ? Qt::StrongFocus : Qt::NoFocus);
 	native = view->CreateNativeWidget(widget);
@@ -161,12 +170,15 @@ void BViewState::Repaint(const BRect* rect)
 			widget->update(qt_convert::pixels(rect->OffsetByCopy(-origin.x, -origin.y)));
 		return;
 	}
+	// A worker's changes (a scan filing findings by the thousand) reach the
+	// screen ten times a second, not once a change: each paint holds the
+	// window's lock that the worker needs for its next change.
 	if (window == nullptr || repaintQueued.exchange(true))
 		return;
 	RunForView([](BViewState* state) {
 		state->repaintQueued.store(false);
 		if (state->widget != nullptr)
-			state->widget->update();
+			state->widget->UpdateAtMostEvery(WORKER_REPAINT_INTERVAL);
 	});
 }
 

@@ -84,6 +84,19 @@ ViewWidget::ViewWidget(BView* view, QWidget* parent)
 {
 	setMouseTracking(true);
 	setAttribute(Qt::WA_NoSystemBackground);
+	mUpdateLater.setSingleShot(true);
+	QObject::connect(&mUpdateLater, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+void ViewWidget::UpdateAtMostEvery(int interval)
+{
+	if (mUpdateLater.isActive())
+		return;
+	const qint64 since = mSincePaint.isValid() ? mSincePaint.elapsed() : interval;
+	if (since >= interval)
+		update();
+	else
+		mUpdateLater.start(int(interval - since));
 }
 
 BView* ViewWidget::ViewOf(QWidget* widget)
@@ -96,6 +109,7 @@ BView* ViewWidget::ViewOf(QWidget* widget)
 
 void ViewWidget::paintEvent(QPaintEvent* event)
 {
+	mSincePaint.start();
 	if (mView == nullptr || mView->Window() == nullptr)
 		return;
 	BView* view = mView;

@@ -1,6 +1,8 @@
 #pragma once
 // The widget that shows a view: its paint event calls Draw, its input
 // events the view's hooks, each with the window's lock held.
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/support/SupportDefs.h"
@@ -19,6 +21,10 @@ public:
 
 	// The view of a widget (or of the nearest ViewWidget above it), or null.
 	static BView* ViewOf(QWidget* widget);
+
+	// A repaint at most every interval (milliseconds) after the last paint,
+	// however often it is asked for; one asked for always comes.
+	void UpdateAtMostEvery(int interval);
 
 protected:
 	void paintEvent(QPaintEvent* event) override;
@@ -39,4 +45,6 @@ private:
 
 	BView* mView;
 	bool mInside = false;
+	QElapsedTimer mSincePaint;
+	QTimer mUpdateLater;
 };

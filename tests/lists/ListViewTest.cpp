@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -432,33 +435,58 @@ namespace {
 // A worker fills the shown list under the window's lock while the GUI thread
 // paints it, as the checker files its findings: the rows, the picture and the
 // scroll bar all end up in step.
+// A row that counts how often it is drawn.
+class CountedRow : public BStringItem {
+public:
+	using BStringItem::BStringItem;
+	void DrawItem(BView* owner, BRect frame, bool complete) override
+	{
+		draws++;
+		BStringItem::DrawItem(owner, frame, complete);
+	}
+	std::atomic<int> draws = 0;
+};
+
+// A worker's changes are painted at most ten times a second while it runs,
+// and its last change always reaches the screen.
 TEST_F(ShownListTest, WorkerAddsRowsUnderTheLockWhileTheWindowPaints)
 {
 	mWindow->Lock();
 	mList->MakeEmpty();
 	mWindow->Unlock();
 	std::vector<std::unique_ptr<BStringItem>> added;
-	for (int row = 0; row < 2000; row++)
+	auto* first = new CountedRow("first");
+	added.emplace_back(first);
+	for (int row = 1; row < 2000; row++)
 		added.push_back(std::make_unique<BStringItem>(row % 100 == 0 ? "group" : "row", row % 100 != 0));
 	std::atomic<bool> done = false;
+	QElapsedTimer running;
+	running.start();
 	std::thread worker([&] {
-		for (auto& row : added) {
+		for (size_t row = 0; row < added.size(); row++) {
 			mWindow->Lock();
-			mList->AddItem(row.get());
+			mList->AddItem(added[row].get());
 			mWindow->Unlock();
+			if (row % 20 == 0)
+				std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		}
 		done = true;
 	});
 	while (!done)
 		QApplication::processEvents();
+	const qint64 ran = running.elapsed();
+	const int paintsWhileRunning = first->draws;
 	worker.join();
-	Pump();
-	EXPECT_EQ(mList->FullListCountItems(), 2000);
 	const float rowHeight = mList->ItemFrame(0).Height() + 1;
-	float low, high;
-	mList->ScrollBar(B_VERTICAL)->GetRange(&low, &high);
-	EXPECT_EQ(high, 2000 * rowHeight - (mList->Bounds().Height() + 1));
+	const float range = 2000 * rowHeight - (mList->Bounds().Height() + 1);
+	EXPECT_TRUE(QTest::qWaitFor([&] {
+		float low, high;
+		mList->ScrollBar(B_VERTICAL)->GetRange(&low, &high);
+		return high == range;
+	}, 2000)) << "the last change is painted";
+	EXPECT_EQ(mList->FullListCountItems(), 2000);
 	EXPECT_TRUE(AnyDark(Shot(), mList->ItemFrame(1))) << "the rows are painted";
+	EXPECT_LE(paintsWhileRunning, ran / 100 + 2) << ran << " ms";
 	mWindow->Lock();
 	mList->MakeEmpty();
 	mWindow->Unlock();
