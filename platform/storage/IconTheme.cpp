@@ -1,6 +1,6 @@
 #include "platform/storage/IconTheme.h"
 
-#include <unistd.h>
+#include <dirent.h>
 
 #include <QFile>
 #include <QImage>
@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/interface/BBitmap.h"
@@ -78,45 +80,99 @@ std::vector<ThemeDir> ThemeDirs(const std::vector<std::string>& bases, const cha
 	return dirs;
 }
 
-class Theme {
+// The picture files of one folder of a theme, listed once: a name that the
+// theme lacks (most type names) then costs no look-up on the disk.
+class Folder {
 public:
-	Theme() : mBases(IconBases())
+	explicit Folder(std::string path) : mPath(std::move(path)) {}
+
+	// The file of the name's picture here, or "".
+	std::string File(const std::string& name)
 	{
-		for (const char* theme : THEMES)
-			mDirs.push_back({theme, ThemeDirs(mBases, theme)});
+		std::call_once(mListed, [this] { List(); });
+		return mNames.count(name) != 0 ? mPath + "/" + name + ".png" : std::string();
 	}
 
-	// The picture file of the name nearest the size, bigger ones before smaller.
-	std::string Find(const std::string& name, int size) const
+private:
+	void List()
 	{
-		for (const auto& [theme, dirs] : mDirs) {
-			std::vector<ThemeDir> sorted = dirs;
-			std::stable_sort(sorted.begin(), sorted.end(),
-				[size](const ThemeDir& a, const ThemeDir& b) { return Rank(a, size) < Rank(b, size); });
-			for (const ThemeDir& dir : sorted) {
-				for (const std::string& base : mBases) {
-					std::string file = base + "/" + theme + "/" + dir.path + "/" + name + ".png";
-					if (access(file.c_str(), R_OK) == 0)
-						return file;
+		DIR* dir = opendir(mPath.c_str());
+		if (dir == nullptr)
+			return;
+		while (const struct dirent* entry = readdir(dir)) {
+			const std::string file = entry->d_name;
+			if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0)
+				mNames.insert(file.substr(0, file.size() - 4));
+		}
+		closedir(dir);
+	}
+
+	std::string mPath;
+	std::once_flag mListed;
+	std::unordered_set<std::string> mNames;
+};
+
+class Theme {
+public:
+	Theme()
+	{
+		const std::vector<std::string> bases = IconBases();
+		for (const char* theme : THEMES) {
+			for (const ThemeDir& dir : ThemeDirs(bases, theme)) {
+				for (const std::string& base : bases) {
+					mFolders.push_back(
+						{dir.size, std::make_unique<Folder>(base + "/" + theme + "/" + dir.path)});
 				}
 			}
+			mThemeEnds.push_back(mFolders.size());
 		}
-		for (const std::string& base : mBases) {
-			std::string file = base + "/../pixmaps/" + name + ".png";
-			if (access(file.c_str(), R_OK) == 0)
+		for (const std::string& base : bases)
+			mPixmaps.push_back(std::make_unique<Folder>(base + "/../pixmaps"));
+	}
+
+	// The picture file of the name nearest the size, bigger ones before
+	// smaller, in the first theme that has one; then the pixmaps.
+	std::string Find(const std::string& name, int size) const
+	{
+		size_t begin = 0;
+		for (size_t end : mThemeEnds) {
+			std::vector<const Entry*> sorted;
+			for (size_t at = begin; at < end; at++)
+				sorted.push_back(&mFolders[at]);
+			std::stable_sort(sorted.begin(), sorted.end(), [size](const Entry* a, const Entry* b) {
+				return Rank(a->size, size) < Rank(b->size, size);
+			});
+			for (const Entry* entry : sorted) {
+				std::string file = entry->folder->File(name);
+				if (!file.empty())
+					return file;
+			}
+			begin = end;
+		}
+		for (const auto& pixmaps : mPixmaps) {
+			std::string file = pixmaps->File(name);
+			if (!file.empty())
 				return file;
 		}
 		return "";
 	}
 
 private:
-	static int Rank(const ThemeDir& dir, int size)
+	struct Entry {
+		int size;
+		std::unique_ptr<Folder> folder;
+	};
+
+	static int Rank(int dirSize, int size)
 	{
-		return dir.size >= size ? dir.size - size : 1000 + size - dir.size;
+		return dirSize >= size ? dirSize - size : 1000 + size - dirSize;
 	}
 
-	std::vector<std::string> mBases;
-	std::vector<std::pair<std::string, std::vector<ThemeDir>>> mDirs;
+	// The folders of every theme in turn, each theme's in the order of its
+	// index, each folder once per base; where each theme's end.
+	std::vector<Entry> mFolders;
+	std::vector<size_t> mThemeEnds;
+	std::vector<std::unique_ptr<Folder>> mPixmaps;
 };
 
 // Icons repeat across a million files: each name and size is read once.
