@@ -5,6 +5,7 @@
 
 #include "platform/interface/BView.h"
 #include "platform/interface/BitmapPrivate.h"
+#include "platform/interface/ColorPrivate.h"
 #include "platform/interface/ViewState.h"
 
 namespace bitmap_private {
@@ -26,7 +27,7 @@ rgb_color read_pixel(color_space space, const uint8* p)
 {
 	switch (space) {
 		case B_CMAP8:
-			return system_colors()->color_list[p[0]];
+			return color_private::palette_colors()[p[0]];
 		case B_GRAY8:
 			return make_color(p[0], p[0], p[0]);
 		case B_RGB24:

@@ -60,50 +60,81 @@ rgb_color FromQt(const QColor& color)
 
 // 0 to 31 a grey ramp, 32 to 247 a 6 x 6 x 6 cube, a few greys the program's
 // pictures use, and the transparent index.
+constexpr int GREY_RAMP = 32;
+constexpr int CUBE_FIRST = 32;
+constexpr int CUBE_STEP = 51;
+constexpr int EXTRA_FIRST = 248;
+constexpr uint8 EXTRA_GREYS[] = {216, 192, 168, 152, 128, 96, 232};
+
 color_map BuildMap()
 {
 	color_map map = {};
 	map.id = 1;
-	for (int i = 0; i < 32; i++) {
-		uint8 v = static_cast<uint8>(std::lround(i * 255.0 / 31));
+	for (int i = 0; i < GREY_RAMP; i++) {
+		uint8 v = static_cast<uint8>(std::lround(i * 255.0 / (GREY_RAMP - 1)));
 		map.color_list[i] = make_color(v, v, v);
 	}
-	for (int i = 0; i < 216; i++)
-		map.color_list[32 + i] = make_color(i / 36 * 51, i / 6 % 6 * 51, i % 6 * 51);
-	const uint8 greys[] = {216, 192, 168, 152, 128, 96, 232};
-	for (int i = 0; i < 7; i++)
-		map.color_list[248 + i] = make_color(greys[i], greys[i], greys[i]);
+	for (int i = 0; i < 216; i++) {
+		map.color_list[CUBE_FIRST + i] = make_color(i / 36 * CUBE_STEP, i / 6 % 6 * CUBE_STEP,
+			i % 6 * CUBE_STEP);
+	}
+	for (int i = 0; i < int(sizeof(EXTRA_GREYS)); i++)
+		map.color_list[EXTRA_FIRST + i] = make_color(EXTRA_GREYS[i], EXTRA_GREYS[i], EXTRA_GREYS[i]);
 	map.color_list[B_TRANSPARENT_MAGIC_CMAP8] = B_TRANSPARENT_COLOR;
 	return map;
 }
 
+long Distance(const rgb_color& c, int r, int g, int b)
+{
+	long dr = c.red - r, dg = c.green - g, db = c.blue - b;
+	return dr * dr * 3 + dg * dg * 4 + db * db * 2;
+}
+
+// The nearest of the 255 colours (the lowest index of equally near ones),
+// without trying each: the distance adds up channel by channel, so the
+// nearest corner of the cube is the nearest step on each channel; only the
+// greys are tried one by one.
 int Nearest(const color_map& map, int r, int g, int b)
 {
 	int best = 0;
 	long bestDistance = 0x7fffffff;
-	for (int i = 0; i < 255; i++) {
-		const rgb_color& c = map.color_list[i];
-		long dr = c.red - r, dg = c.green - g, db = c.blue - b;
-		long distance = dr * dr * 3 + dg * dg * 4 + db * db * 2;
+	auto consider = [&](int i) {
+		long distance = Distance(map.color_list[i], r, g, b);
 		if (distance < bestDistance) {
 			bestDistance = distance;
 			best = i;
-			if (distance == 0)
-				break;
 		}
-	}
+	};
+	for (int i = 0; i < GREY_RAMP; i++)
+		consider(i);
+	auto step = [](int value) { return (value + CUBE_STEP / 2) / CUBE_STEP; };
+	consider(CUBE_FIRST + 36 * step(r) + 6 * step(g) + step(b));
+	for (int i = 0; i < int(sizeof(EXTRA_GREYS)); i++)
+		consider(EXTRA_FIRST + i);
 	return best;
 }
 
-const color_map& TheMap()
+// The colours and their inversions, for drawing and for the nearest index.
+const color_map& Palette()
 {
-	static const color_map sMap = [] {
+	static const color_map sPalette = [] {
 		color_map map = BuildMap();
 		for (int i = 0; i < 256; i++) {
 			const rgb_color& c = map.color_list[i];
 			map.inversion_map[i] = static_cast<uint8>(
 				i == B_TRANSPARENT_MAGIC_CMAP8 ? i : Nearest(map, 255 - c.red, 255 - c.green, 255 - c.blue));
 		}
+		return map;
+	}();
+	return sPalette;
+}
+
+// With the table of the nearest index of every 15-bit colour, made only
+// when someone asks for the whole map.
+const color_map& TheMap()
+{
+	static const color_map sMap = [] {
+		color_map map = Palette();
 		for (int i = 0; i < 32768; i++) {
 			int r = (i >> 10) & 31, g = (i >> 5) & 31, b = i & 31;
 			map.index_map[i] = static_cast<uint8>(
@@ -117,6 +148,11 @@ const color_map& TheMap()
 }
 
 namespace color_private {
+
+const rgb_color* palette_colors()
+{
+	return Palette().color_list;
+}
 
 void init_system_colors()
 {
@@ -183,7 +219,7 @@ uint8 index_for_color(rgb_color color)
 {
 	if (color.alpha < 128)
 		return B_TRANSPARENT_MAGIC_CMAP8;
-	return static_cast<uint8>(Nearest(TheMap(), color.red, color.green, color.blue));
+	return static_cast<uint8>(Nearest(Palette(), color.red, color.green, color.blue));
 }
 
 uint8 index_for_color(uint8 red, uint8 green, uint8 blue, uint8 alpha)

@@ -191,6 +191,43 @@ TEST(Colors, TintsLightenBelowOneAndDarkenAboveIt)
 	EXPECT_EQ(ui_color(B_PANEL_BACKGROUND_COLOR), panel);
 }
 
+// The nearest colour the long way: every index tried, the first of equally
+// near ones taken.
+uint8 NearestByTrial(const color_map* map, int r, int g, int b)
+{
+	int best = 0;
+	long bestDistance = 0x7fffffff;
+	for (int i = 0; i < 255; i++) {
+		const rgb_color& c = map->color_list[i];
+		long dr = c.red - r, dg = c.green - g, db = c.blue - b;
+		long distance = dr * dr * 3 + dg * dg * 4 + db * db * 2;
+		if (distance < bestDistance) {
+			bestDistance = distance;
+			best = i;
+		}
+	}
+	return uint8(best);
+}
+
+TEST(Colors, NearestIndexIsTheNearestOfAllColours)
+{
+	const color_map* map = system_colors();
+	for (int i = 0; i < 32768; i++) {
+		int r = (i >> 10) & 31, g = (i >> 5) & 31, b = i & 31;
+		r = r << 3 | r >> 2, g = g << 3 | g >> 2, b = b << 3 | b >> 2;
+		ASSERT_EQ(map->index_map[i], NearestByTrial(map, r, g, b)) << i;
+		ASSERT_EQ(index_for_color(uint8(r), uint8(g), uint8(b)), map->index_map[i]) << i;
+	}
+	// Every grey and every blend near the corners of the cube, where ties are.
+	for (int v = 0; v < 256; v++) {
+		for (int other : {0, 25, 26, 51, 76, 77, 230, 255}) {
+			ASSERT_EQ(index_for_color(uint8(v), uint8(v), uint8(v)), NearestByTrial(map, v, v, v)) << v;
+			ASSERT_EQ(index_for_color(uint8(v), uint8(other), uint8(v)),
+				NearestByTrial(map, v, other, v)) << v << " " << other;
+		}
+	}
+}
+
 TEST(Colors, EveryPaletteColourFindsItsOwnIndexAndConvertsBack)
 {
 	const color_map* map = system_colors();
