@@ -17,6 +17,7 @@
 #include "platform/interface/BPopUpMenu.h"
 #include "platform/interface/BTextView.h"
 #include "platform/interface/BWindow.h"
+#include "platform/kernel/OS.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BMimeType.h"
 #include "platform/support/TypeConstants.h"
@@ -86,6 +87,8 @@ private:
 
 namespace {
 
+// From this many rows on, an emptied list is freed on a thread of its own.
+constexpr int32 BACKGROUND_DELETION = 10000;
 const char* const TRACKER_SIGNATURE = "application/x-vnd.Be-TRAK";
 const char* const FILETYPES_SIGNATURE = "application/x-vnd.Be-MIMA";
 
@@ -119,7 +122,8 @@ CListView::CListView(BRect frame, BTextView* infoView)
 	mTypeCount(0),
 	mInfoView(infoView),
 	mDragItem(nullptr),
-	mGeneration(0)
+	mGeneration(0),
+	mDeleting(-1)
 {
 	CListItem::SetUp();
 }
@@ -127,6 +131,7 @@ CListView::CListView(BRect frame, BTextView* infoView)
 CListView::~CListView()
 {
 	Empty();
+	WaitForDeletion();
 }
 
 void CListView::AddListItem(CListItem::eType type, const char* mimeType, const char* path,
@@ -426,11 +431,47 @@ void CListView::Empty()
 	mGroups.clear();
 	mDragItem = nullptr;
 	mGeneration++;
-	std::vector<BListItem*> rows;
-	rows.reserve(FullListCountItems());
-	for (int32 i = 0; i < FullListCountItems(); i++)
-		rows.push_back(BOutlineListView::FullListItemAt(i));
-	MakeEmpty();
-	for (BListItem* row : rows)
-		delete row;
+	DeleteRows(TakeRows());
+}
+
+void CListView::DeleteRows(std::unique_ptr<RowTree> rows)
+{
+	if (rows->CountRows() == 0)
+		return;
+	WaitForDeletion();
+	// A million rows take the better part of a second to free: not on the
+	// window's thread, which empties the list when a check starts.
+	if (rows->CountRows() >= BACKGROUND_DELETION) {
+		mDeleting = spawn_thread(DeleteRowsThread, "Free rows", B_LOW_PRIORITY, rows.get());
+		if (mDeleting >= 0 && resume_thread(mDeleting) == B_OK) {
+			rows.release();
+			return;
+		}
+		WaitForDeletion();
+	}
+	DeleteRowsThread(rows.release());
+}
+
+int32 CListView::DeleteRowsThread(void* data)
+{
+	std::unique_ptr<RowTree> rows(static_cast<RowTree*>(data));
+	std::vector<BListItem*> items;
+	items.reserve(rows->CountRows());
+	for (int32 i = 0; i < rows->CountRows(); i++)
+		items.push_back(rows->RowAt(i));
+	rows->Clear();
+	for (BListItem* item : items)
+		delete item;
+	// The next check's rows do not come on top of these.
+	release_free_memory();
+	return 0;
+}
+
+void CListView::WaitForDeletion()
+{
+	if (mDeleting < 0)
+		return;
+	status_t result;
+	wait_for_thread(mDeleting, &result);
+	mDeleting = -1;
 }

@@ -16,6 +16,7 @@
 
 #include "findings/CListItem.h"
 #include "platform/interface/BOutlineListView.h"
+#include "platform/kernel/OS.h"
 #include "platform/support/BString.h"
 
 class BPopUpMenu;
@@ -82,8 +83,16 @@ private:
 	void StartDrag(CListItem* item);
 	static void SendRefs(const char* signature, const char* path, bool launch);
 
+	// Frees the rows of an emptied list, on a thread of its own for a large
+	// one; waits for the one before.
+	void DeleteRows(std::unique_ptr<RowTree> rows);
+	static int32 DeleteRowsThread(void* rows);
+	void WaitForDeletion();
+
 	std::map<const char*, std::unique_ptr<GroupRows>, TextLess> mGroups;
 	// Counts the emptyings, so a row pressed before a nested menu loop is not
 	// armed after the list was emptied under it.
 	uint32 mGeneration;
+	// The thread that frees the rows of the last emptying, -1 for none.
+	thread_id mDeleting;
 };

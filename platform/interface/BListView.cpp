@@ -67,6 +67,20 @@ void BListView::MakeEmpty()
 		NotifySelection();
 }
 
+std::unique_ptr<RowTree> BListView::TakeRows()
+{
+	const bool hadSelection = mSelected != nullptr;
+	if (hadSelection)
+		mSelected->Deselect();
+	mSelected = nullptr;
+	std::unique_ptr<RowTree> rows = std::make_unique<RowTree>(mRows.IsFlat());
+	rows->Swap(mRows);
+	RowsChanged();
+	if (hadSelection)
+		NotifySelection();
+	return rows;
+}
+
 bool BListView::InsertRow(BListItem* item, int32 index)
 {
 	if (item == nullptr || item->RowLeaf() != nullptr)

@@ -6,6 +6,8 @@
 // The list owns its rows while it holds them (the caller deletes what it
 // removes). Changes made by a worker holding the window's lock touch only the
 // list's own data; the repaint and the scroll bars follow in the GUI thread.
+#include <memory>
+
 #include "platform/interface/BListItem.h"
 #include "platform/interface/BView.h"
 #include "platform/interface/RowTree.h"
@@ -32,6 +34,10 @@ public:
 	virtual BListItem* RemoveItem(int32 index);
 	// Takes every row out without deleting it.
 	virtual void MakeEmpty();
+	// The same in O(1), however many rows there are: they come back in an
+	// index of their own, which the caller may walk, clear and destroy on
+	// any thread (a million rows are freed without holding up the window).
+	std::unique_ptr<RowTree> TakeRows();
 	bool IsEmpty() const { return CountItems() == 0; }
 
 	// The rows shown (for an outline: those not under a collapsed row).

@@ -733,6 +733,17 @@ void RowTree::Clear()
 	mInners = 0;
 }
 
+void RowTree::Swap(RowTree& other)
+{
+	InvalidateCursors();
+	other.InvalidateCursors();
+	std::swap(mRoot, other.mRoot);
+	std::swap(mFirst, other.mFirst);
+	std::swap(mTotal, other.mTotal);
+	std::swap(mLeaves, other.mLeaves);
+	std::swap(mInners, other.mInners);
+}
+
 bool RowTree::RefreshHeight(int32 index)
 {
 	if (index < 0 || index >= mTotal.rows)

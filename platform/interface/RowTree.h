@@ -25,6 +25,7 @@ public:
 	RowTree(const RowTree&) = delete;
 	RowTree& operator=(const RowTree&) = delete;
 
+	bool IsFlat() const { return mFlat; }
 	int32 CountRows() const { return mTotal.rows; }
 	int32 CountVisible() const { return mTotal.visible; }
 	// The sum of the heights of the visible rows.
@@ -61,6 +62,8 @@ public:
 	BListItem* Remove(int32 index);
 	// Takes every row out.
 	void Clear();
+	// Trades rows with another index of the same kind, in O(1).
+	void Swap(RowTree& other);
 	// Reads the row's height from its item again; true when it changed.
 	bool RefreshHeight(int32 index);
 	// Brings the visibility of the row's subitems up to date after its

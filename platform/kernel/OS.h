@@ -57,3 +57,8 @@ status_t snooze_until(bigtime_t time, int timeBase);
 bigtime_t system_time();
 
 enum { B_SYSTEM_TIMEBASE = 0 };
+
+// Hands the memory freed since to the system: after a large structure was
+// freed (a list of a million rows emptied), so the next one to be built does
+// not come on top of it.
+void release_free_memory();

@@ -184,6 +184,27 @@ TEST(FindingsList, BatchesAndWalkOrderFileLikeTheWalkingRule)
 	EXPECT_EQ(batched.CountItems(), batched.mTypeCount);
 }
 
+// A large list is freed on a thread of its own: emptied at once, filled
+// again while the old rows go, and nothing left over when it goes itself.
+TEST(FindingsList, ALargeListIsEmptiedAtOnceAndFilledAgain)
+{
+	CListView list(ListFrame(), nullptr);
+	for (int round = 0; round < 3; round++) {
+		std::vector<CListView::Finding> findings;
+		for (int i = 0; i < 30000; i++)
+			findings.push_back({CListItem::eFile, i % 2 == 0 ? "a/b" : "a/c", "/f" + std::to_string(i), nullptr});
+		list.AddListItems(findings);
+		ASSERT_EQ(list.FullListCountItems(), 30002);
+		list.Select(0);
+		list.Empty();
+		EXPECT_EQ(list.FullListCountItems(), 0);
+		EXPECT_EQ(list.CurrentSelection(), -1);
+		EXPECT_EQ(list.mTypeCount, 0);
+	}
+	list.AddListItem(CListItem::eFile, "a/b", "/last", nullptr);
+	EXPECT_EQ(list.FullListCountItems(), 2);
+}
+
 TEST(FindingsList, GroupsAndRowsInByteOrder)
 {
 	CListView list(ListFrame(), nullptr);
