@@ -13,7 +13,8 @@ namespace {
 // How long one attempt at the window's lock waits before the go flag is
 // looked at again.
 constexpr bigtime_t LOCK_STEP = 10000;
-// How long the finished worker sleeps between looks at the go flag.
+// How long the finished worker sleeps between looks at the go flag, unless a
+// stop wakes it first.
 constexpr bigtime_t JOIN_STEP = 25000;
 // The field that marks a worker's own end notice, with the number of its run.
 constexpr const char* END_OF_RUN = "tw:end of run";
@@ -30,7 +31,7 @@ CTabBase::CTabBase(BRect frame, CPageWindow* win, const char* name)
 CTabBase::CTabBase(BRect frame, BLooper* target, const char* name)
 	: BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED), mTab(new CTab),
 	mWin(nullptr), mThread(-1), mSem(create_sem(1, BString("Running: ").Append(name).String())),
-	mGo(true), mTarget(target)
+	mGo(true), mTarget(target), mStopped(create_sem(0, "Stopped"))
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 }
@@ -38,6 +39,7 @@ CTabBase::CTabBase(BRect frame, BLooper* target, const char* name)
 CTabBase::~CTabBase()
 {
 	delete_sem(mSem);
+	delete_sem(mStopped);
 	// The strip owns the tab once the page was added; a tab that is deleting
 	// its page is left alone, and a tab that no strip took goes with the page.
 	if (mTab->IsClosing())
@@ -100,6 +102,7 @@ thread_id CTabBase::SpawnThread(const char* name)
 int32 CTabBase::ThreadStop()
 {
 	mGo.store(false);
+	release_sem(mStopped);
 	status_t exitValue = 0;
 	if (mThread >= 0 && wait_for_thread(mThread, &exitValue) != B_OK)
 		exitValue = 0;
@@ -118,7 +121,7 @@ int32 CTabBase::ThreadWait(uint32 code)
 	notice.AddInt32(END_OF_RUN, mRun.load());
 	mTarget->PostMessage(&notice);
 	while (mGo.load())
-		snooze(JOIN_STEP);
+		acquire_sem_etc(mStopped, 1, B_RELATIVE_TIMEOUT, JOIN_STEP);
 	return 0;
 }
 

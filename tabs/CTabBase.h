@@ -95,6 +95,9 @@ private:
 
 	// The looper the worker posts to and locks: the main window.
 	BLooper* mTarget;
+	// Released by a stop, so that a finished worker waiting to be joined
+	// wakes at once instead of at its next look at the go flag.
+	sem_id mStopped;
 	// Counts the runs, so a run's end notice can be told from a later one's.
 	std::atomic<int32> mRun{0};
 	// When the last run was joined.
