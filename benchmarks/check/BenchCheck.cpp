@@ -1,0 +1,328 @@
+// The real program's check of a volume where every file is a finding, from
+// the click on "Check for illegal MIME Types" to the end of the run, in the
+// program's own event loop on the offscreen platform. The volume is a
+// loop-mounted ext4 image in a mount namespace of the benchmark's own, made
+// by the benchmark and removed afterwards: 1,000,000 files in 10,000
+// folders, in 11 groups (10 unregistered types and files without a type).
+// The check runs twice; the figures: the time of each, the longest stall of
+// the window thread while the first runs, and the memory (RSS) after each.
+// Run it as root from a Release build:
+//   cmake --build build-release --target bench_check
+//   build-release/benchmarks/check/bench_check [files] [image folder]
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/CApplication.h"
+#include "app/CWin.h"
+#include "checker/CTabIllegal.h"
+#include "checker/CVolumeItem.h"
+#include "findings/CListView.h"
+#include "platform/interface/BButton.h"
+#include "tabs/CTabView.h"
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+constexpr long FOLDERS = 10000;
+constexpr int TYPES = 10;
+const char* const IDLE_LABEL = "Check for illegal MIME Types";
+
+double Seconds(Clock::time_point since)
+{
+	return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+bool Run(std::vector<std::string> args)
+{
+	std::vector<char*> argv;
+	for (std::string& arg : args)
+		argv.push_back(arg.data());
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	pid_t pid = -1;
+	int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	int status = 0;
+	return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)
+		&& WEXITSTATUS(status) == 0;
+}
+
+// The volume: an image with room for the files' inodes, mounted where only
+// this process sees it.
+class Volume {
+public:
+	Volume(const std::string& folder, long files)
+		: mImage(folder + "/volume.img"), mPoint(folder + "/volume")
+	{
+		mkdir(mPoint.c_str(), 0755);
+		const std::string inodes = std::to_string(files + files / 10 + 20000);
+		mMounted = unshare(CLONE_NEWNS) == 0
+			&& mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+			&& Run({"truncate", "-s", "3G", mImage})
+			&& Run({"mkfs.ext4", "-q", "-F", "-N", inodes, "-L", "TW Bench",
+				"-E", "lazy_itable_init=0,lazy_journal_init=0", mImage})
+			&& Run({"mount", "-o", "loop", mImage, mPoint});
+	}
+	~Volume()
+	{
+		if (mMounted)
+			umount2(mPoint.c_str(), MNT_DETACH);
+		unlink(mImage.c_str());
+		rmdir(mPoint.c_str());
+	}
+	bool Mounted() const { return mMounted; }
+	const std::string& Point() const { return mPoint; }
+	dev_t Device() const
+	{
+		struct stat st;
+		return stat(mPoint.c_str(), &st) == 0 ? st.st_dev : 0;
+	}
+
+private:
+	std::string mImage;
+	std::string mPoint;
+	bool mMounted = false;
+};
+
+// Files spread evenly over 100 folders of 99 subfolders each; file i has
+// the type text/bench-(i mod 11), or none for the eleventh.
+void MakeTree(const std::string& root, long files)
+{
+	std::vector<int> folders;
+	const long tops = 100;
+	for (long top = 0; top < tops; top++) {
+		const std::string topPath = root + "/folder-" + std::to_string(top);
+		mkdir(topPath.c_str(), 0755);
+		folders.push_back(open(topPath.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+		for (long sub = 1; sub < FOLDERS / tops; sub++) {
+			const std::string subPath = topPath + "/sub-" + std::to_string(sub);
+			mkdir(subPath.c_str(), 0755);
+			folders.push_back(open(subPath.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+		}
+	}
+	std::vector<std::string> types;
+	for (int type = 0; type < TYPES; type++)
+		types.push_back("text/bench-" + std::to_string(type));
+	for (long i = 0; i < files; i++) {
+		const std::string name = "document-" + std::to_string(i) + ".txt";
+		int fd = openat(folders[i % folders.size()], name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC,
+			0644);
+		if (fd < 0)
+			continue;
+		const int type = int(i % (TYPES + 1));
+		if (type < TYPES)
+			fsetxattr(fd, "user.mime_type", types[type].c_str(), types[type].size(), 0);
+		close(fd);
+	}
+	for (int fd : folders)
+		close(fd);
+	sync();
+}
+
+long ResidentKiB()
+{
+	std::ifstream status("/proc/self/status");
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.rfind("VmRSS:", 0) == 0)
+			return std::atol(line.c_str() + 6);
+	}
+	return -1;
+}
+
+struct CheckRun {
+	double seconds = 0;
+	double longestStallMs = 0;
+	double stallAt = 0;
+	long residentKiB = 0;
+	int32 findings = 0;
+	int32 groups = 0;
+};
+
+// Drives the program from its own event loop: waits for the window and the
+// volume, clicks the button, and waits for the end of each run.
+class Driver {
+public:
+	Driver(dev_t device, int runs) : mDevice(device), mRuns(runs)
+	{
+		QObject::connect(&mPoll, &QTimer::timeout, [this] { Poll(); });
+		mPoll.start(10);
+		// The window thread's stalls: a tick every 2 ms that comes late.
+		QObject::connect(&mTick, &QTimer::timeout, [this] { Tick(); });
+	}
+
+	std::vector<CheckRun> results;
+	bool failed = false;
+
+private:
+	void Poll()
+	{
+		if (mPage == nullptr && !FindPage())
+			return;
+		if (!mRunning) {
+			if (int(results.size()) == mRuns) {
+				mPoll.stop();
+				mWin->PostMessage(B_QUIT_REQUESTED);
+				return;
+			}
+			Click();
+			return;
+		}
+		mWin->Lock();
+		const bool ended = !mPage->ThreadRuns()
+			&& std::strcmp(mPage->Button()->Label(), IDLE_LABEL) == 0;
+		mWin->Unlock();
+		if (!ended)
+			return;
+		CheckRun run;
+		run.seconds = Seconds(mStart);
+		mTick.stop();
+		run.longestStallMs = mLongestStall;
+		run.stallAt = mStallAt;
+		run.residentKiB = ResidentKiB();
+		run.findings = mPage->Findings();
+		run.groups = mPage->mList->mTypeCount;
+		results.push_back(run);
+		mRunning = false;
+	}
+
+	bool FindPage()
+	{
+		if (be_app->CountWindows() == 0)
+			return false;
+		mWin = dynamic_cast<CWin*>(be_app->WindowAt(0));
+		if (mWin == nullptr || !mWin->Lock())
+			return false;
+		CTabIllegal* page = dynamic_cast<CTabIllegal*>(mWin->TabView()->ViewForTab(0));
+		CVolumeItem* ours = nullptr;
+		for (int32 i = 0; page != nullptr && i < page->VolumeList()->CountItems(); i++) {
+			CVolumeItem* box = static_cast<CVolumeItem*>(page->VolumeList()->ItemAt(i));
+			if (dev_t(box->Device()) == mDevice)
+				ours = box;
+			else
+				box->SetValue(B_CONTROL_OFF);
+		}
+		if (ours != nullptr) {
+			ours->SetValue(B_CONTROL_ON);
+			mPage = page;
+		}
+		mWin->Unlock();
+		return mPage != nullptr;
+	}
+
+	void Click()
+	{
+		mWin->Lock();
+		mLongestStall = 0;
+		mLastTick = Clock::now();
+		mTick.start(2);
+		mStart = Clock::now();
+		mPage->Button()->Invoke();
+		mWin->Unlock();
+		mRunning = true;
+	}
+
+	void Tick()
+	{
+		const Clock::time_point now = Clock::now();
+		const double gap = std::chrono::duration<double, std::milli>(now - mLastTick).count() - 2;
+		if (gap > mLongestStall) {
+			mLongestStall = gap;
+			mStallAt = std::chrono::duration<double>(now - mStart).count();
+		}
+		mLastTick = now;
+	}
+
+	dev_t mDevice;
+	int mRuns;
+	CWin* mWin = nullptr;
+	CTabIllegal* mPage = nullptr;
+	bool mRunning = false;
+	QTimer mPoll;
+	QTimer mTick;
+	Clock::time_point mStart;
+	Clock::time_point mLastTick;
+	double mLongestStall = 0;
+	double mStallAt = 0;
+};
+
+}
+
+int main(int argc, char** argv)
+{
+	const long files = argc > 1 ? std::atol(argv[1]) : 1000000;
+	const std::string base = argc > 2 ? argv[2] : "/var/tmp";
+	if (geteuid() != 0) {
+		std::fprintf(stderr, "bench_check mounts its volume: run it as root\n");
+		return 1;
+	}
+	const std::string folder = base + "/typewarden-check-" + std::to_string(getpid());
+	mkdir(folder.c_str(), 0755);
+	std::vector<CheckRun> results;
+	double making = 0;
+	{
+		Volume volume(folder, files);
+		if (!volume.Mounted()) {
+			std::fprintf(stderr, "cannot make or mount the volume under %s\n", folder.c_str());
+			rmdir(folder.c_str());
+			return 1;
+		}
+		std::printf("making %ld files in %ld folders on a loop-mounted ext4 image ...\n", files,
+			FOLDERS);
+		std::fflush(stdout);
+		Clock::time_point start = Clock::now();
+		MakeTree(volume.Point(), files);
+		making = Seconds(start);
+		// Warm cache, as for a second look at a volume.
+		Run({"find", volume.Point(), "-type", "f"});
+
+		QTemporaryDir home;
+		setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+		setenv("XDG_CONFIG_HOME", home.filePath(".config").toLocal8Bit().constData(), 1);
+		setenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit().constData(), 1);
+		setenv("QT_QPA_PLATFORM", "offscreen", 0);
+		GApp = new CApplication();
+		Driver driver(volume.Device(), 2);
+		GApp->Run();
+		results = driver.results;
+		delete GApp;
+		GApp = nullptr;
+	}
+	rmdir(folder.c_str());
+
+	std::printf("volume made in %.1f s\n", making);
+	for (size_t i = 0; i < results.size(); i++) {
+		const CheckRun& run = results[i];
+		std::printf("check %zu: %.2f s from the click to the end (goal: under 10 s), %ld findings "
+			"in %ld groups; window thread stalled at most %.1f ms (at %.2f s; goal: at most 16 ms); "
+			"RSS after it %.0f MiB\n", i + 1, run.seconds, long(run.findings), long(run.groups),
+			run.longestStallMs, run.stallAt, run.residentKiB / 1024.0);
+	}
+	if (results.size() == 2) {
+		std::printf("RSS after the second check: %.2f x the first (goal: at most 1.10 x)\n",
+			double(results[1].residentKiB) / double(results[0].residentKiB));
+	}
+	return results.size() == 2 ? 0 : 1;
+}

@@ -1,0 +1,143 @@
+// Start-up to the first window: the real program from the start of its
+// process to the first paint of its window, against a trivial Qt program
+// that shows one empty window of the same size. Each is started again and
+// again, in turn, with a fresh settings folder; the medians are compared.
+// Run it from a Release build, offscreen or on a display:
+//   cmake --build build-release --target bench_startup
+//   build-release/benchmarks/startup/bench_startup [runs]
+//   xvfb-run -a build-release/benchmarks/startup/bench_startup [runs]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "app/CApplication.h"
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+// Ends the process at the first paint of a window: what comes after is no
+// longer start-up.
+class FirstPaint : public QObject {
+public:
+	bool eventFilter(QObject* object, QEvent* event) override
+	{
+		if (event->type() == QEvent::Paint && object->isWidgetType()
+			&& static_cast<QWidget*>(object)->isWindow())
+			_exit(0);
+		return false;
+	}
+};
+
+int Trivial(int argc, char** argv)
+{
+	QApplication qt(argc, argv);
+	FirstPaint filter;
+	qt.installEventFilter(&filter);
+	QWidget window;
+	window.setGeometry(30, 30, 501, 421);
+	window.show();
+	return qt.exec();
+}
+
+int Program()
+{
+	GApp = new CApplication();
+	FirstPaint filter;
+	QCoreApplication::instance()->installEventFilter(&filter);
+	GApp->Run();
+	return 1;
+}
+
+// Starts this program in a mode, with a settings and runtime folder of its
+// own; the seconds to its end, -1 when it failed.
+double Start(const char* self, const char* mode)
+{
+	QTemporaryDir home;
+	const std::string path = home.path().toStdString();
+	std::vector<std::string> environment = {"HOME=" + path, "XDG_CONFIG_HOME=" + path + "/.config",
+		"XDG_RUNTIME_DIR=" + path};
+	for (char** entry = environ; *entry != nullptr; entry++) {
+		if (std::strncmp(*entry, "HOME=", 5) != 0 && std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) != 0
+			&& std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0)
+			environment.push_back(*entry);
+	}
+	std::vector<char*> envp;
+	for (std::string& entry : environment)
+		envp.push_back(entry.data());
+	envp.push_back(nullptr);
+	std::string program = self;
+	std::string argument = mode;
+	char* argv[] = {program.data(), argument.data(), nullptr};
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	const Clock::time_point start = Clock::now();
+	pid_t pid = -1;
+	const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, envp.data());
+	posix_spawn_file_actions_destroy(&actions);
+	int status = 0;
+	if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)
+		|| WEXITSTATUS(status) != 0)
+		return -1;
+	return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+	std::sort(values.begin(), values.end());
+	return values.empty() ? -1 : values[values.size() / 2];
+}
+
+}
+
+int main(int argc, char** argv)
+{
+	if (argc > 1 && std::strcmp(argv[1], "--trivial") == 0)
+		return Trivial(argc, argv);
+	if (argc > 1 && std::strcmp(argv[1], "--program") == 0)
+		return Program();
+
+	setenv("QT_QPA_PLATFORM", "offscreen", 0);
+	const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+	char self[4096];
+	const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+	if (length <= 0)
+		return 1;
+	self[length] = '\0';
+	// One of each first, not counted: the files the two load are then read
+	// from the cache alike.
+	Start(self, "--trivial");
+	Start(self, "--program");
+	std::vector<double> trivial, program;
+	for (int run = 0; run < runs; run++) {
+		trivial.push_back(Start(self, "--trivial"));
+		program.push_back(Start(self, "--program"));
+	}
+	if (std::count(trivial.begin(), trivial.end(), -1.0) + std::count(program.begin(), program.end(), -1.0) > 0) {
+		std::fprintf(stderr, "a start failed\n");
+		return 1;
+	}
+	const double trivialMedian = Median(trivial);
+	const double programMedian = Median(program);
+	std::printf("platform %s, %d starts each, medians\n", getenv("QT_QPA_PLATFORM"), runs);
+	std::printf("trivial Qt window: %.1f ms to its first paint\n", trivialMedian * 1000);
+	std::printf("Typewarden:        %.1f ms to the first paint of its window = %.2f x the trivial "
+		"window (goal: at most 1.3 x)\n", programMedian * 1000, programMedian / trivialMedian);
+	return 0;
+}
