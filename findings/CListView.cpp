@@ -434,27 +434,43 @@ void CListView::Empty()
 	DeleteRows(TakeRows());
 }
 
+void CListView::SetSearching(bool searching)
+{
+	mSearching = searching;
+	mSearchingNow.store(searching);
+	if (searching || !mReleaseDue.load())
+		return;
+	// The freeing thread sets the flag as its last deed: it is done.
+	WaitForDeletion();
+	mReleaseDue.store(false);
+	mDeleting = spawn_thread(ReleaseMemoryThread, "Free memory", B_LOW_PRIORITY, this);
+	if (mDeleting < 0 || resume_thread(mDeleting) != B_OK)
+		WaitForDeletion();
+}
+
 void CListView::DeleteRows(std::unique_ptr<RowTree> rows)
 {
 	if (rows->CountRows() == 0)
 		return;
 	WaitForDeletion();
+	mDeletedRows = std::move(rows);
 	// A million rows take the better part of a second to free: not on the
 	// window's thread, which empties the list when a check starts.
-	if (rows->CountRows() >= BACKGROUND_DELETION) {
-		mDeleting = spawn_thread(DeleteRowsThread, "Free rows", B_LOW_PRIORITY, rows.get());
-		if (mDeleting >= 0 && resume_thread(mDeleting) == B_OK) {
-			rows.release();
-			return;
-		}
-		WaitForDeletion();
+	if (mDeletedRows->CountRows() < BACKGROUND_DELETION) {
+		FreeRows(std::move(mDeletedRows));
+		return;
 	}
-	DeleteRowsThread(rows.release());
+	mDeleting = spawn_thread(DeleteRowsThread, "Free rows", B_LOW_PRIORITY, this);
+	if (mDeleting >= 0 && resume_thread(mDeleting) == B_OK)
+		return;
+	// No thread to spare: the rows go here and now.
+	WaitForDeletion();
+	if (mDeletedRows != nullptr)
+		DeleteRowsThread(this);
 }
 
-int32 CListView::DeleteRowsThread(void* data)
+void CListView::FreeRows(std::unique_ptr<RowTree> rows)
 {
-	std::unique_ptr<RowTree> rows(static_cast<RowTree*>(data));
 	std::vector<BListItem*> items;
 	items.reserve(rows->CountRows());
 	for (int32 i = 0; i < rows->CountRows(); i++)
@@ -462,7 +478,23 @@ int32 CListView::DeleteRowsThread(void* data)
 	rows->Clear();
 	for (BListItem* item : items)
 		delete item;
-	// The next check's rows do not come on top of these.
+}
+
+int32 CListView::DeleteRowsThread(void* data)
+{
+	CListView* list = static_cast<CListView*>(data);
+	FreeRows(std::move(list->mDeletedRows));
+	// The next check's rows do not come on top of these: the memory goes
+	// back now, or at the end of the run that is filing.
+	if (list->mSearchingNow.load())
+		list->mReleaseDue.store(true);
+	else
+		ReleaseMemoryThread(list);
+	return 0;
+}
+
+int32 CListView::ReleaseMemoryThread(void*)
+{
 	release_free_memory();
 	return 0;
 }

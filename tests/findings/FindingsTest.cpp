@@ -196,10 +196,13 @@ TEST(FindingsList, ALargeListIsEmptiedAtOnceAndFilledAgain)
 		list.AddListItems(findings);
 		ASSERT_EQ(list.FullListCountItems(), 30002);
 		list.Select(0);
+		// Emptied as a check starts it, and while no check runs.
+		list.SetSearching(round == 1);
 		list.Empty();
 		EXPECT_EQ(list.FullListCountItems(), 0);
 		EXPECT_EQ(list.CurrentSelection(), -1);
 		EXPECT_EQ(list.mTypeCount, 0);
+		list.SetSearching(false);
 	}
 	list.AddListItem(CListItem::eFile, "a/b", "/last", nullptr);
 	EXPECT_EQ(list.FullListCountItems(), 2);
