@@ -203,7 +203,7 @@ private:
 		run.stallAt = mStallAt;
 		run.residentKiB = ResidentKiB();
 		run.findings = mPage->Findings();
-		run.groups = mPage->mList->mTypeCount;
+		run.groups = mPage->List()->mTypeCount;
 		results.push_back(run);
 		mRunning = false;
 	}
