@@ -1,6 +1,7 @@
 // Start-up to the first window: the real program from the start of its
 // process to the first paint of its window, against a trivial Qt program
-// that shows one empty window of the same size. Each is started again and
+// that shows one empty window of the same size (and, for what text costs,
+// the same window with a line of text in it). Each is started again and
 // again, in turn, with a fresh settings folder; the medians are compared.
 // Run it from a Release build, offscreen or on a display:
 //   cmake --build build-release --target bench_startup
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -43,13 +45,15 @@ public:
 	}
 };
 
-int Trivial(int argc, char** argv)
+int Trivial(int argc, char** argv, bool withText)
 {
 	QApplication qt(argc, argv);
 	FirstPaint filter;
 	qt.installEventFilter(&filter);
 	QWidget window;
 	window.setGeometry(30, 30, 501, 421);
+	if (withText)
+		new QLabel("Check for illegal MIME Types", &window);
 	window.show();
 	return qt.exec();
 }
@@ -109,7 +113,9 @@ double Median(std::vector<double> values)
 int main(int argc, char** argv)
 {
 	if (argc > 1 && std::strcmp(argv[1], "--trivial") == 0)
-		return Trivial(argc, argv);
+		return Trivial(argc, argv, false);
+	if (argc > 1 && std::strcmp(argv[1], "--text") == 0)
+		return Trivial(argc, argv, true);
 	if (argc > 1 && std::strcmp(argv[1], "--program") == 0)
 		return Program();
 
@@ -120,23 +126,28 @@ int main(int argc, char** argv)
 	if (length <= 0)
 		return 1;
 	self[length] = '\0';
-	// One of each first, not counted: the files the two load are then read
-	// from the cache alike.
-	Start(self, "--trivial");
-	Start(self, "--program");
-	std::vector<double> trivial, program;
-	for (int run = 0; run < runs; run++) {
-		trivial.push_back(Start(self, "--trivial"));
-		program.push_back(Start(self, "--program"));
+	// One round first, not counted: the files they load are then read from
+	// the cache alike.
+	const char* const modes[] = {"--trivial", "--text", "--program"};
+	std::vector<double> times[3];
+	for (int run = -1; run < runs; run++) {
+		for (int mode = 0; mode < 3; mode++) {
+			const double seconds = Start(self, modes[mode]);
+			if (seconds < 0) {
+				std::fprintf(stderr, "a start failed (%s)\n", modes[mode]);
+				return 1;
+			}
+			if (run >= 0)
+				times[mode].push_back(seconds);
+		}
 	}
-	if (std::count(trivial.begin(), trivial.end(), -1.0) + std::count(program.begin(), program.end(), -1.0) > 0) {
-		std::fprintf(stderr, "a start failed\n");
-		return 1;
-	}
-	const double trivialMedian = Median(trivial);
-	const double programMedian = Median(program);
+	const double trivialMedian = Median(times[0]);
+	const double textMedian = Median(times[1]);
+	const double programMedian = Median(times[2]);
 	std::printf("platform %s, %d starts each, medians\n", getenv("QT_QPA_PLATFORM"), runs);
 	std::printf("trivial Qt window: %.1f ms to its first paint\n", trivialMedian * 1000);
+	std::printf("the same with a line of text: %.1f ms = %.2f x\n", textMedian * 1000,
+		textMedian / trivialMedian);
 	std::printf("Typewarden:        %.1f ms to the first paint of its window = %.2f x the trivial "
 		"window (goal: at most 1.3 x)\n", programMedian * 1000, programMedian / trivialMedian);
 	return 0;
