@@ -1,16 +1,12 @@
 #include "app/CApplication.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <new>
 
 #include "app/CWin.h"
 #include "common/Constants.h"
 #include "platform/app/BRoster.h"
 #include "platform/interface/BAlert.h"
 #include "platform/storage/BEntry.h"
-#include "platform/storage/BFile.h"
-#include "platform/storage/BResources.h"
 #include "settings/CPrefs.h"
 
 CApplication* GApp = nullptr;
@@ -75,25 +71,7 @@ void CApplication::AboutRequested()
 
 char* CApplication::ResourceString(type_code type, int32 id, size_t* length)
 {
-	app_info info;
-	if (GetAppInfo(&info) != B_OK)
-		return nullptr;
-	BFile file(&info.ref, B_READ_ONLY);
-	BResources resources;
-	if (file.InitCheck() != B_OK || resources.SetTo(&file, false) != B_OK)
-		return nullptr;
-	size_t size = 0;
-	const void* data = resources.LoadResource(type, id, &size);
-	if (data == nullptr)
-		return nullptr;
-	char* copy = new (std::nothrow) char[size + 1];
-	if (copy == nullptr)
-		return nullptr;
-	memcpy(copy, data, size);
-	copy[size] = '\0';
-	if (length != nullptr)
-		*length = size;
-	return copy;
+	return ExecutableResource(type, id, length);
 }
 
 status_t CApplication::AppDir(BEntry* entry, const char* path)

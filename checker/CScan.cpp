@@ -1,5 +1,6 @@
 #include "checker/CScan.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +19,11 @@
 #include "registry/CMediaTypeList.h"
 
 namespace {
+
+const char* Plural(int32 count)
+{
+	return count == 1 ? "" : "s";
+}
 
 // Executables are recognised by this many leading characters of their type.
 const size_t APP_TYPE_PREFIX = 28;
@@ -130,6 +136,7 @@ void CScan::CheckDir(const BEntry* start)
 		if (status != B_OK || folder->Rewind() != B_OK)
 			return;
 		folder = keepOpen(std::move(folder));
+		Entered(entry);
 		levels.emplace_back();
 		levels.back().name = entry->Name();
 		levels.back().folder = std::move(folder);
@@ -262,4 +269,47 @@ void CScan::FoundError(const CFinding& finding)
 {
 	if (Go() && mSink->Found(finding))
 		mFindings++;
+}
+
+void CScan::Entered(const BEntry* folder)
+{
+	BPath path;
+	if (!mTrackFolders || folder->GetPath(&path) != B_OK)
+		return;
+	std::lock_guard<std::mutex> guard(mFolderLock);
+	mCurrentFolder = path.Path();
+}
+
+std::string CScan::CurrentFolder() const
+{
+	std::lock_guard<std::mutex> guard(mFolderLock);
+	return mCurrentFolder;
+}
+
+void CScan::StatusText(char* buffer, size_t size, int32 typeCount, int32 findings,
+	int32 converted, int32 identified, int32 files, int32 folders)
+{
+	if (size == 0)
+		return;
+	buffer[0] = '\0';
+	if (files == 0)
+		return;
+	size_t used = 0;
+	auto append = [&](int written) {
+		if (written > 0)
+			used += size_t(written);
+		if (used >= size)
+			used = size - 1;
+	};
+	if (typeCount > 0)
+		append(std::snprintf(buffer + used, size - used, " Found %li wrong MIME type%s in %li file%s\n",
+			long(typeCount), Plural(typeCount), long(findings), Plural(findings)));
+	if (converted > 0)
+		append(std::snprintf(buffer + used, size - used, " Converted %li MIME type%s%s",
+			long(converted), Plural(converted), identified > 0 ? ";  " : "\n"));
+	if (identified > 0)
+		append(std::snprintf(buffer + used, size - used, " Identified %li MIME type%s\n",
+			long(identified), Plural(identified)));
+	append(std::snprintf(buffer + used, size - used, " Tested %li file%s in %li folder%s",
+		long(files), Plural(files), long(folders), Plural(folders)));
 }

@@ -11,6 +11,8 @@
 // options and rules are fixed for the run, and CheckDir keeps its walk to
 // itself, so folders may be walked side by side.
 #include <atomic>
+#include <cstddef>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +53,15 @@ public:
 	int32 Findings() const { return mFindings.load(); }
 	int32 Converted() const { return mConverted.load(); }
 
+	// Keeps the path of the folder the walk is in, for a progress line.
+	void TrackFolders() { mTrackFolders = true; }
+	std::string CurrentFolder() const;
+
+	// The status text of a run with these counts, as the checker page and the
+	// command line show it.
+	static void StatusText(char* buffer, size_t size, int32 typeCount, int32 findings,
+		int32 converted, int32 identified, int32 files, int32 folders);
+
 private:
 	bool Go() const { return mGo == nullptr || mGo->load(); }
 	// A file of the walk; folder is its open folder, or null to open it by path.
@@ -67,6 +78,7 @@ private:
 	// the file now carries the target.
 	bool Convert(char* type, const char* target, BNodeInfo* info);
 	void FoundError(const CFinding& finding);
+	void Entered(const BEntry* folder);
 
 	CMediaTypeList* mMediaTypes;
 	CFindingSink* mSink;
@@ -78,4 +90,7 @@ private:
 	std::atomic<int32> mIdentified{0};
 	std::atomic<int32> mFindings{0};
 	std::atomic<int32> mConverted{0};
+	bool mTrackFolders = false;
+	mutable std::mutex mFolderLock;
+	std::string mCurrentFolder;
 };

@@ -52,11 +52,6 @@ bool IsOn(const BCheckBox* box)
 	return box != nullptr && box->Value() == B_CONTROL_ON;
 }
 
-const char* Plural(int32 count)
-{
-	return count == 1 ? "" : "s";
-}
-
 }
 
 CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
@@ -240,27 +235,7 @@ void CTabIllegal::ShowState(const char* text)
 void CTabIllegal::StatusText(char* buffer, size_t size, int32 typeCount, int32 findings,
 	int32 converted, int32 identified, int32 files, int32 folders)
 {
-	buffer[0] = '\0';
-	if (files == 0 || size == 0)
-		return;
-	size_t used = 0;
-	auto append = [&](int written) {
-		if (written > 0)
-			used += size_t(written);
-		if (used >= size)
-			used = size - 1;
-	};
-	if (typeCount > 0)
-		append(std::snprintf(buffer + used, size - used, " Found %li wrong MIME type%s in %li file%s\n",
-			long(typeCount), Plural(typeCount), long(findings), Plural(findings)));
-	if (converted > 0)
-		append(std::snprintf(buffer + used, size - used, " Converted %li MIME type%s%s",
-			long(converted), Plural(converted), identified > 0 ? ";  " : "\n"));
-	if (identified > 0)
-		append(std::snprintf(buffer + used, size - used, " Identified %li MIME type%s\n",
-			long(identified), Plural(identified)));
-	append(std::snprintf(buffer + used, size - used, " Tested %li file%s in %li folder%s",
-		long(files), Plural(files), long(folders), Plural(folders)));
+	CScan::StatusText(buffer, size, typeCount, findings, converted, identified, files, folders);
 }
 
 void CTabIllegal::ToClipboard(CTabBase::TCpyWhat what)

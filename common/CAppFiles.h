@@ -18,6 +18,10 @@ public:
 	// following a final link. The entry need not exist.
 	virtual status_t AppDir(BEntry* entry, const char* path) = 0;
 
+	// ResourceString of the running executable, which holds the resources;
+	// needs no application object.
+	static char* ExecutableResource(type_code type, int32 id, size_t* length);
+
 protected:
 	~CAppFiles() = default;
 };

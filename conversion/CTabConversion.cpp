@@ -1,12 +1,12 @@
 #include "conversion/CTabConversion.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "common/CAppFiles.h"
 #include "common/Constants.h"
 #include "conversion/CConvList.h"
+#include "conversion/CConvRules.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BScrollView.h"
@@ -17,9 +17,6 @@
 #include "tabs/CPageWindow.h"
 
 namespace {
-
-const char* const KEY_FROM = "Conversion From Type";
-const char* const KEY_TO = "Conversion To Type";
 
 char* CopyOf(const char* text)
 {
@@ -109,40 +106,19 @@ BTextControl* CTabConversion::NewField(const char* label, float above)
 
 void CTabConversion::LoadRules()
 {
-	if (mPrefs->Get() != B_OK) {
-		LoadPreset();
-	} else {
-		const char* from = nullptr;
-		const char* to = nullptr;
-		for (int32 index = 0; mPrefs->FindString(KEY_FROM, index, &from) == B_OK
-				&& mPrefs->FindString(KEY_TO, index, &to) == B_OK; index++)
-			mList->AddEntry(from, to, mMediaTypes);
+	CConvRules rules(mPrefs);
+	if (!rules.Load()) {
+		size_t length = 0;
+		char* preset = GAppFiles != nullptr ? GAppFiles->ResourceString('STco', 0, &length) : nullptr;
+		rules.LoadPreset(preset, length, true);
+		delete[] preset;
 	}
+	for (const CConvRules::TRule& rule : rules.Rules())
+		mList->AddEntry(rule.first.c_str(), rule.second.c_str(), mMediaTypes);
 	// Loading selects every rule it adds; the page starts with none selected,
 	// as its buttons and fields say.
 	mList->DeselectAll();
 	mList->ScrollTo(0, 0);
-}
-
-void CTabConversion::LoadPreset()
-{
-	size_t length = 0;
-	char* preset = GAppFiles != nullptr ? GAppFiles->ResourceString('STco', 0, &length) : nullptr;
-	if (preset == nullptr)
-		return;
-	// Pairs of NUL-terminated strings; the copy ends with one more NUL, so a
-	// lone last from-type meets an empty to-type and is dropped.
-	size_t position = 0;
-	while (position < length) {
-		const char* from = preset + position;
-		position += strlen(from) + 1;
-		const char* to = preset + (position < length ? position : length);
-		position += strlen(to) + 1;
-		printf("> %s -> %s\n", from, to);
-		mList->AddEntry(from, to, mMediaTypes);
-	}
-	fflush(stdout);
-	delete[] preset;
 }
 
 void CTabConversion::Selected()
@@ -170,13 +146,10 @@ void CTabConversion::Edit(TEdit what)
 
 void CTabConversion::PutPrefs()
 {
-	mPrefs->RemoveName(KEY_FROM);
-	mPrefs->RemoveName(KEY_TO);
-	for (int32 index = 0; CConvItem* rule = mList->ItemAt(index); index++) {
-		mPrefs->AddString(KEY_FROM, rule->Type1());
-		mPrefs->AddString(KEY_TO, rule->Type2());
-	}
-	mPrefs->Put();
+	CConvRules rules(mPrefs);
+	for (int32 index = 0; CConvItem* rule = mList->ItemAt(index); index++)
+		rules.Add(rule->Type1(), rule->Type2());
+	rules.Save();
 }
 
 void CTabConversion::FillConvList(BList* fromTypes, BList* toTypes)

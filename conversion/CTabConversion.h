@@ -52,7 +52,6 @@ private:
 	BButton* NewButton(const char* label, BMessage* message, uint32 resizingMode);
 	BTextControl* NewField(const char* label, float above);
 	void LoadRules();
-	void LoadPreset();
 
 	CPrefs* mPrefs = nullptr;
 	CMediaTypeList* mMediaTypes = nullptr;

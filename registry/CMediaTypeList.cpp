@@ -96,15 +96,16 @@ void CMediaTypeList::Replace(BList& fresh)
 	DeleteTypes(old);
 }
 
-void CMediaTypeList::LoadRegisteredTypes()
+bool CMediaTypeList::LoadRegisteredTypes()
 {
 	BPath path;
 	if (FindFile(&path) && LoadFile(path.Path()))
-		return;
+		return true;
 	size_t size = 0;
 	char* preset = GAppFiles != nullptr ? GAppFiles->ResourceString('STmt', 0, &size) : nullptr;
 	LoadPreset(preset, preset != nullptr ? size : 0);
 	delete[] preset;
+	return false;
 }
 
 bool CMediaTypeList::FindFile(BPath* path)

@@ -23,8 +23,11 @@ public:
 	CMediaTypeList();
 	~CMediaTypeList() override;
 
-	// Empties the list and fills it from "mimetypes", else from the preset.
-	void LoadRegisteredTypes();
+	// Empties the list and fills it from "mimetypes", else from the preset;
+	// true when it came from the file.
+	bool LoadRegisteredTypes();
+	// The "mimetypes" file of the settings folder, when there is one.
+	static bool FindFile(BPath* path);
 	// The two sources on their own. LoadFile gives false and leaves the list
 	// as it was when the path is not a file that can be read. LoadPreset takes
 	// NUL-terminated lines; data may be NULL when size is 0.
@@ -54,8 +57,6 @@ public:
 		long* subCount) const;
 
 private:
-	// The "mimetypes" file of the settings folder, when there is one.
-	static bool FindFile(BPath* path);
 	void Replace(BList& fresh);
 	static void DeleteTypes(BList& types);
 

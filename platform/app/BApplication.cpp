@@ -28,7 +28,8 @@ namespace {
 
 int GArgc = 1;
 char GArgv0[] = "typewarden";
-char* GArgv[] = {GArgv0, nullptr};
+char* GArgvDefault[] = {GArgv0, nullptr};
+char** GArgv = GArgvDefault;
 
 // The address of the running instance: an abstract Unix socket named after
 // the signature, the user and the settings folder, so test runs with their
@@ -110,6 +111,12 @@ private:
 	int mServer = -1;
 	QSocketNotifier* mNotifier = nullptr;
 };
+
+void set_app_arguments(int argc, char** argv)
+{
+	GArgc = argc;
+	GArgv = argv;
+}
 
 BApplication::BApplication(const char* signature)
 	: BLooper(signature), mAppState(nullptr)

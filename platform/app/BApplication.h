@@ -53,3 +53,7 @@ private:
 };
 
 extern BApplication* be_app;
+
+// The process's arguments for the application object made next, so Qt's own
+// options (-style, -platform, ...) reach it; argv must outlive it.
+void set_app_arguments(int argc, char** argv);

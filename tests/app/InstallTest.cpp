@@ -47,4 +47,10 @@ TEST(Install, PutsTheProgramItsPagesTheDesktopEntryAndTheIconInPlace)
 
 	EXPECT_TRUE(fs::is_regular_file(root / "share/icons/hicolor/256x256/apps/typewarden.png"));
 	EXPECT_TRUE(fs::is_regular_file(root / "share/icons/hicolor/scalable/apps/typewarden.svg"));
+	// The manual page, made from its source in the build.
+	std::ifstream manual(root / "share/man/man1/typewarden.1");
+	std::stringstream page;
+	page << manual.rdbuf();
+	EXPECT_NE(page.str().find(".TH TYPEWARDEN 1 "), std::string::npos) << page.str().substr(0, 200);
+	EXPECT_NE(page.str().find("EXIT STATUS"), std::string::npos);
 }

@@ -1,0 +1,43 @@
+#pragma once
+// Where "typewarden check" files its findings: as text, the findings grouped
+// by type exactly as the checker page copies "All Items" (so the two can be
+// compared byte for byte), printed at the end; as JSON, one object a line as
+// they are found, then a summary object.
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "checker/CFindingSink.h"
+#include "platform/support/SupportDefs.h"
+
+class CScan;
+
+class CCheckReport : public CFindingSink {
+public:
+	enum TFormat {
+		FORMAT_TEXT,
+		FORMAT_JSON
+	};
+
+	CCheckReport(FILE* out, TFormat format);
+
+	bool Found(const CFinding& finding) override;
+	// The text's groups, or the JSON summary; the page's status text of the
+	// run goes to status (null: nowhere). stopped: the run was cut short.
+	void Finish(const CScan& scan, bool stopped, FILE* status);
+	int32 TypeCount() const;
+
+private:
+	void PrintJson(const CFinding& finding);
+
+	FILE* mOut;
+	TFormat mFormat;
+	// Findings may come from more than one walking thread.
+	mutable std::mutex mLock;
+	// The paths of each type (text); the types alone (JSON).
+	std::map<std::string, std::vector<std::string>> mGroups;
+	std::set<std::string> mTypes;
+};

@@ -1,0 +1,145 @@
+#include "cli/CCommandLine.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/CCheckCommand.h"
+#include "cli/CCommandFiles.h"
+#include "cli/CConfigCommand.h"
+#include "cli/CRulesCommand.h"
+#include "cli/CTypesCommand.h"
+#include "cli/CUpdateCommand.h"
+#include "common/Constants.h"
+#include "platform/app/CommandLine.h"
+#include "settings/CPrefs.h"
+
+namespace {
+
+const char* const PROGRAM = "typewarden";
+
+struct Command {
+	const char* name;
+	const char* summary;
+	int (*run)(const std::vector<std::string>& arguments);
+};
+
+const Command COMMANDS[] = {
+	{"check", "check the MIME types of the files in folders or volumes", CCheckCommand::Run},
+	{"update", "update the registered type list from IANA", CUpdateCommand::Run},
+	{"types", "show the registered type list in use", CTypesCommand::Run},
+	{"rules", "list, add or remove conversion rules", CRulesCommand::Run},
+	{"config", "list, read or change the settings", CConfigCommand::Run},
+};
+
+const Command* Find(const char* name)
+{
+	for (const Command& command : COMMANDS) {
+		if (std::strcmp(command.name, name) == 0)
+			return &command;
+	}
+	return nullptr;
+}
+
+bool IsOneOf(const char* argument, std::initializer_list<const char*> names)
+{
+	for (const char* name : names) {
+		if (std::strcmp(argument, name) == 0)
+			return true;
+	}
+	return false;
+}
+
+void PrintHelp()
+{
+	std::printf("Usage: %s [COMMAND [OPTIONS] [ARGUMENTS]]\n"
+		"Checks the MIME types that files carry in their extended attributes.\n"
+		"Without a command, opens the window (Qt's options such as -style apply).\n\n"
+		"Commands:\n", PROGRAM);
+	for (const Command& command : COMMANDS)
+		std::printf("  %-8s %s\n", command.name, command.summary);
+	std::printf("\nOptions:\n"
+		"  -h, --help     show this help; COMMAND --help shows the command's\n"
+		"  -v, --version  show the version\n\n"
+		"Exit codes: 0 done and nothing found, 1 findings or failure, 2 usage error or\n"
+		"unreadable path, 130 stopped by Ctrl+C. See typewarden(1).\n");
+}
+
+}
+
+const char* CCommandLine::Version()
+{
+	return TW_VERSION;
+}
+
+bool CCommandLine::IsCommand(int argc, char** argv)
+{
+	if (argc < 2)
+		return false;
+	return argv[1][0] != '-' || IsOneOf(argv[1], {"-h", "--help", "-help", "-v", "--version",
+		"-version"});
+}
+
+int CCommandLine::Run(int argc, char** argv)
+{
+	CommandLine::StartCore(argc, argv);
+	const char* first = argv[1];
+	if (IsOneOf(first, {"-h", "--help", "-help"})) {
+		PrintHelp();
+		return EXIT_OK;
+	}
+	if (IsOneOf(first, {"-v", "--version", "-version"})) {
+		std::printf("%s %s\n", PROGRAM, Version());
+		return EXIT_OK;
+	}
+	const Command* command = Find(first);
+	if (command == nullptr) {
+		std::fprintf(stderr, "%s: unknown command \"%s\"\nTry '%s --help'.\n", PROGRAM, first,
+			PROGRAM);
+		return EXIT_USAGE;
+	}
+	std::vector<std::string> arguments{std::string(PROGRAM) + " " + command->name};
+	for (int i = 2; i < argc; i++)
+		arguments.push_back(argv[i]);
+
+	// Output into a closed pipe ("typewarden check / | head") ends the command
+	// as it ends other tools; the update keeps the signal off for its sockets.
+	if (std::strcmp(command->name, "update") != 0)
+		signal(SIGPIPE, SIG_DFL);
+	// The settings the commands read and change; no window is made.
+	CCommandFiles files;
+	GPrefsMain = new CPrefs(PREFS_MAIN, PREFS_FOLDER);
+	GPrefsMain->Get();
+	int exit = command->run(arguments);
+	std::fflush(stdout);
+	delete GPrefsMain;
+	GPrefsMain = nullptr;
+	return exit;
+}
+
+bool CCommandLine::Parse(CommandLine* line, const std::vector<std::string>& arguments, int* exit)
+{
+	line->AddOption("h,help", "Show this help.");
+	if (!line->Parse(arguments)) {
+		*exit = UsageError(arguments[0], line->Error());
+		return false;
+	}
+	if (line->IsSet("help")) {
+		std::fputs(line->HelpText().c_str(), stdout);
+		*exit = EXIT_OK;
+		return false;
+	}
+	return true;
+}
+
+int CCommandLine::UsageError(const std::string& command, const std::string& message)
+{
+	std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", command.c_str(), message.c_str(),
+		command.c_str());
+	return EXIT_USAGE;
+}
+
+void CCommandLine::Complain(const std::string& command, const std::string& message)
+{
+	std::fprintf(stderr, "%s: %s\n", command.c_str(), message.c_str());
+}

@@ -1,0 +1,11 @@
+#pragma once
+// JSON text for the commands' output.
+#include <string>
+
+class CJson {
+public:
+	// text as a JSON string with its quotes. Bytes that are not UTF-8 (a
+	// file name may hold any) become "\udcXX", as Python's surrogateescape
+	// reads them, so the name's bytes can be had back.
+	static std::string Quote(const char* text);
+};

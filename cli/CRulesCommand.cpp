@@ -1,0 +1,82 @@
+#include "cli/CRulesCommand.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cli/CCommandLine.h"
+#include "common/CAppFiles.h"
+#include "common/Constants.h"
+#include "conversion/CConvRules.h"
+#include "platform/app/CommandLine.h"
+#include "registry/CMediaTypeList.h"
+#include "settings/CPrefs.h"
+
+namespace {
+
+// As the page's copy lays them out: from-types padded with full stops to
+// the longest, then the page's red marks as words.
+void List(const CConvRules& rules)
+{
+	CMediaTypeList types;
+	types.LoadRegisteredTypes();
+	size_t longest = 0;
+	for (const CConvRules::TRule& rule : rules.Rules())
+		longest = std::max(longest, rule.first.size());
+	for (const CConvRules::TRule& rule : rules.Rules()) {
+		bool fromLegal = types.IsInvalid(rule.first.c_str()) == 0;
+		bool toLegal = types.IsInvalid(rule.second.c_str()) == 0;
+		std::printf("%s%s -> %s%s%s\n", rule.first.c_str(),
+			std::string(longest - rule.first.size(), '.').c_str(), rule.second.c_str(),
+			fromLegal ? "" : "   (from-type not registered)",
+			toLegal ? "" : "   (to-type not registered)");
+	}
+}
+
+}
+
+int CRulesCommand::Run(const std::vector<std::string>& arguments)
+{
+	const std::string& name = arguments[0];
+	CommandLine line(name.c_str(), "Lists, adds or removes the conversion rules (\"Conversion "
+		"Rules\" in the settings\nfolder, else the built-in rules). A rule's type that is not "
+		"registered is marked.");
+	line.AddArgument("action", "list, add FROM TO, or remove FROM [TO].",
+		"list | add FROM TO | remove FROM [TO]");
+	int exit = CCommandLine::EXIT_OK;
+	if (!CCommandLine::Parse(&line, arguments, &exit))
+		return exit;
+	std::vector<std::string> words = line.Arguments();
+	std::string action = words.empty() ? "list" : words[0];
+	size_t count = words.size();
+	if (!(action == "list" && count <= 1) && !(action == "add" && count == 3)
+		&& !(action == "remove" && (count == 2 || count == 3)))
+		return CCommandLine::UsageError(name, "list, add FROM TO, or remove FROM [TO]");
+
+	CPrefs store(PREFS_CONV, PREFS_FOLDER);
+	CConvRules rules(&store);
+	// Without a rules file the page starts from the preset, and so do we.
+	if (!rules.Load()) {
+		size_t length = 0;
+		char* preset = GAppFiles->ResourceString('STco', 0, &length);
+		rules.LoadPreset(preset, length, false);
+		delete[] preset;
+	}
+	if (action == "list") {
+		List(rules);
+		return CCommandLine::EXIT_OK;
+	}
+	if (action == "add") {
+		if (!rules.Add(words[1].c_str(), words[2].c_str()))
+			return CCommandLine::UsageError(name, "a rule needs a from-type and a to-type");
+	} else if (rules.Remove(words[1].c_str(), count == 3 ? words[2].c_str() : nullptr) == 0) {
+		CCommandLine::Complain(name, "no rule from \"" + words[1] + "\""
+			+ (count == 3 ? " to \"" + words[2] + "\"" : std::string()));
+		return CCommandLine::EXIT_FAILED;
+	}
+	if (rules.Save() != B_OK) {
+		CCommandLine::Complain(name, "the rules could not be written");
+		return CCommandLine::EXIT_FAILED;
+	}
+	List(rules);
+	return CCommandLine::EXIT_OK;
+}

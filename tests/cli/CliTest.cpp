@@ -1,0 +1,538 @@
+// The command line as its users meet it: the built program run as a process,
+// with no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset), its
+// settings in the test's own folder, against real files with real extended
+// attributes on a loop-mounted ext4 volume.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "checker/CTabIllegal.h"
+#include "conversion/CConvItem.h"
+#include "conversion/CConvList.h"
+#include "conversion/CTabConversion.h"
+#include "platform/interface/BCheckBox.h"
+#include "platform/storage/BEntry.h"
+#include "tests/common/LoopMount.h"
+#include "tests/common/ProgramFixture.h"
+#include "tests/common/RealServer.h"
+
+namespace {
+
+// Before any thread starts: the mounts of these tests are seen by no one else.
+const bool GPrivateMounts = (UsePrivateMounts(), true);
+
+const char* const PROGRAM = TW_BINARY_DIR "/bin/typewarden";
+
+struct Result {
+	int code = -1;
+	std::string out;
+	std::string err;
+};
+
+// The environment of a session without a display.
+std::vector<std::string> NoDisplay()
+{
+	std::vector<std::string> variables;
+	for (char** variable = environ; *variable != nullptr; variable++) {
+		std::string text = *variable;
+		std::string name = text.substr(0, text.find('='));
+		if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM")
+			variables.push_back(text);
+	}
+	return variables;
+}
+
+std::string ReadAll(int fd)
+{
+	std::string text;
+	char buffer[65536];
+	ssize_t length;
+	while ((length = read(fd, buffer, sizeof(buffer))) > 0)
+		text.append(buffer, size_t(length));
+	return text;
+}
+
+// When to send SIGINT: once the output (or, on a terminal, the error output)
+// holds the text.
+struct Interrupt {
+	bool onError = false;
+	std::string when;
+};
+
+// Runs the program with the arguments; with an interrupt whose output is a
+// terminal, the error output goes to a terminal of its own.
+Result Program(std::vector<std::string> arguments, const Interrupt& interrupt = Interrupt(),
+	std::vector<std::string> extraEnvironment = {})
+{
+	arguments.insert(arguments.begin(), PROGRAM);
+	std::vector<char*> argv;
+	for (std::string& argument : arguments)
+		argv.push_back(argument.data());
+	argv.push_back(nullptr);
+	std::vector<std::string> variables = NoDisplay();
+	variables.insert(variables.end(), extraEnvironment.begin(), extraEnvironment.end());
+	std::vector<char*> envp;
+	for (std::string& variable : variables)
+		envp.push_back(variable.data());
+	envp.push_back(nullptr);
+
+	int out[2], err[2];
+	if (pipe2(out, O_CLOEXEC) != 0)
+		return Result();
+	if (interrupt.onError) {
+		err[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+		if (err[0] < 0 || grantpt(err[0]) != 0 || unlockpt(err[0]) != 0)
+			return Result();
+		err[1] = open(ptsname(err[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+	} else if (pipe2(err, O_CLOEXEC) != 0)
+		return Result();
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+	posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+	pid_t pid = -1;
+	int spawned = posix_spawn(&pid, PROGRAM, &actions, nullptr, argv.data(), envp.data());
+	posix_spawn_file_actions_destroy(&actions);
+	close(out[1]);
+	close(err[1]);
+	Result result;
+	if (spawned != 0) {
+		close(out[0]);
+		close(err[0]);
+		return result;
+	}
+	// Both at once, so a full pipe never stalls the program.
+	bool interrupted = interrupt.when.empty();
+	pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+	int open = 2;
+	while (open > 0 && poll(fds, 2, 60000) > 0) {
+		for (pollfd& fd : fds) {
+			if (fd.fd < 0 || fd.revents == 0)
+				continue;
+			char buffer[65536];
+			ssize_t length = read(fd.fd, buffer, sizeof(buffer));
+			if (length <= 0) {
+				// A terminal whose other end closed reads as an error.
+				close(fd.fd);
+				fd.fd = -1;
+				open--;
+				continue;
+			}
+			std::string& text = fd.fd == out[0] ? result.out : result.err;
+			text.append(buffer, size_t(length));
+			const std::string& watched = interrupt.onError ? result.err : result.out;
+			if (!interrupted && watched.find(interrupt.when) != std::string::npos) {
+				kill(pid, SIGINT);
+				interrupted = true;
+			}
+		}
+	}
+	int status = 0;
+	waitpid(pid, &status, 0);
+	result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+	return result;
+}
+
+void MakeFile(const std::string& path, const char* type, const char* signature = nullptr,
+	const char* supported = nullptr)
+{
+	for (size_t slash = 1; (slash = path.find('/', slash)) != std::string::npos; slash++)
+		mkdir(path.substr(0, slash).c_str(), 0755);
+	std::ofstream(path) << "some words\n";
+	auto set = [&](const char* name, const char* value) {
+		if (value != nullptr) {
+			ASSERT_EQ(setxattr(path.c_str(), name, value, std::strlen(value), 0), 0) << path;
+		}
+	};
+	set("user.mime_type", type);
+	set("user.BEOS:APP_SIG", signature);
+	set("user.BEOS:FILE_TYPES", supported);
+}
+
+const char* const APP = "application/x-vnd.Be-elfexecutable";
+
+// A tree with every kind of finding, and files that give none.
+void MakeEveryKind(const std::string& root)
+{
+	MakeFile(root + "/docs/untyped", nullptr);
+	MakeFile(root + "/docs/old.jpg", "image/jpg");
+	MakeFile(root + "/docs/plain.txt", "text/plain");
+	MakeFile(root + "/docs/deeper/weird", "foo/bar");
+	MakeFile(root + "/docs/deeper/also weird", "foo/bar");
+	MakeFile(root + "/tools/app", APP, "bad signature", "foo/bar\nimage/png\nbar/baz");
+	MakeFile(root + "/tools/good-app", APP, "application/x-vnd.good", "text/plain");
+}
+
+// The JSON lines as Python's json module reads them: each object's fields
+// in key order, "key=value" joined by tabs, strings as their file-system
+// bytes.
+std::string ParsedByPython(const std::string& lines)
+{
+	std::string script = "import json, os, sys\n"
+		"for line in sys.stdin:\n"
+		"    value = json.loads(line)\n"
+		"    fields = [k.encode() + b'=' + (os.fsencode(v) if isinstance(v, str) else"
+		" json.dumps(v).encode()) for k, v in sorted(value.items())]\n"
+		"    sys.stdout.buffer.write(b'\\t'.join(fields) + b'\\n')\n";
+	std::string input = testing::TempDir() + "/cli-json-input";
+	std::ofstream(input, std::ios::binary) << lines;
+	std::string command = "/usr/bin/python3 -c \"$0\" < \"$1\"";
+	std::vector<std::string> args = {"/bin/sh", "-c", command, script, input};
+	std::vector<char*> argv;
+	for (std::string& arg : args)
+		argv.push_back(arg.data());
+	argv.push_back(nullptr);
+	int out[2];
+	if (pipe2(out, O_CLOEXEC) != 0)
+		return "";
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+	pid_t pid = -1;
+	posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	close(out[1]);
+	std::string parsed = ReadAll(out[0]);
+	close(out[0]);
+	int status = 0;
+	waitpid(pid, &status, 0);
+	return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? parsed : "python failed";
+}
+
+std::vector<std::string> SortedLines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	size_t start = 0;
+	for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+		lines.push_back(text.substr(start, end - start));
+	std::sort(lines.begin(), lines.end());
+	return lines;
+}
+
+class Cli : public ProgramFixture {
+};
+
+}
+
+TEST_F(Cli, CheckPrintsExactlyThePagesCopyOfAllItems)
+{
+	REQUIRE_ROOT();
+	QTemporaryDir place;
+	Mount mounted(place, "v", "everykind");
+	ASSERT_TRUE(mounted.Mounted());
+	const std::string root = mounted.Point();
+	MakeEveryKind(root);
+
+	Result check = Program({"check", root});
+	EXPECT_EQ(check.code, 1) << check.err;
+	EXPECT_EQ(check.err, "");
+
+	OpenWindow();
+	mWin->Lock();
+	CTabIllegal* page = PageAt<CTabIllegal>(0);
+	ASSERT_NE(page, nullptr);
+	page->PrepareRun();
+	BEntry entry(root.c_str());
+	page->CheckDir(&entry);
+	page->FinishRun();
+	page->ToClipboard(CTabBase::CPY_ALL);
+	mWin->Unlock();
+	EXPECT_EQ(check.out, ClipboardText());
+	EXPECT_NE(check.out.find("bad signature\n" + root + "/tools/app\n"), std::string::npos);
+}
+
+TEST_F(Cli, JsonGivesEveryFindingFieldByFieldAndASummary)
+{
+	const std::string root = mTemp->Path() + "/tree";
+	MakeEveryKind(root);
+	MakeFile(root + "/caf\xE9.bin", "foo/bar");
+	MakeFile(root + "/renamed", "foo/old");
+	MakeFile(root + "/fixed", "image/jpg");
+	ASSERT_EQ(Program({"rules", "add", "foo/old", "foo/new"}).code, 0);
+	ASSERT_EQ(Program({"rules", "add", "image/jpg", "image/jpeg"}).code, 0);
+
+	Result check = Program({"check", "--convert", "--format", "json", root});
+	EXPECT_EQ(check.code, 1) << check.err;
+	EXPECT_EQ(check.err, "");
+	std::vector<std::string> parsed = SortedLines(ParsedByPython(check.out));
+	std::vector<std::string> expected = {
+		"converted=3\tfiles=10\tfindings=8\tfolders=3\tidentified=0\tsummary=done\ttypes=5",
+		"converted_from=foo/old\tkind=type\tpath=" + root + "/renamed\ttype=foo/new",
+		"kind=missing\tpath=" + root + "/docs/untyped\ttype=<file type missing>",
+		"kind=signature\tpath=" + root + "/tools/app\ttype=bad signature",
+		"kind=supported\tpath=" + root + "/tools/app\ttype=bar/baz",
+		"kind=supported\tpath=" + root + "/tools/app\ttype=foo/bar",
+		"kind=type\tpath=" + root + "/caf\xE9.bin\ttype=foo/bar",
+		"kind=type\tpath=" + root + "/docs/deeper/also weird\ttype=foo/bar",
+		"kind=type\tpath=" + root + "/docs/deeper/weird\ttype=foo/bar",
+	};
+	std::sort(expected.begin(), expected.end());
+	EXPECT_EQ(parsed, expected);
+	// The summary comes last.
+	EXPECT_EQ(check.out.rfind("{\"summary\":\"done\""), check.out.rfind('{'));
+	// Qt cannot remove a name that is not UTF-8.
+	unlink((root + "/caf\xE9.bin").c_str());
+}
+
+TEST_F(Cli, ExitCodesAndUsageErrors)
+{
+	const std::string clean = mTemp->Path() + "/clean";
+	MakeFile(clean + "/a.txt", "text/plain");
+	const std::string dirty = mTemp->Path() + "/dirty";
+	MakeFile(dirty + "/a", "foo/bar");
+	const std::string file = clean + "/a.txt";
+	struct Case {
+		std::vector<std::string> arguments;
+		int code;
+		const char* says;  // in stderr, or for code 0 in stdout
+	} cases[] = {
+		{{"check", clean}, 0, ""},
+		{{"check", dirty}, 1, ""},
+		{{"check", clean, dirty}, 1, ""},
+		{{"check"}, 2, "name a PATH"},
+		{{"check", "--bogus", clean}, 2, "Unknown option 'bogus'"},
+		{{"check", "--format", "xml", clean}, 2, "--format is text or json"},
+		{{"check", mTemp->Path() + "/nowhere"}, 2, "cannot read the folder"},
+		{{"check", file}, 2, "cannot read the folder"},
+		{{"frobnicate"}, 2, "unknown command \"frobnicate\""},
+		{{"rules", "add", "only-one"}, 2, "list, add FROM TO"},
+		{{"config", "get"}, 2, "list, get KEY"},
+		{{"update", "--source", "carrier-pigeon"}, 2, "--source is auto, https or ftp"},
+		{{"--version"}, 0, "typewarden " TW_VERSION "\n"},
+		{{"--help"}, 0, "Commands:"},
+		{{"check", "--help"}, 0, "--no-signatures"},
+	};
+	for (const Case& c : cases) {
+		std::string shown;
+		for (const std::string& argument : c.arguments)
+			shown += argument + " ";
+		SCOPED_TRACE(shown);
+		Result result = Program(c.arguments);
+		EXPECT_EQ(result.code, c.code) << result.err;
+		EXPECT_NE((c.code == 0 ? result.out : result.err).find(c.says), std::string::npos)
+			<< result.out << result.err;
+	}
+}
+
+TEST_F(Cli, AFolderTheUserMayNotReadIsAUsageError)
+{
+	REQUIRE_ROOT();
+	TempFolder open(TempFolder::IN_SYSTEM_TEMP);
+	const std::string shut = open.Path() + "/shut";
+	MakeFile(shut + "/a", "foo/bar");
+	chmod(shut.c_str(), 0700);
+	chmod(open.Path().c_str(), 0755);
+	EXPECT_EQ(Program({"check", shut}).code, 1);
+	// As nobody, who may not enter it.
+	std::string command = std::string("exec setpriv --reuid=65534 --regid=65534 --clear-groups ")
+		+ PROGRAM + " check " + shut;
+	Result denied;
+	{
+		std::vector<std::string> args = {"/bin/sh", "-c", command};
+		std::vector<char*> argv;
+		for (std::string& arg : args)
+			argv.push_back(arg.data());
+		argv.push_back(nullptr);
+		int err[2];
+		ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+		pid_t pid = -1;
+		ASSERT_EQ(posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ), 0);
+		posix_spawn_file_actions_destroy(&actions);
+		close(err[1]);
+		denied.err = ReadAll(err[0]);
+		close(err[0]);
+		int status = 0;
+		waitpid(pid, &status, 0);
+		denied.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	}
+	EXPECT_EQ(denied.code, 2) << denied.err;
+	EXPECT_NE(denied.err.find("cannot read the folder \"" + shut + "\""), std::string::npos)
+		<< denied.err;
+}
+
+TEST_F(Cli, CtrlCStopsALongCheckAndPrintsWhatWasFound)
+{
+	const std::string root = mTemp->Path() + "/long";
+	for (int folder = 0; folder < 200; folder++) {
+		std::string path = root + "/f" + std::to_string(folder);
+		mkdir(root.c_str(), 0755);
+		mkdir(path.c_str(), 0755);
+		for (int i = 0; i < 400; i++) {
+			std::string name = path + "/file-with-a-long-name-" + std::to_string(i);
+			int fd = open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+			ASSERT_GE(fd, 0);
+			ASSERT_EQ(fsetxattr(fd, "user.mime_type", "foo/bar", 7, 0), 0);
+			close(fd);
+		}
+	}
+	// Interrupted once the first block of output has come.
+	Result result = Program({"check", "--format", "json", root}, {false, "\n"});
+	EXPECT_EQ(result.code, 130) << result.err;
+	std::vector<std::string> lines = SortedLines(result.out);
+	ASSERT_FALSE(lines.empty());
+	const std::string& last = result.out.substr(result.out.rfind('{'));
+	EXPECT_EQ(last.find("{\"summary\":\"stopped\",\"types\":1,\"findings\":"), 0u) << last;
+	long findings = std::atol(last.c_str() + last.find("\"findings\":") + 11);
+	EXPECT_EQ(findings, long(lines.size()) - 1);
+	EXPECT_LT(findings, 80000);
+
+	// Text, with the progress on a terminal: interrupted at the first
+	// progress line, it prints what was found and a summary that says it
+	// stopped.
+	Result text = Program({"check", root}, {true, "files/s"});
+	EXPECT_EQ(text.code, 130) << text.err;
+	EXPECT_NE(text.err.find(" files, "), std::string::npos) << text.err;
+	EXPECT_NE(text.err.find(" Stopped"), std::string::npos) << text.err;
+	EXPECT_EQ(text.out.compare(0, 8, "foo/bar\n"), 0);
+}
+
+TEST_F(Cli, ConfigSetThenGetRoundTripsAndAWrongTypeIsRefused)
+{
+	struct Case {
+		const char* key;
+		const char* value;
+		const char* type;
+	} cases[] = {
+		{"UPD:IANA: Host", "[::1]:2121", "string"},
+		{"TAB:Illegal: Auto-Identify", "true", "bool"},
+		{"WIN:Main: Selected Tab", "2", "int32"},
+		{"WIN:Main: Frame", "10,20,600,400", "rect"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.key);
+		Result set = Program({"config", "set", c.key, c.value});
+		EXPECT_EQ(set.code, 0) << set.err;
+		EXPECT_NE(set.err.find("next start"), std::string::npos);
+		EXPECT_EQ(Program({"config", "get", c.key}).out, std::string(c.value) + "\n");
+		Result list = Program({"config", "list"});
+		EXPECT_NE(list.out.find(c.type), std::string::npos);
+	}
+	struct Wrong {
+		const char* key;
+		const char* value;
+		const char* says;
+	} wrongs[] = {
+		{"TAB:Illegal: Auto-Identify", "maybe", "takes a bool"},
+		{"WIN:Main: Selected Tab", "two", "takes a int32"},
+		{"WIN:Main: Selected Tab", "99999999999", "takes a int32"},
+		{"WIN:Main: Frame", "1,2,3", "takes a rect"},
+		{"No Such: Key", "1", "no key \"No Such: Key\""},
+	};
+	for (const Wrong& w : wrongs) {
+		SCOPED_TRACE(w.value);
+		Result refused = Program({"config", "set", w.key, w.value});
+		EXPECT_EQ(refused.code, 2);
+		EXPECT_NE(refused.err.find(w.says), std::string::npos) << refused.err;
+	}
+	EXPECT_EQ(Program({"config", "get", "TAB:Illegal: Auto-Identify"}).out, "true\n");
+
+	// The window reads what the command wrote when it starts.
+	GPrefsMain->Get();
+	OpenWindow();
+	mWin->Lock();
+	CTabIllegal* page = PageAt<CTabIllegal>(0);
+	ASSERT_NE(page, nullptr);
+	EXPECT_EQ(page->Option(CTabIllegal::OPT_IDENTIFY)->Value(), B_CONTROL_ON);
+	mWin->Unlock();
+	CloseWindow();
+
+	EXPECT_EQ(Program({"config", "unset", "UPD:IANA: Host"}).code, 0);
+	EXPECT_EQ(Program({"config", "get", "UPD:IANA: Host"}).out, "ftp.iana.org\n");
+	// The password is not shown in the list.
+	Program({"config", "set", "UPD:IANA: Password", "secret@example.org"});
+	EXPECT_EQ(Program({"config", "list"}).out.find("secret@example.org"), std::string::npos);
+}
+
+TEST_F(Cli, ARuleAddedOnTheCommandLineIsOnThePage)
+{
+	Result added = Program({"rules", "add", "image/jpg", "image/jpeg"});
+	EXPECT_EQ(added.code, 0) << added.err;
+	// Without a rules file the list starts from the preset rules.
+	EXPECT_NE(added.out.find("image/pnm"), std::string::npos);
+	EXPECT_NE(added.out.find("image/jpg"), std::string::npos);
+	EXPECT_EQ(Program({"rules", "add", "x/from", "not a type"}).code, 0);
+	Result list = Program({"rules", "list"});
+	EXPECT_NE(list.out.find("x/from.."), std::string::npos);
+	EXPECT_NE(list.out.find("-> not a type   (from-type not registered)   (to-type not registered)"), std::string::npos);
+
+	OpenWindow();
+	mWin->Lock();
+	CTabConversion* page = PageAt<CTabConversion>(2);
+	ASSERT_NE(page, nullptr);
+	std::vector<std::string> rules;
+	for (int32 i = 0; CConvItem* rule = page->List()->ItemAt(i); i++)
+		rules.push_back(std::string(rule->Type1()) + " -> " + rule->Type2());
+	mWin->Unlock();
+	EXPECT_NE(std::find(rules.begin(), rules.end(), "image/jpg -> image/jpeg"), rules.end());
+	EXPECT_NE(std::find(rules.begin(), rules.end(), "x/from -> not a type"), rules.end());
+	CloseWindow();
+
+	EXPECT_EQ(Program({"rules", "remove", "x/from"}).code, 0);
+	EXPECT_EQ(Program({"rules", "remove", "x/from"}).code, 1);
+	EXPECT_EQ(Program({"rules", "list"}).out.find("x/from"), std::string::npos);
+}
+
+TEST_F(Cli, TypesShowsTheListInUseWithItsDates)
+{
+	Result text = Program({"types"});
+	EXPECT_EQ(text.code, 0);
+	EXPECT_NE(text.err.find("from the built-in list"), std::string::npos);
+	Result json = Program({"types", "--format", "json"});
+	std::string parsed = ParsedByPython(json.out);
+	EXPECT_NE(parsed.find("date=2000-09-11\ttype=application\n"), std::string::npos) << parsed;
+	EXPECT_NE(parsed.find("source=built-in"), std::string::npos);
+
+	std::string folder = mTemp->Config() + "/" + PREFS_FOLDER;
+	QDir().mkpath(QString::fromStdString(folder));
+	std::ofstream(folder + "/mimetypes") << "### text|2001-01-01\nplain|2002-02-02\n";
+	text = Program({"types"});
+	EXPECT_NE(text.out.find("text/plain  2002-02-02\n"), std::string::npos) << text.out;
+	EXPECT_NE(text.err.find(folder + "/mimetypes"), std::string::npos) << text.err;
+}
+
+TEST_F(Cli, CommandsNeedNoDisplayAndLoadNoGuiPlugin)
+{
+	MakeFile(mTemp->Path() + "/t/a", "text/plain");
+	Result result = Program({"check", mTemp->Path() + "/t"}, Interrupt(), {"QT_DEBUG_PLUGINS=1"});
+	EXPECT_EQ(result.code, 0) << result.err;
+	EXPECT_EQ(result.err.find("platforms"), std::string::npos) << result.err;
+}
+
+// The update against a real FTP server on this machine, as the page runs it.
+TEST_F(Cli, UpdatePrintsTheCountsOrTheFailure)
+{
+	const std::string archive = mTemp->Path() + "/ftp/in-notes/iana/assignments/media-types";
+	for (const char* file : {"application/zip", "application/vnd.x", "text/plain"})
+		MakeFile(archive + "/" + file, nullptr);
+	RealServer server(mTemp->Path() + "/ftp");
+	ASSERT_GT(server.Port(), 0) << "no FTP server (python3-pyftpdlib)";
+	ASSERT_EQ(Program({"config", "set", "UPD:IANA: Host", server.Host()}).code, 0);
+
+	Result update = Program({"update", "--source", "ftp"});
+	EXPECT_EQ(update.code, 0) << update.out << update.err;
+	EXPECT_EQ(update.out.find(" Top/Sub-level Types: 2/3, from " + server.Host() + " over FTP"),
+		0u) << update.out;
+	Result types = Program({"types"});
+	EXPECT_NE(types.out.find("application/vnd.x"), std::string::npos) << types.out;
+	EXPECT_NE(types.err.find("/Typewarden/mimetypes"), std::string::npos) << types.err;
+
+	ASSERT_EQ(Program({"config", "set", "UPD:IANA: Host", "127.0.0.1:1"}).code, 0);
+	update = Program({"update", "--source", "ftp"});
+	EXPECT_EQ(update.code, 1);
+	EXPECT_NE(update.out.find("Can't connect to Server!"), std::string::npos) << update.out;
+}
