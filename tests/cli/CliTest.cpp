@@ -536,3 +536,35 @@ TEST_F(Cli, UpdatePrintsTheCountsOrTheFailure)
 	EXPECT_EQ(update.code, 1);
 	EXPECT_NE(update.out.find("Can't connect to Server!"), std::string::npos) << update.out;
 }
+
+// Without a command the window starts, and Qt's own options reach it: with no
+// display it runs only because "-platform offscreen" got through.
+TEST_F(Cli, QtOptionsReachTheWindow)
+{
+	std::string runtime = mTemp->Path() + "/runtime";
+	mkdir(runtime.c_str(), 0700);
+	std::vector<std::string> variables = NoDisplay();
+	variables.push_back("XDG_RUNTIME_DIR=" + runtime);
+	std::vector<char*> envp;
+	for (std::string& variable : variables)
+		envp.push_back(variable.data());
+	envp.push_back(nullptr);
+	std::vector<std::string> args = {PROGRAM, "-platform", "offscreen"};
+	std::vector<char*> argv;
+	for (std::string& arg : args)
+		argv.push_back(arg.data());
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	pid_t pid = -1;
+	ASSERT_EQ(posix_spawn(&pid, PROGRAM, &actions, nullptr, argv.data(), envp.data()), 0);
+	posix_spawn_file_actions_destroy(&actions);
+	// Without the option it would end at once for want of a display.
+	sleep(2);
+	int status = 0;
+	EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the window did not start";
+	kill(pid, SIGKILL);
+	waitpid(pid, &status, 0);
+}
