@@ -186,7 +186,12 @@ std::string ParsedByPython(const std::string& lines)
 		"    fields = [k.encode() + b'=' + (os.fsencode(v) if isinstance(v, str) else"
 		" json.dumps(v).encode()) for k, v in sorted(value.items())]\n"
 		"    sys.stdout.buffer.write(b'\\t'.join(fields) + b'\\n')\n";
-	std::string input = testing::TempDir() + "/cli-json-input";
+	// A file of its own: the tests run side by side.
+	std::string input = testing::TempDir() + "/cli-json-XXXXXX";
+	int fd = mkstemp(input.data());
+	if (fd < 0)
+		return "no input file";
+	close(fd);
 	std::ofstream(input, std::ios::binary) << lines;
 	std::string command = "/usr/bin/python3 -c \"$0\" < \"$1\"";
 	std::vector<std::string> args = {"/bin/sh", "-c", command, script, input};
@@ -208,6 +213,7 @@ std::string ParsedByPython(const std::string& lines)
 	close(out[0]);
 	int status = 0;
 	waitpid(pid, &status, 0);
+	unlink(input.c_str());
 	return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? parsed : "python failed";
 }
 
