@@ -229,8 +229,13 @@ int CConfigCommand::Run(const std::vector<std::string>& arguments)
 		std::printf("%s\n", value.c_str());
 		return CCommandLine::EXIT_OK;
 	}
+	CRegistryUpdate::TSource source;
+	if (action == "set" && key == UPD_IANA_SOURCE_KEY
+		&& !CRegistryUpdate::ParseSource(words[2].c_str(), &source))
+		return CCommandLine::UsageError(name, "\"" + key + "\" is auto, https or ftp, not \""
+			+ words[2] + "\"");
 	if (action == "set" && !Store(store, key.c_str(), type, words[2]))
-		return CCommandLine::UsageError(name, "\"" + key + "\" takes a " + TypeName(type) + " ("
+		return CCommandLine::UsageError(name, "\"" + key + "\" is of type " + TypeName(type) + " ("
 			+ TypeForm(type) + "), not \"" + words[2] + "\"");
 	if (action == "unset")
 		store->RemoveName(key.c_str());

@@ -433,10 +433,11 @@ TEST_F(Cli, ConfigSetThenGetRoundTripsAndAWrongTypeIsRefused)
 		const char* value;
 		const char* says;
 	} wrongs[] = {
-		{"TAB:Illegal: Auto-Identify", "maybe", "takes a bool"},
-		{"WIN:Main: Selected Tab", "two", "takes a int32"},
-		{"WIN:Main: Selected Tab", "99999999999", "takes a int32"},
-		{"WIN:Main: Frame", "1,2,3", "takes a rect"},
+		{"TAB:Illegal: Auto-Identify", "maybe", "is of type bool (true or false)"},
+		{"WIN:Main: Selected Tab", "two", "is of type int32"},
+		{"WIN:Main: Selected Tab", "99999999999", "is of type int32"},
+		{"WIN:Main: Frame", "1,2,3", "is of type rect (left,top,right,bottom)"},
+		{"UPD:IANA: Source", "pigeon", "is auto, https or ftp"},
 		{"No Such: Key", "1", "no key \"No Such: Key\""},
 	};
 	for (const Wrong& w : wrongs) {
