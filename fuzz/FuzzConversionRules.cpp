@@ -66,6 +66,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 	new BApplication("application/x-vnd.typewarden-fuzz");
 	gWindow = new CFuzzWindow;
 	gWindow->Lock();
+	// Qt fills its caches on the first page; made here, they are no leak of
+	// the first input.
+	RulesOfANewPage(false);
 	return 0;
 }
 
