@@ -252,3 +252,25 @@ TEST(FtpHostile, PassiveRepliesNamingAnotherHostAreNotFollowed)
 	EXPECT_EQ(poll(&entry, 1, 100), 0) << "the client connected to the other host";
 	close(other);
 }
+
+TEST(FtpHostile, ARefusalThatCannotBeSentEndsTheConnection)
+{
+	// The server offers an option and resets the connection: the reply is
+	// there to read, but the refusal cannot go out.
+	ScriptedServer server([](Conn& c) {
+		LogIn(c);
+		c.ReadLine();
+		c.Send("200 \xff\xfb\x01ok\r\n");
+		const linger reset = {1, 0};
+		setsockopt(c.Socket(), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+		c.Close();
+	});
+	std::unique_ptr<CFtp> ftp(NewClient(server));
+	ASSERT_EQ(ftp->SendRequest("NOOP", nullptr), 0);
+	server.Transcript();
+	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	CFtp::CReply reply;
+	EXPECT_EQ(ftp->GetReply(reply), -1);
+	EXPECT_EQ(reply.mCode, 421);
+	EXPECT_FALSE(ftp->Connected());
+}
