@@ -417,6 +417,7 @@ CVolumeItem* CTabIllegal::NextVolume(std::set<CVolumeItem*>* visited)
 
 int32 CTabIllegal::Thread()
 {
+	mList->FreeEmptiedRows();
 	PrepareRun();
 	std::set<CVolumeItem*> visited;
 	while (ThreadGo()) {

@@ -87,8 +87,9 @@ private:
 
 namespace {
 
-// From this many rows on, an emptied list is freed on a thread of its own.
-constexpr int32 BACKGROUND_DELETION = 10000;
+// From this many rows on, an emptied list is freed later, off the window's
+// thread.
+constexpr int32 LARGE_LIST = 10000;
 const char* const TRACKER_SIGNATURE = "application/x-vnd.Be-TRAK";
 const char* const FILETYPES_SIGNATURE = "application/x-vnd.Be-MIMA";
 
@@ -122,8 +123,7 @@ CListView::CListView(BRect frame, BTextView* infoView)
 	mTypeCount(0),
 	mInfoView(infoView),
 	mDragItem(nullptr),
-	mGeneration(0),
-	mDeleting(-1)
+	mGeneration(0)
 {
 	CListItem::SetUp();
 }
@@ -131,7 +131,7 @@ CListView::CListView(BRect frame, BTextView* infoView)
 CListView::~CListView()
 {
 	Empty();
-	WaitForDeletion();
+	FreeEmptiedRows();
 }
 
 void CListView::AddListItem(CListItem::eType type, const char* mimeType, const char* path,
@@ -431,42 +431,22 @@ void CListView::Empty()
 	mGroups.clear();
 	mDragItem = nullptr;
 	mGeneration++;
-	DeleteRows(TakeRows());
+	FreeEmptiedRows();
+	std::unique_ptr<RowTree> rows = TakeRows();
+	if (rows->CountRows() < LARGE_LIST)
+		FreeRows(std::move(rows));
+	else
+		mEmptiedRows = std::move(rows);
 }
 
-void CListView::SetSearching(bool searching)
+void CListView::FreeEmptiedRows()
 {
-	mSearching = searching;
-	mSearchingNow.store(searching);
-	if (searching || !mReleaseDue.load())
+	if (mEmptiedRows == nullptr)
 		return;
-	// The freeing thread sets the flag as its last deed: it is done.
-	WaitForDeletion();
-	mReleaseDue.store(false);
-	mDeleting = spawn_thread(ReleaseMemoryThread, "Free memory", B_LOW_PRIORITY, this);
-	if (mDeleting < 0 || resume_thread(mDeleting) != B_OK)
-		WaitForDeletion();
-}
-
-void CListView::DeleteRows(std::unique_ptr<RowTree> rows)
-{
-	if (rows->CountRows() == 0)
-		return;
-	WaitForDeletion();
-	mDeletedRows = std::move(rows);
-	// A million rows take the better part of a second to free: not on the
-	// window's thread, which empties the list when a check starts.
-	if (mDeletedRows->CountRows() < BACKGROUND_DELETION) {
-		FreeRows(std::move(mDeletedRows));
-		return;
-	}
-	mDeleting = spawn_thread(DeleteRowsThread, "Free rows", B_LOW_PRIORITY, this);
-	if (mDeleting >= 0 && resume_thread(mDeleting) == B_OK)
-		return;
-	// No thread to spare: the rows go here and now.
-	WaitForDeletion();
-	if (mDeletedRows != nullptr)
-		DeleteRowsThread(this);
+	FreeRows(std::move(mEmptiedRows));
+	// The memory stays with the allocator otherwise, and the next rows come
+	// on top of it.
+	release_free_memory();
 }
 
 void CListView::FreeRows(std::unique_ptr<RowTree> rows)
@@ -478,32 +458,4 @@ void CListView::FreeRows(std::unique_ptr<RowTree> rows)
 	rows->Clear();
 	for (BListItem* item : items)
 		delete item;
-}
-
-int32 CListView::DeleteRowsThread(void* data)
-{
-	CListView* list = static_cast<CListView*>(data);
-	FreeRows(std::move(list->mDeletedRows));
-	// The next check's rows do not come on top of these: the memory goes
-	// back now, or at the end of the run that is filing.
-	if (list->mSearchingNow.load())
-		list->mReleaseDue.store(true);
-	else
-		ReleaseMemoryThread(list);
-	return 0;
-}
-
-int32 CListView::ReleaseMemoryThread(void*)
-{
-	release_free_memory();
-	return 0;
-}
-
-void CListView::WaitForDeletion()
-{
-	if (mDeleting < 0)
-		return;
-	status_t result;
-	wait_for_thread(mDeleting, &result);
-	mDeleting = -1;
 }

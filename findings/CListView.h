@@ -8,7 +8,6 @@
 // place of the group's last finding gives the place: O(log d) for a place d
 // rows away, so findings that come folder by folder cost little, and
 // O(log n) at worst.
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -17,7 +16,6 @@
 
 #include "findings/CListItem.h"
 #include "platform/interface/BOutlineListView.h"
-#include "platform/kernel/OS.h"
 #include "platform/support/BString.h"
 
 class BPopUpMenu;
@@ -58,9 +56,14 @@ public:
 	void ExpandAll();
 	void CollapseAll();
 	void Empty();
-	// At the end of a run, the memory of rows freed during it goes back to
-	// the system.
-	void SetSearching(bool searching);
+	void SetSearching(bool searching) { mSearching = searching; }
+	// Frees the rows of a large list that Empty took out (a small one is
+	// freed at once) and hands their memory back to the system. The worker
+	// of the run that the emptying began calls it before it files anything,
+	// so a million rows are not freed on the window's thread and the run's
+	// rows take the place of the old ones. Also done by the next Empty and
+	// by the destructor.
+	void FreeEmptiedRows();
 
 	// The description of a row in the info view ("" for none).
 	static BString InfoText(const CListItem* item);
@@ -86,24 +89,12 @@ private:
 	void StartDrag(CListItem* item);
 	static void SendRefs(const char* signature, const char* path, bool launch);
 
-	// Frees the rows of an emptied list, on a thread of its own for a large
-	// one; waits for the one before.
-	void DeleteRows(std::unique_ptr<RowTree> rows);
-	static int32 DeleteRowsThread(void* list);
 	static void FreeRows(std::unique_ptr<RowTree> rows);
-	static int32 ReleaseMemoryThread(void* list);
-	void WaitForDeletion();
 
 	std::map<const char*, std::unique_ptr<GroupRows>, TextLess> mGroups;
 	// Counts the emptyings, so a row pressed before a nested menu loop is not
 	// armed after the list was emptied under it.
 	uint32 mGeneration;
-	// The thread that frees the rows of the last emptying (or their memory),
-	// -1 for none; the rows it frees.
-	thread_id mDeleting;
-	std::unique_ptr<RowTree> mDeletedRows;
-	// Set once rows were freed while a run went on: handing the memory back
-	// then would hold up the run's filing (the allocator locks its arenas).
-	std::atomic<bool> mSearchingNow{false};
-	std::atomic<bool> mReleaseDue{false};
+	// The rows of the last emptying, until they are freed.
+	std::unique_ptr<RowTree> mEmptiedRows;
 };

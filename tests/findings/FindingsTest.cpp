@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -184,8 +185,8 @@ TEST(FindingsList, BatchesAndWalkOrderFileLikeTheWalkingRule)
 	EXPECT_EQ(batched.CountItems(), batched.mTypeCount);
 }
 
-// A large list is freed on a thread of its own: emptied at once, filled
-// again while the old rows go, and nothing left over when it goes itself.
+// A large list is emptied at once and its rows freed later, on another
+// thread or by the next emptying; nothing is left over when it goes itself.
 TEST(FindingsList, ALargeListIsEmptiedAtOnceAndFilledAgain)
 {
 	CListView list(ListFrame(), nullptr);
@@ -196,13 +197,13 @@ TEST(FindingsList, ALargeListIsEmptiedAtOnceAndFilledAgain)
 		list.AddListItems(findings);
 		ASSERT_EQ(list.FullListCountItems(), 30002);
 		list.Select(0);
-		// Emptied as a check starts it, and while no check runs.
-		list.SetSearching(round == 1);
 		list.Empty();
 		EXPECT_EQ(list.FullListCountItems(), 0);
 		EXPECT_EQ(list.CurrentSelection(), -1);
 		EXPECT_EQ(list.mTypeCount, 0);
-		list.SetSearching(false);
+		// The old rows go on the next run's worker, or with the next emptying.
+		if (round == 1)
+			std::thread([&list] { list.FreeEmptiedRows(); }).join();
 	}
 	list.AddListItem(CListItem::eFile, "a/b", "/last", nullptr);
 	EXPECT_EQ(list.FullListCountItems(), 2);
