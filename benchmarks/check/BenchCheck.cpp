@@ -4,8 +4,10 @@
 // loop-mounted ext4 image in a mount namespace of the benchmark's own, made
 // by the benchmark and removed afterwards: 1,000,000 files in 10,000
 // folders, in 11 groups (10 unregistered types and files without a type).
-// The check runs twice; the figures: the time of each, the longest stall of
-// the window thread while the first runs, and the memory (RSS) after each.
+// The check runs twice; the figures of each: its time, the longest stall of
+// the window thread (a tick every 2 ms that comes late) with the time that
+// thread waited for a processor, and the memory (RSS) at its end and once
+// the memory it freed went back.
 // Run it as root from a Release build:
 //   cmake --build build-release --target bench_check
 //   build-release/benchmarks/check/bench_check [files] [image folder]
@@ -46,6 +48,7 @@ typedef std::chrono::steady_clock Clock;
 constexpr long FOLDERS = 10000;
 constexpr int TYPES = 10;
 const char* const IDLE_LABEL = "Check for illegal MIME Types";
+constexpr double SETTLE_SECONDS = 2;
 
 double Seconds(Clock::time_point since)
 {
@@ -152,11 +155,24 @@ long ResidentKiB()
 	return -1;
 }
 
+// The nanoseconds this thread has waited for a processor, runnable but not
+// running (what a busy machine adds to the window thread's stalls).
+long long RunQueueNs()
+{
+	std::ifstream stat("/proc/thread-self/schedstat");
+	long long running = 0, waiting = 0;
+	stat >> running >> waiting;
+	return waiting;
+}
+
 struct CheckRun {
 	double seconds = 0;
 	double longestStallMs = 0;
 	double stallAt = 0;
+	double stallQueuedMs = 0;
 	long residentKiB = 0;
+	long settledKiB = 0;
+	double runQueueMs = 0;
 	int32 findings = 0;
 	int32 groups = 0;
 };
@@ -181,6 +197,13 @@ private:
 	{
 		if (mPage == nullptr && !FindPage())
 			return;
+		if (mSettling) {
+			// What the run leaves once its freed memory went back.
+			if (Seconds(mEnd) < SETTLE_SECONDS)
+				return;
+			results.back().settledKiB = ResidentKiB();
+			mSettling = false;
+		}
 		if (!mRunning) {
 			if (int(results.size()) == mRuns) {
 				mPoll.stop();
@@ -198,14 +221,18 @@ private:
 			return;
 		CheckRun run;
 		run.seconds = Seconds(mStart);
+		mEnd = Clock::now();
 		mTick.stop();
+		run.runQueueMs = (RunQueueNs() - mRunQueueAtStart) / 1e6;
 		run.longestStallMs = mLongestStall;
 		run.stallAt = mStallAt;
+		run.stallQueuedMs = mStallQueuedMs;
 		run.residentKiB = ResidentKiB();
 		run.findings = mPage->Findings();
 		run.groups = mPage->List()->mTypeCount;
 		results.push_back(run);
 		mRunning = false;
+		mSettling = true;
 	}
 
 	bool FindPage()
@@ -237,7 +264,9 @@ private:
 		mWin->Lock();
 		mLongestStall = 0;
 		mLastTick = Clock::now();
+		mLastQueued = RunQueueNs();
 		mTick.start(2);
+		mRunQueueAtStart = RunQueueNs();
 		mStart = Clock::now();
 		mPage->Button()->Invoke();
 		mWin->Unlock();
@@ -247,12 +276,15 @@ private:
 	void Tick()
 	{
 		const Clock::time_point now = Clock::now();
+		const long long queued = RunQueueNs();
 		const double gap = std::chrono::duration<double, std::milli>(now - mLastTick).count() - 2;
 		if (gap > mLongestStall) {
 			mLongestStall = gap;
 			mStallAt = std::chrono::duration<double>(now - mStart).count();
+			mStallQueuedMs = (queued - mLastQueued) / 1e6;
 		}
 		mLastTick = now;
+		mLastQueued = queued;
 	}
 
 	dev_t mDevice;
@@ -260,12 +292,17 @@ private:
 	CWin* mWin = nullptr;
 	CTabIllegal* mPage = nullptr;
 	bool mRunning = false;
+	bool mSettling = false;
+	Clock::time_point mEnd;
+	long long mRunQueueAtStart = 0;
 	QTimer mPoll;
 	QTimer mTick;
 	Clock::time_point mStart;
 	Clock::time_point mLastTick;
 	double mLongestStall = 0;
 	double mStallAt = 0;
+	double mStallQueuedMs = 0;
+	long long mLastQueued = 0;
 };
 
 }
@@ -316,13 +353,17 @@ int main(int argc, char** argv)
 	for (size_t i = 0; i < results.size(); i++) {
 		const CheckRun& run = results[i];
 		std::printf("check %zu: %.2f s from the click to the end (goal: under 10 s), %ld findings "
-			"in %ld groups; window thread stalled at most %.1f ms (at %.2f s; goal: at most 16 ms); "
-			"RSS after it %.0f MiB\n", i + 1, run.seconds, long(run.findings), long(run.groups),
-			run.longestStallMs, run.stallAt, run.residentKiB / 1024.0);
+			"in %ld groups\n", i + 1, run.seconds, long(run.findings), long(run.groups));
+		std::printf("  window thread stalled at most %.1f ms, %.2f s after the click, %.1f ms of it "
+			"waiting for a processor (goal: at most 16 ms); %.0f ms in all waiting for a processor\n",
+			run.longestStallMs, run.stallAt, run.stallQueuedMs, run.runQueueMs);
+		std::printf("  RSS %.0f MiB at the end, %.0f MiB %.0f s later\n", run.residentKiB / 1024.0,
+			run.settledKiB / 1024.0, SETTLE_SECONDS);
 	}
 	if (results.size() == 2) {
-		std::printf("RSS after the second check: %.2f x the first (goal: at most 1.10 x)\n",
-			double(results[1].residentKiB) / double(results[0].residentKiB));
+		std::printf("RSS after the second check: %.2f x the first at the end, %.2f x %.0f s later "
+			"(goal: at most 1.10 x)\n", double(results[1].residentKiB) / double(results[0].residentKiB),
+			double(results[1].settledKiB) / double(results[0].settledKiB), SETTLE_SECONDS);
 	}
 	return results.size() == 2 ? 0 : 1;
 }
