@@ -1,7 +1,8 @@
 // CPU time of turning a registry of 2,500 records, in the shape of IANA's
 // media-types.xml, into a "mimetypes" text as 16 KiB pieces arrive (best and
-// mean of several runs); and the time from a stop to the end of a download
-// that waits for a server that never answers its TLS handshake.
+// mean of several runs), also behind a comment of 16 MiB; and the time from a
+// stop to the end of a download that waits for a server that never answers
+// its TLS handshake.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -25,6 +26,7 @@ namespace {
 const int RECORDS = 2500;
 const int RUNS = 20;
 const size_t PIECE = 16 * 1024;
+const size_t LONG_COMMENT = 16 * 1024 * 1024;
 
 double CpuSeconds()
 {
@@ -34,30 +36,41 @@ double CpuSeconds()
 		+ static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void BenchParse()
+// Best and mean CPU time of reading xml in 16 KiB pieces into list.
+void BenchRead(const char* what, const std::string& xml, const std::string& list, int runs)
 {
-	const RegistryDocument doc = MakeRegistryDocument(RECORDS);
 	double best = 1e9;
 	double total = 0;
-	for (int run = 0; run < RUNS; run++) {
+	for (int run = 0; run < runs; run++) {
 		std::atomic<int32> top{0};
 		std::atomic<int32> sub{0};
 		const double start = CpuSeconds();
 		CRegistryXml reader(&top, &sub);
 		bool fine = true;
-		for (size_t at = 0; fine && at < doc.mXml.size(); at += PIECE)
-			fine = reader.Add(doc.mXml.data() + at, std::min(PIECE, doc.mXml.size() - at));
-		fine = fine && reader.Finish() && reader.Text().Std() == doc.mList;
+		for (size_t at = 0; fine && at < xml.size(); at += PIECE)
+			fine = reader.Add(xml.data() + at, std::min(PIECE, xml.size() - at));
+		fine = fine && reader.Finish() && reader.Text().Std() == list;
 		const double used = CpuSeconds() - start;
 		if (!fine) {
-			fprintf(stderr, "the registry was not read right\n");
+			fprintf(stderr, "%s was not read right\n", what);
 			return;
 		}
 		best = std::min(best, used);
 		total += used;
 	}
-	printf("registry of %d records, %zu bytes: best %.1f ms, mean %.1f ms CPU (%d runs)\n",
-		doc.mSubtypes, doc.mXml.size(), best * 1e3, total / RUNS * 1e3, RUNS);
+	printf("%s, %zu bytes: best %.1f ms, mean %.1f ms CPU (%d runs)\n", what, xml.size(),
+		best * 1e3, total / runs * 1e3, runs);
+}
+
+void BenchParse()
+{
+	const RegistryDocument doc = MakeRegistryDocument(RECORDS);
+	const std::string records = "registry of " + std::to_string(doc.mSubtypes) + " records";
+	BenchRead(records.c_str(), doc.mXml, doc.mList, RUNS);
+	// A token that spans many pieces: Qt's reader scans it again for each.
+	std::string commented = doc.mXml;
+	commented.insert(commented.find('\n') + 1, "<!-- " + std::string(LONG_COMMENT, 'x') + " -->\n");
+	BenchRead((records + " after a 16 MiB comment").c_str(), commented, doc.mList, 3);
 }
 
 // A listener that never accepts: the client's TLS hello goes unanswered.

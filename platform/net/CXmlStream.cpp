@@ -30,6 +30,7 @@ CXmlStream::~CXmlStream() = default;
 void CXmlStream::AddData(const char* data, size_t size)
 {
 	mState->mReader.addData(QByteArray(data, static_cast<qsizetype>(size)));
+	mSinceToken += size;
 }
 
 void CXmlStream::EndData()
@@ -47,9 +48,14 @@ CXmlStream::TToken CXmlStream::Next()
 {
 	if (!mError.IsEmpty())
 		return XML_ERROR;
+	if (!mEnded && mSinceToken < mRetryAt)
+		return XML_NEED_DATA;
 	QXmlStreamReader& reader = mState->mReader;
 	for (;;) {
-		switch (reader.readNext()) {
+		const QXmlStreamReader::TokenType token = reader.readNext();
+		if (token != QXmlStreamReader::Invalid)
+			mSinceToken = mRetryAt = 0;
+		switch (token) {
 		case QXmlStreamReader::StartElement:
 			mDepth++;
 			return XML_START;
@@ -75,6 +81,7 @@ CXmlStream::TToken CXmlStream::Next()
 				return XML_DONE;
 			if (mEnded)
 				return Fail("the document ends too early");
+			mRetryAt = 2 * mSinceToken;
 			return XML_NEED_DATA;
 		default:
 			break;

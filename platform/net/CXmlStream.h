@@ -49,6 +49,11 @@ private:
 
 	class CState;
 	std::unique_ptr<CState> mState;
+	// Qt's reader scans an unfinished token again from its start each time it
+	// is asked: asking again only once the bytes since the last token have
+	// doubled keeps a long token (a 64 MiB comment) linear, not quadratic.
+	size_t mSinceToken = 0;
+	size_t mRetryAt = 0;
 	bool mEnded = false;
 	int32 mDepth = 0;
 	bool mRootEnded = false;

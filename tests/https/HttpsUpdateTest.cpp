@@ -186,17 +186,16 @@ TEST_F(HttpsUpdateTest, TheSystemsProxySettingsAreTaken)
 TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 {
 	const MuteServer mute;
-	CHttpsFetch::TLimits quick;
-	quick.mConnect = 1000000;
-	quick.mAnswer = 1000000;
-	quick.mIdle = 1000000;
-	quick.mTotal = 1500000;
 	struct Case {
 		const char* what;
 		std::string url;
 		const char* failure;
-		bool quick = false;	// time limits short enough to meet
+		// The one limit the case meets, made small enough to meet; the
+		// others stay as they are, so no other can end it first.
+		int64 CHttpsFetch::TLimits::*limit = nullptr;
+		int64 value = 0;
 	};
+	using TLimits = CHttpsFetch::TLimits;
 	const Case cases[] = {
 		{"untrusted certificate", sStranger->Url("/registry.xml"),
 			"the server's certificate is not trusted"},
@@ -205,14 +204,16 @@ TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 			"the server redirected to an address that is not https"},
 		{"body cut in the middle", sTrusted->Url("/cut.xml"),
 			"the server closed the connection before the end"},
-		{"100 MB body", sTrusted->Url("/huge.xml"), "the list is larger than 64 MiB"},
+		{"100 MB body", sTrusted->Url("/huge.xml"), "the list is larger than 4 MiB",
+			&TLimits::mMaxBytes, 4 * 1024 * 1024},
 		{"server that never answers", mute.Url(),
-			"no secure connection to the server within 1 s", true},
+			"no secure connection to the server within 1 s", &TLimits::mConnect, 1000000},
 		{"server that takes the request and says nothing", sTrusted->Url("/silent"),
-			"the server did not answer within 1 s", true},
+			"the server did not answer within 1 s", &TLimits::mAnswer, 1000000},
 		{"server that stops sending", sTrusted->Url("/stall.xml"),
-			"the server sent nothing for 1 s", true},
-		{"slow server", sTrusted->Url("/slow.xml"), "the download took longer than 1.5 s", true},
+			"the server sent nothing for 1 s", &TLimits::mIdle, 1000000},
+		{"slow server", sTrusted->Url("/slow.xml"), "the download took longer than 1.5 s",
+			&TLimits::mTotal, 1500000},
 		{"304 to a plain request", sTrusted->Url("/always-304"),
 			"the server answered 304 Not Modified to a plain request"},
 		{"not the registry", sTrusted->Url("/foreign.xml"), "not the IANA registry format"},
@@ -222,8 +223,11 @@ TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.what);
 		auto update = Update(test.url, CRegistryUpdate::SOURCE_HTTPS);
-		if (test.quick)
-			update->SetHttpsLimits(quick);
+		if (test.limit != nullptr) {
+			TLimits limits;
+			limits.*test.limit = test.value;
+			update->SetHttpsLimits(limits);
+		}
 		EXPECT_EQ(update->Run(), -1);
 		EXPECT_FALSE(update->Written());
 		EXPECT_EQ(Stored(), OLD_LIST);
