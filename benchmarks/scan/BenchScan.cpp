@@ -1,35 +1,39 @@
-// The checker's scan against the floor of its work. A tree of files in
-// folders (made once, kept for later runs) is walked by a minimal walker that
-// lists each folder and reads each file's user.mime_type once, then by the
-// scan's own worker code, driven headless while this thread plays the window
-// thread: once with every type registered (no findings) and once against an
-// empty registered list (every file a finding, all in one group). Prints the
-// times, the reference tools on the same tree, the bytes the findings list
-// holds per finding beyond its path text, and the longest time the window
-// thread waited in one go. Run it from a Release build:
-//   cmake --build build --target bench_scan
-//   build/benchmarks/scan/bench_scan [folder] [files] [folders]
-// The folder must be on a local file system that keeps user extended
-// attributes (default /var/tmp/typewarden-scan-tree, 1000000 files in 10000
-// folders).
+// The checker's scan against the floor of its work, on the trees users meet:
+// a million files with no findings, with every file a finding (eleven illegal
+// types and untyped files, so twelve groups), and with applications. Each
+// scan runs the checker page's own code on its worker thread while this
+// thread is the window's: the window is shown (offscreen) and paints as it
+// does in the program, and the page's status is redrawn every 250 ms.
+//
+// The floors: one system call per file for its type and each folder listed
+// once, single-thread and with the walk's threads. The trees live on a
+// loop-mounted ext4 image of the benchmark's own (as root, in a private mount
+// namespace; removed at the end), or in a folder given with --folder.
+// System calls per file come from a counting run (strace -c -f) over the
+// first top folder of each tree. Run it from a Release build:
+//   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-release --target bench_scan
+//   build-release/benchmarks/scan/bench_scan [--files N] [--folders N] [--threads N]
+//       [--rounds N] [--folder DIR] [--image-in DIR]
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <dirent.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -37,14 +41,16 @@
 
 #include "app/CApplication.h"
 #include "app/CWin.h"
+#include "benchmarks/scan/CBenchTree.h"
+#include "benchmarks/scan/CBenchVolume.h"
+#include "benchmarks/scan/CFloorWalk.h"
+#include "checker/CScan.h"
 #include "checker/CTabIllegal.h"
-#include "common/Constants.h"
 #include "findings/CListItem.h"
 #include "findings/CListView.h"
-#include "platform/app/BApplication.h"
 #include "platform/interface/BCheckBox.h"
+#include "platform/storage/AttrSource.h"
 #include "platform/storage/BEntry.h"
-#include "registry/CMediaTypeList.h"
 #include "settings/CPrefs.h"
 
 namespace {
@@ -56,99 +62,79 @@ double Seconds(Clock::time_point since)
 	return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// Top folders, each with its subfolders, the files spread evenly over all.
-void MakeTree(const std::string& root, long files, long folders)
-{
-	std::string marker = root + ".complete";
-	if (access(marker.c_str(), F_OK) == 0)
-		return;
-	std::printf("making %ld files in %ld folders under %s ...\n", files, folders, root.c_str());
-	std::fflush(stdout);
-	mkdir(root.c_str(), 0755);
-	long tops = 100 < folders ? 100 : folders;
-	long subs = folders / tops - 1;
-	std::vector<std::string> all;
-	for (long t = 0; t < tops; t++) {
-		std::string top = root + "/folder-" + std::to_string(t);
-		mkdir(top.c_str(), 0755);
-		all.push_back(top);
-		for (long s = 0; s < subs; s++) {
-			std::string sub = top + "/sub-" + std::to_string(s);
-			mkdir(sub.c_str(), 0755);
-			all.push_back(sub);
-		}
-	}
-	for (long i = 0; i < files; i++) {
-		std::string path = all[i % all.size()] + "/document-" + std::to_string(i) + ".txt";
-		int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-		if (fd < 0)
-			continue;
-		fsetxattr(fd, "user.mime_type", "text/plain", 10, 0);
-		close(fd);
-	}
-	close(open(marker.c_str(), O_CREAT | O_WRONLY, 0644));
-}
-
-// The floor: list every folder, read each regular file's type once.
-long MinimalWalk(const std::string& root)
-{
-	long files = 0;
-	std::vector<std::string> folders{root};
-	char type[256];
-	while (!folders.empty()) {
-		std::string folder = folders.back();
-		folders.pop_back();
-		DIR* dir = opendir(folder.c_str());
-		if (dir == nullptr)
-			continue;
-		while (struct dirent* entry = readdir(dir)) {
-			if (entry->d_name[0] == '.' && (entry->d_name[1] == '\0'
-				|| (entry->d_name[1] == '.' && entry->d_name[2] == '\0')))
-				continue;
-			std::string path = folder + "/" + entry->d_name;
-			if (entry->d_type == DT_DIR)
-				folders.push_back(path);
-			else if (entry->d_type == DT_REG) {
-				lgetxattr(path.c_str(), "user.mime_type", type, sizeof(type));
-				files++;
-			}
-		}
-		closedir(dir);
-	}
-	return files;
-}
-
-// Runs a reference tool on the tree, its output thrown away; -1 when it cannot run.
-double RunTool(std::vector<std::string> args)
-{
-	std::vector<char*> argv;
-	for (std::string& arg : args)
-		argv.push_back(arg.data());
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-	Clock::time_point start = Clock::now();
-	pid_t pid = -1;
-	int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	int status = 0;
-	if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-		return -1;
-	return Seconds(start);
-}
-
-struct ScanResult {
-	double seconds;
-	double worstWaitMs;
+struct Settings {
+	long files = 1000000;
+	long folders = 10000;
+	int threads = 8;
+	int rounds = 3;
+	std::string folder;
+	std::string imageIn = "/var/tmp";
 };
 
-// The worker walks on its own thread; this thread plays the window thread:
-// it handles the window's events, takes the window's lock as a pulse does
-// every 250 ms, and notes the longest stretch it could not go on.
-ScanResult Scan(CWin* win, CTabIllegal* page, const std::string& root)
+// The program's window with its checker page, offscreen.
+class Window {
+public:
+	Window()
+	{
+		setenv("HOME", mHome.path().toLocal8Bit().constData(), 1);
+		setenv("XDG_CONFIG_HOME", mHome.filePath(".config").toLocal8Bit().constData(), 1);
+		setenv("QT_QPA_PLATFORM", "offscreen", 0);
+		GApp = new CApplication();
+		mWin = new CWin();
+		mWin->Lock();
+		mPage = dynamic_cast<CTabIllegal*>(mWin->CurrentTab());
+		for (auto option : {CTabIllegal::OPT_IDENTIFY, CTabIllegal::OPT_CONVERSION,
+				CTabIllegal::OPT_CASE})
+			mPage->Option(option)->SetValue(B_CONTROL_OFF);
+		for (auto option : {CTabIllegal::OPT_SIGNATURES, CTabIllegal::OPT_SUPPORTED})
+			mPage->Option(option)->SetValue(B_CONTROL_ON);
+		mWin->Show();
+		mWin->Unlock();
+		// The window's first layout and paint are not the scan's.
+		for (int i = 0; i < 50; i++)
+			QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+	}
+	~Window()
+	{
+		mWin->Lock();
+		mWin->Quit();
+		QCoreApplication::processEvents();
+		delete GApp;
+	}
+
+	CWin* Win() const { return mWin; }
+	CTabIllegal* Page() const { return mPage; }
+
+	void Empty()
+	{
+		mWin->Lock();
+		mPage->List()->Empty();
+		mWin->Unlock();
+	}
+
+private:
+	QTemporaryDir mHome;
+	CWin* mWin = nullptr;
+	CTabIllegal* mPage = nullptr;
+};
+
+struct ScanResult {
+	double seconds = 0;
+	double worstWaitMs = 0;
+	long files = 0;
+	long folders = 0;
+	long findings = 0;
+	long rows = 0;
+	long groups = 0;
+};
+
+// The page's run over one folder on its own thread; this thread handles the
+// window's events as the program's window thread does, redraws the status
+// every 250 ms as the pulse does, and notes its longest stretch without a turn.
+ScanResult Scan(Window* window, const std::string& root, int threads)
 {
+	CTabIllegal* page = window->Page();
+	GPrefsMain->Put("CHK:Threads", int32(threads));
 	std::atomic<bool> done{false};
 	Clock::time_point start = Clock::now();
 	std::thread worker([&] {
@@ -158,27 +144,35 @@ ScanResult Scan(CWin* win, CTabIllegal* page, const std::string& root)
 		page->FinishRun();
 		done = true;
 	});
-	double worst = 0;
+	ScanResult result;
 	Clock::time_point last = Clock::now();
 	Clock::time_point pulse = last;
 	while (!done) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 		if (Seconds(pulse) >= 0.25) {
 			pulse = Clock::now();
-			win->Lock();
+			window->Win()->Lock();
 			page->ShowState(nullptr);
-			win->Unlock();
+			window->Win()->Unlock();
 		}
 		Clock::time_point now = Clock::now();
-		double gap = std::chrono::duration<double, std::milli>(now - last).count();
-		if (gap > worst)
-			worst = gap;
-		last = now;
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		result.worstWaitMs = std::max(result.worstWaitMs,
+			std::chrono::duration<double, std::milli>(now - last).count());
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		last = Clock::now();
 	}
 	worker.join();
-	return ScanResult{Seconds(start), worst};
+	result.seconds = Seconds(start);
+	// What is left to paint at the end is the run's too.
+	QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+	window->Win()->Lock();
+	result.files = page->Files();
+	result.folders = page->Folders();
+	result.findings = page->Findings();
+	result.rows = page->List()->FullListCountItems();
+	result.groups = page->List()->mTypeCount;
+	window->Win()->Unlock();
+	return result;
 }
 
 size_t HeapInUse()
@@ -186,106 +180,297 @@ size_t HeapInUse()
 	return mallinfo2().uordblks;
 }
 
+// Bytes of the detail rows' texts: what a finding holds anyway.
+size_t PathBytes(Window* window)
+{
+	window->Win()->Lock();
+	CListView* list = window->Page()->List();
+	size_t bytes = 0;
+	for (int32 i = 0; i < list->FullListCountItems(); i++) {
+		CListItem* row = list->FullListItemAt(i);
+		if (row->OutlineLevel() == 1)
+			bytes += std::strlen(row->Text()) + 1;
+	}
+	window->Win()->Unlock();
+	return bytes;
 }
+
+// The counting run: this program again under strace, walking one folder.
+struct Calls {
+	long total = -1;
+	long futex = 0;
+};
+
+Calls CountCalls(const std::string& mode, const std::string& root, int threads)
+{
+	char output[] = "/tmp/typewarden-strace-XXXXXX";
+	int fd = mkstemp(output);
+	if (fd < 0)
+		return Calls();
+	close(fd);
+	char self[4096];
+	ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+	if (length <= 0)
+		return Calls();
+	self[length] = '\0';
+	std::vector<std::string> args = {"strace", "-f", "-c", "-o", output, self, "--count-run",
+		mode, root, std::to_string(threads)};
+	std::vector<char*> argv;
+	for (std::string& arg : args)
+		argv.push_back(arg.data());
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+	pid_t pid = -1;
+	int status = 0;
+	bool ran = posix_spawnp(&pid, "strace", &actions, nullptr, argv.data(), environ) == 0
+		&& waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+	posix_spawn_file_actions_destroy(&actions);
+	Calls calls;
+	std::ifstream in(output);
+	for (std::string line; ran && std::getline(in, line);) {
+		std::istringstream fields(line);
+		std::vector<std::string> words;
+		for (std::string word; fields >> word;)
+			words.push_back(word);
+		// % time, seconds, usecs/call, calls, [errors,] syscall
+		if (words.size() < 5 || words[0].find_first_not_of("0123456789.") != std::string::npos)
+			continue;
+		long count = std::atol(words[3].c_str());
+		if (words.back() == "total")
+			calls.total = count;
+		else if (words.back() == "futex")
+			calls.futex = count;
+	}
+	unlink(output);
+	return calls;
+}
+
+// The child of a counting run: the window as in the program, one walk, the end.
+int CountRun(const std::string& mode, const std::string& root, int threads)
+{
+	if (mode == "floor-getxattrat" || mode == "floor-lgetxattr") {
+		CFloorWalk::Run(root, threads, mode == "floor-getxattrat");
+		return 0;
+	}
+	Window window;
+	Scan(&window, root, threads);
+	return 0;
+}
+
+struct PerFile {
+	double total = -1;
+	double futex = 0;
+};
+
+// Calls per file of a mode on a folder, the program's own start and end taken off.
+PerFile CallsPerFile(const std::string& mode, const std::string& root, long files, int threads,
+	const std::string& empty)
+{
+	Calls walked = CountCalls(mode, root, threads);
+	Calls base = CountCalls(mode, empty, threads);
+	PerFile perFile;
+	if (walked.total < 0 || base.total < 0 || files == 0)
+		return perFile;
+	perFile.total = double(walked.total - base.total) / double(files);
+	perFile.futex = double(walked.futex - base.futex) / double(files);
+	return perFile;
+}
+
+void Usage()
+{
+	std::fprintf(stderr, "usage: bench_scan [--files N] [--folders N] [--threads N] [--rounds N]"
+		" [--folder DIR | --image-in DIR]\n");
+}
+
+bool ParseArgs(int argc, char** argv, Settings* settings)
+{
+	for (int i = 1; i < argc; i++) {
+		std::string arg = argv[i];
+		if (i + 1 >= argc) {
+			Usage();
+			return false;
+		}
+		std::string value = argv[++i];
+		if (arg == "--files")
+			settings->files = std::atol(value.c_str());
+		else if (arg == "--folders")
+			settings->folders = std::atol(value.c_str());
+		else if (arg == "--threads")
+			settings->threads = std::atoi(value.c_str());
+		else if (arg == "--rounds")
+			settings->rounds = std::max(1, std::atoi(value.c_str()));
+		else if (arg == "--folder")
+			settings->folder = value;
+		else if (arg == "--image-in")
+			settings->imageIn = value;
+		else {
+			Usage();
+			return false;
+		}
+	}
+	return settings->files > 0 && settings->folders > 0 && settings->threads > 0;
+}
+
+// The best of the rounds for each measure (the least disturbed by the others on the machine).
+struct Best {
+	CFloorWalk::TResult floor1, floorN, floorPath;
+	ScanResult scan1, scanN;
+	void Keep(const CFloorWalk::TResult& result, CFloorWalk::TResult* best)
+	{
+		if (best->seconds == 0 || result.seconds < best->seconds)
+			*best = result;
+	}
+	void Keep(const ScanResult& result, ScanResult* best)
+	{
+		double worst = std::max(best->worstWaitMs, result.worstWaitMs);
+		if (best->seconds == 0 || result.seconds < best->seconds)
+			*best = result;
+		best->worstWaitMs = worst;
+	}
+};
+
+const char* Verdict(bool met)
+{
+	return met ? "met" : "NOT met";
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-	std::string root = argc > 1 ? argv[1] : "/var/tmp/typewarden-scan-tree";
-	long files = argc > 2 ? std::atol(argv[2]) : 1000000;
-	long folders = argc > 3 ? std::atol(argv[3]) : 10000;
+	if (argc == 5 && std::strcmp(argv[1], "--count-run") == 0)
+		return CountRun(argv[2], argv[3], std::atoi(argv[4]));
+	Settings settings;
+	if (!ParseArgs(argc, argv, &settings))
+		return 2;
+	std::string command;
+	for (int i = 0; i < argc; i++)
+		command += std::string(i > 0 ? " " : "") + argv[i];
 
-	QTemporaryDir home;
-	setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-	setenv("XDG_CONFIG_HOME", home.filePath(".config").toLocal8Bit().constData(), 1);
-	setenv("QT_QPA_PLATFORM", "offscreen", 0);
-	GApp = new CApplication();
-	CWin* win = new CWin();
-	win->Lock();
-	CTabIllegal* page = dynamic_cast<CTabIllegal*>(win->CurrentTab());
-	bool ownPage = page == nullptr;
-	if (ownPage)
-		page = new CTabIllegal(BRect(0, 0, 599, 399), win);
-	for (BCheckBox* box : {page->Option(CTabIllegal::OPT_IDENTIFY),
-		page->Option(CTabIllegal::OPT_CONVERSION), page->Option(CTabIllegal::OPT_CASE)})
-		box->SetValue(B_CONTROL_OFF);
-	win->Unlock();
-
-	MakeTree(root, files, folders);
-	// The window's first layout and paint are not the scan's.
-	for (int i = 0; i < 50; i++)
-		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-	MinimalWalk(root);
-	Clock::time_point start = Clock::now();
-	long walked = MinimalWalk(root);
-	double floor = Seconds(start);
-	double getfattr = RunTool({"getfattr", "-R", "-n", "user.mime_type", root});
-	double find = RunTool({"find", root, "-type", "f"});
-
-	ScanResult clean = Scan(win, page, root);
-	long cleanFindings = page->Findings();
-
-	CMediaTypeList* registered = page->Scan()->MediaTypes();
-	CMediaTypeList empty;
-	empty.LoadPreset("", 0);
-	page->Scan()->SetMediaTypes(&empty);
-	win->Lock();
-	page->List()->Empty();
-	win->Unlock();
-	size_t heapBefore = HeapInUse();
-	ScanResult dirty = Scan(win, page, root);
-	size_t heapAfter = HeapInUse();
-	page->Scan()->SetMediaTypes(registered);
-
-	win->Lock();
-	long rows = page->List()->FullListCountItems();
-	size_t pathBytes = 0;
-	for (int32 i = 0; i < page->List()->FullListCountItems(); i++) {
-		CListItem* row = page->List()->FullListItemAt(i);
-		if (row->OutlineLevel() == 1)
-			pathBytes += std::strlen(row->Text()) + 1;
+	bool image = settings.folder.empty();
+	if (image && geteuid() != 0) {
+		std::fprintf(stderr, "bench_scan: a loop-mounted image needs root; give --folder DIR\n");
+		return 2;
 	}
-	long findings = page->Findings();
-	size_t icons = CListItem::CountSharedIcons();
-	Clock::time_point emptying = Clock::now();
-	page->List()->Empty();
-	double emptySeconds = Seconds(emptying);
-	win->Unlock();
-
-	// Filing alone: a million findings of one type, in no particular order,
-	// into a list of their own.
-	double filing = 0;
-	{
-		std::vector<std::string> paths;
-		for (long i = 0; i < files; i++)
-			paths.push_back(root + "/folder-" + std::to_string((i * 7919) % 100) + "/document-"
-				+ std::to_string((i * 104729) % files) + ".txt");
-		CListView list(BRect(0, 0, 399, 299), nullptr);
-		Clock::time_point filingStart = Clock::now();
-		for (const std::string& path : paths)
-			list.AddListItem(CListItem::eFile, "text/plain", path.c_str(), nullptr);
-		filing = Seconds(filingStart);
+	if (image)
+		CBenchVolume::UsePrivateMounts();
+	long inodes = 3 * (settings.files + settings.folders) + 10000;
+	std::unique_ptr<CBenchVolume> volume(image
+		? new CBenchVolume(settings.imageIn, 8LL * 1024 * 1024 * 1024 + 4096LL * inodes, inodes)
+		: new CBenchVolume(settings.folder));
+	if (!volume->Ready()) {
+		std::fprintf(stderr, "bench_scan: cannot make the %s\n", image ? "image" : "folder");
+		return 1;
 	}
+	const int cores = int(std::thread::hardware_concurrency());
+	std::vector<CBenchTree> trees;
+	for (CBenchTree::TKind kind : {CBenchTree::CLEAN, CBenchTree::FINDINGS,
+			CBenchTree::APPLICATIONS}) {
+		std::string root = volume->Root() + "/" + (kind == CBenchTree::CLEAN ? "clean"
+			: kind == CBenchTree::FINDINGS ? "findings" : "applications");
+		trees.emplace_back(root, kind, settings.files, settings.folders);
+	}
+	Clock::time_point making = Clock::now();
+	for (const CBenchTree& tree : trees) {
+		if (!tree.Make(std::max(1, cores - 1))) {
+			std::fprintf(stderr, "bench_scan: cannot make the tree %s\n", tree.Root().c_str());
+			return 1;
+		}
+	}
+	std::string empty = volume->Root() + "/empty";
+	mkdir(empty.c_str(), 0755);
+	double makeSeconds = Seconds(making);
 
-	std::printf("tree: %ld files walked (%d scanned) in %s\n", walked, page->Files(), root.c_str());
-	std::printf("floor (list folders, read each type): %.2f s\n", floor);
-	std::printf("getfattr -R -n user.mime_type:        %.2f s\n", getfattr);
-	std::printf("find -type f:                          %.2f s\n", find);
-	std::printf("scan, no findings (%ld):               %.2f s  = %.2f x floor, window waited at most %.1f ms\n",
-		cleanFindings, clean.seconds, clean.seconds / floor, clean.worstWaitMs);
-	std::printf("scan, every file a finding (%ld rows): %.2f s  = %.2f x floor, window waited at most %.1f ms\n",
-		rows, dirty.seconds, dirty.seconds / floor, dirty.worstWaitMs);
-	if (findings > 0)
-		std::printf("findings list: %.0f bytes per finding beyond its path text (%zu distinct icons)\n",
-			(double(heapAfter - heapBefore) - double(pathBytes)) / double(findings), icons);
-	std::printf("emptying the list: %.2f s\n", emptySeconds);
-	std::printf("filing %ld findings of one type into a list alone: %.2f s\n", files, filing);
+	struct utsname kernel;
+	uname(&kernel);
+	bool getxattrat = AttrSource::UsesGetxattrat();
+	std::printf("command: %s\n", command.c_str());
+	std::printf("kernel %s, %d cores; the scan reads types with %s\n", kernel.release, cores,
+		getxattrat ? "getxattrat (folder, name)" : "lgetxattr (path)");
+	std::printf("trees: %ld files in %ld folders each, on a %s (made in %.1f s)\n", settings.files,
+		settings.folders, volume->Kind().c_str(), makeSeconds);
 	std::fflush(stdout);
 
-	if (ownPage)
-		delete page;
-	win->Lock();
-	win->Quit();
-	QCoreApplication::processEvents();
-	delete GApp;
+	Window window;
+	std::vector<Best> best(trees.size());
+	for (const CBenchTree& tree : trees)
+		CFloorWalk::Run(tree.Root(), settings.threads, getxattrat);
+	double heapPerFinding = -1;
+	for (int round = 0; round < settings.rounds; round++) {
+		for (size_t t = 0; t < trees.size(); t++) {
+			const std::string& root = trees[t].Root();
+			best[t].Keep(CFloorWalk::Run(root, 1, getxattrat), &best[t].floor1);
+			best[t].Keep(CFloorWalk::Run(root, 1, false), &best[t].floorPath);
+			window.Empty();
+			malloc_trim(0);
+			size_t heapBefore = HeapInUse();
+			ScanResult single = Scan(&window, root, 1);
+			if (trees[t].Kind() == CBenchTree::FINDINGS && single.findings > 0) {
+				double bytes = double(HeapInUse() - heapBefore) - double(PathBytes(&window));
+				heapPerFinding = bytes / double(single.findings);
+			}
+			best[t].Keep(single, &best[t].scan1);
+			best[t].Keep(CFloorWalk::Run(root, settings.threads, getxattrat), &best[t].floorN);
+			window.Empty();
+			best[t].Keep(Scan(&window, root, settings.threads), &best[t].scanN);
+			window.Empty();
+		}
+	}
+
+	std::printf("\n%-52s %8s %8s %8s %8s\n", "", "floor 1", "scan 1", "floor N", "scan N");
+	for (size_t t = 0; t < trees.size(); t++) {
+		const Best& b = best[t];
+		std::printf("%-52s %7.2fs %7.2fs %7.2fs %7.2fs   (N = %d threads)\n",
+			CBenchTree::Name(trees[t].Kind()), b.floor1.seconds, b.scan1.seconds,
+			b.floorN.seconds, b.scanN.seconds, settings.threads);
+		std::printf("    scan 1 = %.2f x floor 1, scan N = %.2f x floor N = %.2f x floor 1;"
+			" floor by path (lgetxattr) %.2fs\n",
+			b.scan1.seconds / b.floor1.seconds, b.scanN.seconds / b.floorN.seconds,
+			b.scanN.seconds / b.floor1.seconds, b.floorPath.seconds);
+		std::printf("    window thread's longest wait: %.1f ms single-thread, %.1f ms with %d threads\n",
+			b.scan1.worstWaitMs, b.scanN.worstWaitMs, settings.threads);
+		bool same = b.scan1.files == b.scanN.files && b.scan1.folders == b.scanN.folders
+			&& b.scan1.findings == b.scanN.findings && b.scan1.rows == b.scanN.rows;
+		std::printf("    counted: %ld files, %ld folders, %ld findings in %ld groups (%ld expected in %ld);"
+			" %s between 1 and %d threads\n", b.scan1.files, b.scan1.folders, b.scan1.findings,
+			b.scan1.groups, trees[t].ExpectedFindings(), trees[t].ExpectedGroups(),
+			same ? "the same" : "DIFFERENT", settings.threads);
+	}
+	if (heapPerFinding >= 0)
+		std::printf("\nmemory: %.0f bytes per finding beyond its path text\n", heapPerFinding);
+
+	std::printf("\nsystem calls per file (strace -c -f over the first top folder, start and end taken off):\n");
+	for (const CBenchTree& tree : trees) {
+		long files = (tree.Files() + 99) / 100;
+		PerFile floor = CallsPerFile(getxattrat ? "floor-getxattrat" : "floor-lgetxattr",
+			tree.FirstTop(), files, 1, empty);
+		PerFile single = CallsPerFile("scan", tree.FirstTop(), files, 1, empty);
+		PerFile parallel = CallsPerFile("scan", tree.FirstTop(), files, settings.threads, empty);
+		std::printf("    %-52s floor %.2f, scan %.2f (futex %.2f), %d threads %.2f (futex %.2f)\n",
+			CBenchTree::Name(tree.Kind()), floor.total, single.total, single.futex,
+			settings.threads, parallel.total, parallel.futex);
+	}
+
+	const Best& clean = best[0];
+	const Best& dirty = best[1];
+	std::printf("\ntargets:\n");
+	double ratio = clean.scan1.seconds / clean.floor1.seconds;
+	std::printf("    single-thread, no findings <= 1.15 x floor:            %.2f  %s\n", ratio,
+		Verdict(ratio <= 1.15));
+	ratio = dirty.scan1.seconds / dirty.floor1.seconds;
+	std::printf("    every file a finding, window painting <= 2 x floor:   %.2f  %s\n", ratio,
+		Verdict(ratio <= 2));
+	std::printf("    window thread never waits more than 16 ms:             %.1f ms  %s\n",
+		dirty.scan1.worstWaitMs, Verdict(dirty.scan1.worstWaitMs <= 16));
+	ratio = clean.scanN.seconds / clean.floor1.seconds;
+	std::printf("    %d threads, no findings <= 0.25 x single-thread floor:  %.2f  %s\n",
+		settings.threads, ratio, Verdict(ratio <= 0.25));
+	if (heapPerFinding >= 0)
+		std::printf("    memory <= 150 bytes per finding beyond the path:       %.0f  %s\n",
+			heapPerFinding, Verdict(heapPerFinding <= 150));
+	std::fflush(stdout);
 	return 0;
 }

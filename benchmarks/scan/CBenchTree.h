@@ -1,0 +1,46 @@
+#pragma once
+// The trees bench_scan walks: files spread evenly over top folders and their
+// subfolders, made by several threads at once (one open, the attributes and
+// one close per file).
+#include <string>
+
+class CBenchTree {
+public:
+	enum TKind {
+		// Every file "text/plain": no findings.
+		CLEAN,
+		// Every file a finding: eleven illegal types and untyped files, in turn.
+		FINDINGS,
+		// Plain files, and every tenth file an application whose signature and
+		// one of whose supported types are illegal.
+		APPLICATIONS
+	};
+	static constexpr int ILLEGAL_TYPES = 11;
+	static constexpr int APPLICATION_EVERY = 10;
+
+	CBenchTree(const std::string& root, TKind kind, long files, long folders);
+
+	// Makes the tree; false when a folder or file could not be made.
+	bool Make(int threads) const;
+	// The findings a scan with every check on (and no identification) reports.
+	long ExpectedFindings() const;
+	// The number of groups those findings make.
+	long ExpectedGroups() const;
+
+	const std::string& Root() const { return mRoot; }
+	// The first top folder: a hundredth of the tree, for the counting runs.
+	std::string FirstTop() const;
+	long Files() const { return mFiles; }
+	long Folders() const { return mFolders; }
+	static const char* Name(TKind kind);
+
+private:
+	std::string FolderPath(long index) const;
+	bool MakeFiles(long folder) const;
+
+	std::string mRoot;
+	TKind mKind;
+	long mFiles;
+	long mFolders;
+	long mTops;
+};

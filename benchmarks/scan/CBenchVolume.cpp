@@ -1,0 +1,97 @@
+#include "benchmarks/scan/CBenchVolume.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sched.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+bool Run(std::vector<std::string> args)
+{
+	std::vector<char*> argv;
+	for (std::string& arg : args)
+		argv.push_back(arg.data());
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	pid_t pid = -1;
+	int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	int status = 0;
+	return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)
+		&& WEXITSTATUS(status) == 0;
+}
+
+std::string MakeTempName(const std::string& parent, const char* suffix)
+{
+	std::string name = parent + "/typewarden-bench-XXXXXX";
+	std::vector<char> buffer(name.begin(), name.end());
+	buffer.push_back('\0');
+	if (mkdtemp(buffer.data()) == nullptr)
+		return std::string();
+	return std::string(buffer.data()) + suffix;
+}
+
+int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
+{
+	return remove(path);
+}
+
+}  // namespace
+
+void CBenchVolume::UsePrivateMounts()
+{
+	if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0)
+		mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+}
+
+CBenchVolume::CBenchVolume(const std::string& parent, long long imageBytes, long inodes)
+{
+	std::string folder = MakeTempName(parent, "");
+	if (folder.empty())
+		return;
+	mRoot = folder + "/mnt";
+	mImage = folder + "/volume.img";
+	mKind = "loop-mounted ext4 image";
+	mkdir(mRoot.c_str(), 0755);
+	// Inode tables written now, so no background initialisation runs during the measures.
+	mMounted = Run({"truncate", "-s", std::to_string(imageBytes), mImage})
+		&& Run({"mkfs.ext4", "-q", "-F", "-N", std::to_string(inodes), "-I", "256", "-E",
+			"lazy_itable_init=0,lazy_journal_init=0", mImage})
+		&& Run({"mount", "-o", "loop,noatime", mImage, mRoot});
+	mReady = mMounted;
+}
+
+CBenchVolume::CBenchVolume(const std::string& parent)
+{
+	mRoot = MakeTempName(parent, "");
+	struct statfs fs;
+	mKind = "folder on the file system of " + parent;
+	if (!mRoot.empty() && statfs(mRoot.c_str(), &fs) == 0 && fs.f_type == 0xEF53)
+		mKind = "folder on the ext4 of " + parent;
+	mReady = !mRoot.empty();
+}
+
+CBenchVolume::~CBenchVolume()
+{
+	if (mMounted) {
+		umount2(mRoot.c_str(), MNT_DETACH);
+		unlink(mImage.c_str());
+		rmdir(mRoot.c_str());
+		std::string folder = mRoot.substr(0, mRoot.size() - 4);
+		rmdir(folder.c_str());
+	} else if (!mRoot.empty()) {
+		nftw(mRoot.c_str(), RemoveOne, 64, FTW_DEPTH | FTW_PHYS);
+	}
+}

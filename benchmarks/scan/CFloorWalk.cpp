@@ -1,0 +1,140 @@
+#include "benchmarks/scan/CFloorWalk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+#ifndef SYS_getxattrat
+constexpr long SYS_getxattrat = 464;
+#endif
+
+struct XattrArgs {
+	alignas(8) uint64_t value;
+	uint32_t size;
+	uint32_t flags;
+};
+
+long Getxattrat(int folder, const char* name, char* buffer, size_t size)
+{
+	XattrArgs args{reinterpret_cast<uintptr_t>(buffer), static_cast<uint32_t>(size), 0};
+	return syscall(SYS_getxattrat, folder, name, AT_SYMLINK_NOFOLLOW, "user.mime_type", &args,
+		sizeof(args));
+}
+
+// The folders still to list, and how many walkers are listing one.
+class Stack {
+public:
+	explicit Stack(const std::string& root) : mFolders{root} {}
+
+	bool Pop(std::string* folder)
+	{
+		std::unique_lock<std::mutex> lock(mLock);
+		mWake.wait(lock, [&] { return !mFolders.empty() || mBusy == 0; });
+		if (mFolders.empty())
+			return false;
+		*folder = std::move(mFolders.back());
+		mFolders.pop_back();
+		mBusy++;
+		return true;
+	}
+
+	void Done(std::vector<std::string>* found)
+	{
+		std::lock_guard<std::mutex> lock(mLock);
+		for (std::string& folder : *found)
+			mFolders.push_back(std::move(folder));
+		found->clear();
+		mBusy--;
+		mWake.notify_all();
+	}
+
+private:
+	std::mutex mLock;
+	std::condition_variable mWake;
+	std::vector<std::string> mFolders;
+	int mBusy = 0;
+};
+
+void ListFolder(const std::string& folder, bool getxattrat, std::vector<std::string>* found,
+	long* files)
+{
+	int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0)
+		return;
+	DIR* dir = fdopendir(fd);
+	if (dir == nullptr) {
+		close(fd);
+		return;
+	}
+	char type[256];
+	std::string path;
+	while (struct dirent* entry = readdir(dir)) {
+		const char* name = entry->d_name;
+		if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+			continue;
+		if (entry->d_type == DT_DIR)
+			found->push_back(folder + "/" + name);
+		else if (entry->d_type == DT_REG) {
+			if (getxattrat)
+				Getxattrat(fd, name, type, sizeof(type));
+			else {
+				path.assign(folder).append("/").append(name);
+				lgetxattr(path.c_str(), "user.mime_type", type, sizeof(type));
+			}
+			(*files)++;
+		}
+	}
+	closedir(dir);
+}
+
+}  // namespace
+
+bool CFloorWalk::KernelHasGetxattrat()
+{
+	char type[256];
+	return Getxattrat(AT_FDCWD, "/", type, sizeof(type)) >= 0 || errno != ENOSYS;
+}
+
+CFloorWalk::TResult CFloorWalk::Run(const std::string& root, int threads, bool getxattrat)
+{
+	std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+	Stack stack(root);
+	std::atomic<long> files{0};
+	std::atomic<long> folders{0};
+	auto walk = [&] {
+		std::string folder;
+		std::vector<std::string> found;
+		long mine = 0, listed = 0;
+		while (stack.Pop(&folder)) {
+			ListFolder(folder, getxattrat, &found, &mine);
+			listed += long(found.size());
+			stack.Done(&found);
+		}
+		files += mine;
+		folders += listed;
+	};
+	std::vector<std::thread> walkers;
+	for (int t = 1; t < threads; t++)
+		walkers.emplace_back(walk);
+	walk();
+	for (std::thread& walker : walkers)
+		walker.join();
+	TResult result;
+	result.files = files;
+	result.folders = folders;
+	result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	return result;
+}
