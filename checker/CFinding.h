@@ -1,9 +1,7 @@
 #pragma once
 // One finding of the scan: which check found it, the offending type, the file,
-// and for a file whose type a rule rewrote, the type it had before.
-class BAppFileInfo;
-class BNodeInfo;
-
+// and for a file whose type a rule rewrote, the type it had before. The texts
+// are valid only while the finding is handed over.
 struct CFinding {
 	// The values of the findings list's row kinds, so a row is made by a cast.
 	enum eKind {
@@ -21,8 +19,4 @@ struct CFinding {
 	const char* path;
 	// The type before a conversion rule rewrote it; null when none applied.
 	const char* convertedFrom;
-	// The file's type and application info, for its picture; valid only while
-	// the finding is handed over. appInfo is null for eFile.
-	BNodeInfo* nodeInfo;
-	BAppFileInfo* appInfo;
 };

@@ -1,18 +1,21 @@
 #include "checker/CScan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "checker/CFindingBatch.h"
 #include "checker/CFindingSink.h"
+#include "checker/CScanFile.h"
+#include "checker/CWalkPool.h"
 #include "platform/app/BMessage.h"
 #include "platform/storage/BAppFileInfo.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
-#include "platform/storage/BFile.h"
-#include "platform/storage/BNode.h"
 #include "platform/storage/BNodeInfo.h"
 #include "platform/storage/BPath.h"
 #include "platform/storage/Mime.h"
@@ -28,8 +31,9 @@ const char* Plural(int32 count)
 // Executables are recognised by this many leading characters of their type.
 const size_t APP_TYPE_PREFIX = 28;
 
-// Folders kept open at once; a deeper walk reads the rest of its shallowest
-// open folder into memory and closes it, so no depth runs out of descriptors.
+// Folders kept open at once by all threads of a walk; a deeper walk reads the
+// rest of its shallowest open folder into memory and closes it, so no depth
+// runs out of descriptors.
 const size_t MAX_OPEN_FOLDERS = 128;
 
 // One folder of the walk. It is listed from the open folder; once the walk
@@ -98,16 +102,46 @@ void CScan::FinishRun()
 	ClearRules();
 }
 
+// With several threads, each keeps its share of the open folders.
+void CScan::CheckDir(const BEntry* start)
+{
+	CWalkPool pool(std::max(1, mOptions.threads), mGo);
+	std::vector<std::thread> helpers;
+	for (int i = 1; i < pool.Threads(); i++)
+		helpers.emplace_back([this, &pool] { Walk(&pool, nullptr); });
+	Walk(&pool, start);
+	for (std::thread& helper : helpers)
+		helper.join();
+}
+
+void CScan::Walk(CWalkPool* pool, const BEntry* first)
+{
+	CFindingBatch batch;
+	if (first != nullptr)
+		WalkTree(first, pool, &batch);
+	std::string path;
+	for (;;) {
+		// Nothing is held back while the thread waits.
+		Hand(&batch);
+		if (!pool->Take(&path))
+			break;
+		BEntry folder(path.c_str());
+		WalkTree(&folder, pool, &batch);
+	}
+}
+
 // Depth first and pre-order, as a recursion would walk, but with a stack of
 // its own, so no nesting depth can overflow the thread's stack. Folders and
 // files are opened by name inside their open folder: shorter look-ups, and no
-// limit on the length of the whole path.
-void CScan::CheckDir(const BEntry* start)
+// limit on the length of the whole path. A folder handed to another thread
+// is reached by its path, so only folders with a path short enough are.
+void CScan::WalkTree(const BEntry* start, CWalkPool* pool, CFindingBatch* batch)
 {
+	const size_t mostOpen = std::max<size_t>(MAX_OPEN_FOLDERS / size_t(pool->Threads()), 2);
 	std::vector<Level> levels;
 	size_t firstOpen = 0;
 	auto keepOpen = [&](std::unique_ptr<BDirectory> directory) {
-		if (levels.size() - firstOpen >= MAX_OPEN_FOLDERS)
+		if (levels.size() - firstOpen >= mostOpen)
 			levels[firstOpen++].Spill();
 		return directory;
 	};
@@ -155,45 +189,42 @@ void CScan::CheckDir(const BEntry* start)
 			reopen();
 		if (entry.IsDirectory()) {
 			mFolders++;
-			enter(&entry);
-		} else if (entry.IsFile())
-			CheckFile(levels.back().folder.get(), &entry);
+			if (pool->Hungry() && std::strlen(entry.Path()) < size_t(B_PATH_NAME_LENGTH))
+				pool->Give(entry.Path());
+			else
+				enter(&entry);
+		} else if (entry.IsFile()) {
+			CheckFile(levels.back().folder.get(), &entry, batch);
+			if (batch->IsDue())
+				Hand(batch);
+		}
 	}
 }
 
-void CScan::CheckFile(const BDirectory* folder, const BEntry* entry)
+void CScan::CheckFile(const BDirectory* folder, const BEntry* entry, CFindingBatch* batch)
 {
 	char type[B_MIME_TYPE_LENGTH];
-	BNode node;
-	BNodeInfo info;
-	BPath path;
-	status_t opened = folder != nullptr ? node.SetTo(folder, entry->Name()) : node.SetTo(entry);
-	if (opened != B_OK || info.SetTo(&node) != B_OK || info.GetType(type) != B_OK
-		|| entry->GetPath(&path) != B_OK)
+	CScanFile file(folder, entry);
+	if (file.ReadType(type) != B_OK)
 		return;
 	mFiles++;
-	Check_Missing(type, path.Path(), &info);
-	Check_Mime(type, path.Path(), &info);
+	Check_Missing(type, &file);
+	Check_Mime(type, &file, batch);
 	if (std::strncmp(type, B_APP_MIME_TYPE, APP_TYPE_PREFIX) != 0)
 		return;
-
-	BFile file;
-	BAppFileInfo appInfo;
-	opened = folder != nullptr ? file.SetTo(folder, entry->Name(), B_READ_ONLY)
-		: file.SetTo(entry, B_READ_ONLY);
-	if (opened != B_OK || appInfo.SetTo(&file) != B_OK)
+	if (file.AppInfo() == nullptr)
 		return;
-	Check_Signature(type, path.Path(), &info, &appInfo);
-	Check_Supported(path.Path(), &info, &appInfo);
+	Check_Signature(type, &file, batch);
+	Check_Supported(&file, batch);
 }
 
-void CScan::Check_Missing(char* type, const char* path, BNodeInfo* info)
+void CScan::Check_Missing(char* type, CScanFile* file)
 {
 	if (type[0] != '\0')
 		return;
 	if (mOptions.identify) {
-		update_mime_info(path, 0, 1, 1);
-		info->GetType(type);
+		update_mime_info(file->Path(), 0, 1, 1);
+		file->ReadType(type);
 		if (type[0] != '\0') {
 			mIdentified++;
 			return;
@@ -202,7 +233,7 @@ void CScan::Check_Missing(char* type, const char* path, BNodeInfo* info)
 	std::strcpy(type, CFinding::MISSING_TYPE);
 }
 
-void CScan::Check_Mime(char* type, const char* path, BNodeInfo* info)
+void CScan::Check_Mime(char* type, CScanFile* file, CFindingBatch* batch)
 {
 	if (mMediaTypes->IsInvalid(type) == 0)
 		return;
@@ -210,7 +241,7 @@ void CScan::Check_Mime(char* type, const char* path, BNodeInfo* info)
 	const char* convertedFrom = nullptr;
 	if (const char* target = Check_Convert(type)) {
 		std::strcpy(before, type);
-		if (Convert(type, target, info)) {
+		if (Convert(type, target, file)) {
 			mConverted++;
 			if (mMediaTypes->IsInvalid(type) == 0)
 				return;
@@ -218,15 +249,16 @@ void CScan::Check_Mime(char* type, const char* path, BNodeInfo* info)
 		} else
 			std::strcpy(type, before);
 	}
-	FoundError({CFinding::eFile, type, path, convertedFrom, info, nullptr});
+	FoundError({CFinding::eFile, type, file->Path(), convertedFrom}, batch);
 }
 
 // A conversion counts only when the file carries the new type afterwards: on
 // a read-only volume or without the right to write, the file keeps its type
 // and is reported under it.
-bool CScan::Convert(char* type, const char* target, BNodeInfo* info)
+bool CScan::Convert(char* type, const char* target, CScanFile* file)
 {
-	return info->SetType(target) == B_OK && info->GetType(type) == B_OK
+	BNodeInfo* info = file->Info();
+	return info != nullptr && info->SetType(target) == B_OK && info->GetType(type) == B_OK
 		&& std::strcmp(type, target) == 0;
 }
 
@@ -241,34 +273,42 @@ const char* CScan::Check_Convert(const char* type) const
 	return nullptr;
 }
 
-void CScan::Check_Signature(char* type, const char* path, BNodeInfo* info,
-	BAppFileInfo* appInfo)
+void CScan::Check_Signature(char* type, CScanFile* file, CFindingBatch* batch)
 {
 	if (!mOptions.signatures)
 		return;
-	if (appInfo->GetSignature(type) != B_OK || type[0] == '\0'
+	if (file->AppInfo()->GetSignature(type) != B_OK || type[0] == '\0'
 		|| mMediaTypes->IsInvalid(type) == 0)
 		return;
-	FoundError({CFinding::eApplSignature, type, path, nullptr, info, appInfo});
+	FoundError({CFinding::eApplSignature, type, file->Path(), nullptr}, batch);
 }
 
-void CScan::Check_Supported(const char* path, BNodeInfo* info, BAppFileInfo* appInfo)
+void CScan::Check_Supported(CScanFile* file, CFindingBatch* batch)
 {
 	BMessage types;
-	if (!mOptions.supported || appInfo->GetSupportedTypes(&types) != B_OK)
+	if (!mOptions.supported || file->AppInfo()->GetSupportedTypes(&types) != B_OK)
 		return;
 	const char* type;
 	for (int32 i = 0; types.FindString("types", i, &type) == B_OK; i++) {
 		if (mMediaTypes->IsInvalid(type) != 0)
-			FoundError({CFinding::eApplSupportedType, type, path, nullptr, info, appInfo});
+			FoundError({CFinding::eApplSupportedType, type, file->Path(), nullptr}, batch);
 	}
 }
 
-// The count follows the sink: a stop between the test and the filing adds neither.
-void CScan::FoundError(const CFinding& finding)
+// No finding is taken once a stop was asked for.
+void CScan::FoundError(const CFinding& finding, CFindingBatch* batch)
 {
-	if (Go() && mSink->Found(finding))
-		mFindings++;
+	if (Go())
+		batch->Add(finding);
+}
+
+// The count follows the sink: what a stop keeps it from taking is not counted.
+void CScan::Hand(CFindingBatch* batch)
+{
+	if (Go())
+		mFindings += batch->HandTo(mSink);
+	else
+		batch->Drop();
 }
 
 void CScan::Entered(const BEntry* folder)

@@ -8,8 +8,10 @@
 //
 // A run: StartRun, AddRule for each rule, CheckDir for each volume or folder,
 // FinishRun. The counters are the run's and keep their values after it. The
-// options and rules are fixed for the run, and CheckDir keeps its walk to
-// itself, so folders may be walked side by side.
+// options and rules are fixed for the run. CheckDir walks with as many threads
+// as the options say: they share the folders out, and the counts and the
+// findings are the same as one thread's (the sink then gets batches from
+// several threads at once; each thread's in the order it met them).
 #include <atomic>
 #include <cstddef>
 #include <mutex>
@@ -21,12 +23,13 @@
 #include "checker/CScanOptions.h"
 #include "platform/support/SupportDefs.h"
 
-class BAppFileInfo;
 class BDirectory;
 class BEntry;
-class BNodeInfo;
+class CFindingBatch;
 class CFindingSink;
 class CMediaTypeList;
+class CScanFile;
+class CWalkPool;
 
 class CScan {
 public:
@@ -64,21 +67,29 @@ public:
 
 private:
 	bool Go() const { return mGo == nullptr || mGo->load(); }
-	// A file of the walk; folder is its open folder, or null to open it by path.
-	void CheckFile(const BDirectory* folder, const BEntry* entry);
+	// One thread of the walk: the folder it starts with (or none), then the
+	// folders it takes from the pool, until there are none.
+	void Walk(CWalkPool* pool, const BEntry* first);
+	// Depth first from start; folders met while another thread waits are
+	// handed over instead.
+	void WalkTree(const BEntry* start, CWalkPool* pool, CFindingBatch* batch);
+	// A file of the walk; folder is its open folder, or null to reach it by path.
+	void CheckFile(const BDirectory* folder, const BEntry* entry, CFindingBatch* batch);
 
-	void Check_Missing(char* type, const char* path, BNodeInfo* info);
-	void Check_Mime(char* type, const char* path, BNodeInfo* info);
-	void Check_Signature(char* type, const char* path, BNodeInfo* info, BAppFileInfo* appInfo);
-	void Check_Supported(const char* path, BNodeInfo* info, BAppFileInfo* appInfo);
+	void Check_Missing(char* type, CScanFile* file);
+	void Check_Mime(char* type, CScanFile* file, CFindingBatch* batch);
+	void Check_Signature(char* type, CScanFile* file, CFindingBatch* batch);
+	void Check_Supported(CScanFile* file, CFindingBatch* batch);
 	// The target of the first rule whose source is exactly type; null when
 	// conversion is off or no rule matches.
 	const char* Check_Convert(const char* type) const;
 	// Writes the rule's target and reads the type back into type; true when
 	// the file now carries the target.
-	bool Convert(char* type, const char* target, BNodeInfo* info);
-	void FoundError(const CFinding& finding);
+	bool Convert(char* type, const char* target, CScanFile* file);
+	void FoundError(const CFinding& finding, CFindingBatch* batch);
 	void Entered(const BEntry* folder);
+	// The batch to the sink, counted as the sink takes it; dropped after a stop.
+	void Hand(CFindingBatch* batch);
 
 	CMediaTypeList* mMediaTypes;
 	CFindingSink* mSink;

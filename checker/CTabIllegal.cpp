@@ -7,6 +7,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/Constants.h"
 #include "findings/CListView.h"
@@ -22,6 +24,7 @@
 #include "platform/storage/BAppFileInfo.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
+#include "platform/storage/BFile.h"
 #include "platform/storage/BNodeInfo.h"
 #include "platform/storage/BVolume.h"
 #include "settings/CPrefs.h"
@@ -39,6 +42,11 @@ const char* const KEY_IDENTIFY = "TAB:Illegal: Auto-Identify";
 const char* const KEY_SIGNATURES = "TAB:Illegal: Check App-Signatures";
 const char* const KEY_SUPPORTED = "TAB:Illegal: Check Supported Types";
 const char* const KEY_CASE = "TAB:Illegal: Check Case Sensitive";
+const char* const KEY_THREADS = "CHK:Threads";
+// Threads that walk a volume by default (one a core, no more than this), and
+// the most a setting may ask for.
+const int DEFAULT_MOST_THREADS = 16;
+const int MOST_THREADS = 64;
 
 // Where the picture of a finding comes from.
 enum : char {
@@ -439,7 +447,22 @@ CScanOptions CTabIllegal::RunOptions() const
 	options.signatures = IsOn(mCheckSignatures);
 	options.supported = IsOn(mCheckSupported);
 	options.caseSensitive = IsOn(mCheckCase);
+	// A run on the window's own thread (as a test may make one) walks alone:
+	// other threads could never take the window's lock that it holds.
+	options.threads = mWin != nullptr && mWin->IsLocked() ? 1 : WalkThreads();
 	return options;
+}
+
+// The machine's cores, at most 16, unless the settings say otherwise; a
+// number that makes no sense is taken as no number.
+int CTabIllegal::WalkThreads()
+{
+	int cores = int(std::thread::hardware_concurrency());
+	int threads = std::clamp(cores, 1, DEFAULT_MOST_THREADS);
+	if (GPrefsMain != nullptr)
+		threads = GPrefsMain->Get(KEY_THREADS, int32(threads));
+	return threads >= 1 && threads <= MOST_THREADS ? threads
+		: std::clamp(cores, 1, DEFAULT_MOST_THREADS);
 }
 
 void CTabIllegal::PrepareRun()
@@ -483,42 +506,56 @@ void CTabIllegal::CheckVolume(CVolumeItem* item)
 		item->Select(false);
 }
 
-// A finding becomes a row of the list; after a stop the lock is not had and
-// the finding is dropped.
 bool CTabIllegal::Found(const CFinding& finding)
 {
-	std::shared_ptr<BBitmap> icon = CachedIcon(finding);
+	return FoundBatch(&finding, 1) == 1;
+}
+
+// A batch of findings becomes rows of the list under one lock of the window,
+// made ready (their texts and pictures) before it is taken; after a stop the
+// lock is not had and the batch is dropped.
+int32 CTabIllegal::FoundBatch(const CFinding* findings, int32 count)
+{
+	std::vector<CListView::Finding> rows;
+	rows.reserve(size_t(count));
+	for (int32 i = 0; i < count; i++) {
+		rows.push_back({CListItem::eType(findings[i].kind), findings[i].type, findings[i].path,
+			CachedIcon(findings[i])});
+	}
 	if (!LockForChange())
-		return false;
-	mList->AddListItem(CListItem::eType(finding.kind), finding.type, finding.path, std::move(icon));
+		return 0;
+	mList->AddListItems(rows);
 	UnlockForChange();
-	return true;
+	return count;
 }
 
 // The picture of a finding depends on its source and the type alone (the
 // file manager's icon of a file is the icon of its type), so each is asked
-// for once a run and shared by every row that shows it.
+// for once a run, from the first file that shows it, and shared by every row
+// that shows it. The walk's threads share the cache.
 std::shared_ptr<BBitmap> CTabIllegal::CachedIcon(const CFinding& finding)
 {
 	const char source = finding.kind == CFinding::eFile ? ICON_FILE
 		: finding.kind == CFinding::eApplSignature ? ICON_SIGNATURE : ICON_SUPPORTED;
 	const char* type = finding.type;
-	BNodeInfo* info = finding.nodeInfo;
-	BAppFileInfo* appInfo = finding.appInfo;
 	std::string key(1, source);
 	key += type;
+	std::lock_guard<std::mutex> guard(mIconLock);
 	auto known = mIconCache.find(key);
 	if (known != mIconCache.end())
 		return known->second;
 
 	BBitmap* icon = new BBitmap(MICON_RECT, B_CMAP8);
+	BFile file(finding.path, B_READ_ONLY);
+	BNodeInfo info(&file);
+	BAppFileInfo appInfo(&file);
 	bool found;
 	if (source == ICON_SUPPORTED)
-		found = appInfo->GetIconForType(type, icon, B_MINI_ICON) == B_OK;
+		found = appInfo.GetIconForType(type, icon, B_MINI_ICON) == B_OK;
 	else {
-		found = info->GetTrackerIcon(icon, B_MINI_ICON) == B_OK
-			|| (source == ICON_FILE ? info->GetIcon(icon, B_MINI_ICON) == B_OK
-				: appInfo->GetIcon(icon, B_MINI_ICON) == B_OK);
+		found = info.GetTrackerIcon(icon, B_MINI_ICON) == B_OK
+			|| (source == ICON_FILE ? info.GetIcon(icon, B_MINI_ICON) == B_OK
+				: appInfo.GetIcon(icon, B_MINI_ICON) == B_OK);
 	}
 	if (!found) {
 		delete icon;

@@ -63,6 +63,10 @@ public:
 	void ProcessVolumeListChange();
 
 	// The status text for these counts (what ShowState shows without a text).
+	// How many threads walk each volume: the setting "CHK:Threads", by default
+	// the machine's cores, at most 16.
+	static int WalkThreads();
+
 	static void StatusText(char* buffer, size_t size, int32 typeCount, int32 findings,
 		int32 converted, int32 identified, int32 files, int32 folders);
 
@@ -109,6 +113,7 @@ private:
 
 	// A finding of the scan becomes a row of the list (FoundError).
 	bool Found(const CFinding& finding) override;
+	int32 FoundBatch(const CFinding* findings, int32 count) override;
 	void ReleaseIcons();
 	// One icon per picture source and type for the run (shared with the list).
 	std::shared_ptr<BBitmap> CachedIcon(const CFinding& finding);
@@ -131,5 +136,6 @@ private:
 	// Boxes of volumes unmounted during a run: off screen, deleted when the
 	// page turns idle, so a scan that holds one still holds a live box.
 	BList mRetiredVolumes;
+	std::mutex mIconLock;
 	std::map<std::string, std::shared_ptr<BBitmap>> mIconCache;
 };

@@ -32,6 +32,7 @@ public:
 	std::string FirstTop() const;
 	long Files() const { return mFiles; }
 	long Folders() const { return mFolders; }
+	TKind Kind() const { return mKind; }
 	static const char* Name(TKind kind);
 
 private:

@@ -366,11 +366,12 @@ TEST_F(Checker, WalksInPreOrderThroughTenThousandNestedFolders)
 
 // The order of the walk, as the file system sees it: every folder and file the
 // scan opens, in order. A pre-order walk opens each folder before anything
-// inside it, and everything inside it before its next sibling.
+// inside it, and everything inside it before its next sibling. The files are
+// applications, which are opened (a file whose type alone is checked is not).
 TEST_F(Checker, OpensEachSubtreeWholeAfterItsFolder)
 {
-	MakeTree(mRoot, {{"b/2", "foo/a"}, {"b/c/3", "foo/a"}, {"b/c/4", "foo/a"}, {"a/1", "foo/a"},
-		{"d", "foo/a"}, {"e/f/g/5", "foo/a"}});
+	MakeTree(mRoot, {{"b/2", APP, "foo/a"}, {"b/c/3", APP, "foo/a"}, {"b/c/4", APP, "foo/a"},
+		{"a/1", APP, "foo/a"}, {"d", APP, "foo/a"}, {"e/f/g/5", APP, "foo/a"}});
 	int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
 	ASSERT_GE(watcher, 0);
 	std::map<int, std::string> folders;
@@ -387,7 +388,8 @@ TEST_F(Checker, OpensEachSubtreeWholeAfterItsFolder)
 			inotify_event* event = (inotify_event*)p;
 			if (event->len > 0) {
 				std::string path = folders[event->wd] + "/" + event->name;
-				if (opened.empty() || opened.back() != path)
+				// The first opening counts: a finding's picture may open its file again.
+				if (std::find(opened.begin(), opened.end(), path) == opened.end())
 					opened.push_back(path);
 			}
 			p += sizeof(inotify_event) + event->len;

@@ -1,0 +1,45 @@
+#pragma once
+// The findings of one walking thread that the sink has not had yet, in the
+// order they were met. Handed over when a thousand are gathered or the first
+// has waited 50 ms, and whenever the thread is done or idle, so a sink that
+// locks a window locks it once a batch, not once a finding.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "checker/CFinding.h"
+#include "platform/support/SupportDefs.h"
+
+class CFindingSink;
+
+class CFindingBatch {
+public:
+	static constexpr size_t MOST = 1000;
+	static constexpr std::chrono::milliseconds LONGEST{50};
+
+	// Copies the finding's texts.
+	void Add(const CFinding& finding);
+	bool IsEmpty() const { return mEntries.empty(); }
+	// Full, or its first finding has waited long enough.
+	bool IsDue() const;
+	// Hands every finding to the sink and empties the batch; gives how many it took.
+	int32 HandTo(CFindingSink* sink);
+	// Empties the batch without handing anything over.
+	void Drop();
+
+private:
+	static constexpr size_t NONE = size_t(-1);
+	struct Entry {
+		CFinding::eKind kind;
+		size_t type;
+		size_t path;
+		size_t convertedFrom;
+	};
+	size_t Keep(const char* text);
+
+	std::vector<Entry> mEntries;
+	// The texts of all entries, each ended by its NUL.
+	std::string mTexts;
+	std::vector<CFinding> mHanded;
+	std::chrono::steady_clock::time_point mFirst;
+};

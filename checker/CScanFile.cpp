@@ -1,0 +1,42 @@
+#include "checker/CScanFile.h"
+
+#include "platform/storage/BDirectory.h"
+#include "platform/storage/BEntry.h"
+
+CScanFile::CScanFile(const BDirectory* folder, const BEntry* entry)
+	: mFolder(folder), mEntry(entry)
+{
+}
+
+status_t CScanFile::ReadType(char* type) const
+{
+	return BNodeInfo::GetTypeOf(mFolder, mEntry, type);
+}
+
+const char* CScanFile::Path() const
+{
+	return mEntry->Path();
+}
+
+BNodeInfo* CScanFile::Info()
+{
+	if (mInfo.InitCheck() == B_NO_INIT && mNode.InitCheck() == B_NO_INIT) {
+		status_t opened = mFolder != nullptr ? mNode.SetTo(mFolder, mEntry->Name())
+			: mNode.SetTo(mEntry);
+		if (opened == B_OK)
+			mInfo.SetTo(&mNode);
+	}
+	return mInfo.InitCheck() == B_OK ? &mInfo : nullptr;
+}
+
+BAppFileInfo* CScanFile::AppInfo()
+{
+	if (mAppInfo.InitCheck() == B_NO_INIT && mFile.InitCheck() == B_NO_INIT) {
+		status_t opened = mFolder != nullptr
+			? mFile.SetTo(mFolder, mEntry->Name(), B_READ_ONLY)
+			: mFile.SetTo(mEntry, B_READ_ONLY);
+		if (opened == B_OK)
+			mAppInfo.SetTo(&mFile);
+	}
+	return mAppInfo.InitCheck() == B_OK ? &mAppInfo : nullptr;
+}

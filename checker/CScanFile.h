@@ -1,0 +1,36 @@
+#pragma once
+// One regular file of the walk. Its type is read without opening it, in one
+// system call; the file is opened only when a check needs more: a conversion
+// writes its type, an application's signature and supported types are read.
+#include "platform/storage/BAppFileInfo.h"
+#include "platform/storage/BFile.h"
+#include "platform/storage/BNode.h"
+#include "platform/storage/BNodeInfo.h"
+
+class BDirectory;
+class BEntry;
+
+class CScanFile {
+public:
+	// folder is the entry's open folder, or null to reach the entry by its path.
+	CScanFile(const BDirectory* folder, const BEntry* entry);
+
+	// Into a buffer of B_MIME_TYPE_LENGTH bytes; empty when the file has none.
+	status_t ReadType(char* type) const;
+	const char* Path() const;
+	// The file's node info, opened at the first call; null when it cannot be opened.
+	BNodeInfo* Info();
+	// The file opened read-only as an application; null when it cannot be opened.
+	BAppFileInfo* AppInfo();
+
+	CScanFile(const CScanFile&) = delete;
+	CScanFile& operator=(const CScanFile&) = delete;
+
+private:
+	const BDirectory* mFolder;
+	const BEntry* mEntry;
+	BNode mNode;
+	BNodeInfo mInfo;
+	BFile mFile;
+	BAppFileInfo mAppInfo;
+};
