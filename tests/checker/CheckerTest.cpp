@@ -11,10 +11,16 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -48,6 +54,7 @@
 #include "platform/interface/BTextView.h"
 #include "platform/interface/ViewRender.h"
 #include "platform/kernel/OS.h"
+#include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BVolume.h"
 #include "registry/CMediaTypeList.h"
@@ -510,6 +517,257 @@ TEST_F(Checker, AConversionThatCannotBeWrittenIsNeitherCountedNorHidden)
 	MakeTree(volume.Point(), {{"a", "image/jpg"}, {"b", "foo/bar"}});
 	ASSERT_TRUE(::Run({"mount", "-o", "remount,ro", volume.Point()}));
 	check(volume.Point(), "on a read-only volume");
+}
+
+namespace {
+
+// The page's run as the program makes it, off the window's thread and with
+// threads walking, while this thread handles the window's events: what the
+// list then holds ("All Items") and the counts.
+struct PageRun {
+	std::string allItems;
+	Counts counts;
+	int32 groups;
+};
+
+PageRun ScanOffTheWindow(const std::string& root, int threads)
+{
+	GPrefsMain->Put("CHK:Threads", int32(threads));
+	gPage->List()->Empty();
+	std::atomic<bool> done{false};
+	std::thread worker([&] {
+		gPage->PrepareRun();
+		BEntry entry(root.c_str());
+		gPage->CheckDir(&entry);
+		gPage->FinishRun();
+		done = true;
+	});
+	gWin->Unlock();
+	while (!done) {
+		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+		usleep(500);
+	}
+	worker.join();
+	gWin->Lock();
+	gPage->ToClipboard(CTabBase::CPY_ALL);
+	return PageRun{QGuiApplication::clipboard()->text().toStdString(), PageCounts(),
+		gPage->List()->mTypeCount};
+}
+
+// Every kind of finding, spread over nested folders: illegal and untyped
+// files, applications with illegal signatures and supported types, one type
+// illegal as a file's type, a signature and a supported type at once, and an
+// application that reports its own path twice in one group.
+std::vector<File> EveryKindOfFinding()
+{
+	std::vector<File> files;
+	for (int i = 0; i < 600; i++) {
+		std::string folder = "top" + std::to_string(i % 5) + "/mid" + std::to_string(i % 7)
+			+ (i % 3 == 0 ? "/deep" + std::to_string(i % 2) : "");
+		File file{folder + "/f" + std::to_string(i)};
+		switch (i % 6) {
+			case 0: file.type = "text/plain"; break;
+			case 1: file.type = "foo/bar"; break;
+			case 2: break;
+			case 3: file.type = "image/jpg"; break;
+			case 4:
+				file.type = APP;
+				file.signature = "foo/bar";
+				file.supported = "foo/bar\ntext/plain\nbad type";
+				break;
+			case 5:
+				file.type = APP;
+				file.signature = "application/x-vnd.fine";
+				file.supported = "image/jpg";
+				break;
+		}
+		files.push_back(file);
+	}
+	return files;
+}
+
+// A sink for the scan alone, safe for many walking threads: it counts the
+// batches and the findings, and drops the go flag at its first batch.
+class StoppingSink : public CFindingSink {
+public:
+	explicit StoppingSink(std::atomic<bool>* go) : mGo(go) {}
+	bool Found(const CFinding&) override { return FoundBatch(nullptr, 1) == 1; }
+	int32 FoundBatch(const CFinding*, int32 count) override
+	{
+		std::lock_guard<std::mutex> guard(mLock);
+		if (mBatches++ == 0) {
+			mStopped = std::chrono::steady_clock::now();
+			mGo->store(false);
+		} else
+			mAfterStop++;
+		return count;
+	}
+	std::chrono::steady_clock::time_point Stopped() const { return mStopped; }
+	int AfterStop() const { return mAfterStop; }
+
+private:
+	std::atomic<bool>* mGo;
+	std::mutex mLock;
+	int mBatches = 0;
+	int mAfterStop = 0;
+	std::chrono::steady_clock::time_point mStopped;
+};
+
+// The batches the scan hands over, in order, from a single walking thread.
+class BatchSink : public CFindingSink {
+public:
+	bool Found(const CFinding& finding) override { return FoundBatch(&finding, 1) == 1; }
+	int32 FoundBatch(const CFinding* findings, int32 count) override
+	{
+		mSizes.push_back(count);
+		for (int32 i = 0; i < count; i++)
+			mPaths.push_back(findings[i].path);
+		return count;
+	}
+	std::vector<int32> mSizes;
+	std::vector<std::string> mPaths;
+};
+
+size_t OpenDescriptors()
+{
+	size_t count = 0;
+	if (DIR* fds = opendir("/proc/self/fd")) {
+		while (readdir(fds) != nullptr)
+			count++;
+		closedir(fds);
+	}
+	return count;
+}
+
+}
+
+// However many threads walk, the list and the counts are those of one
+// thread: rows are placed by their text, and a file's findings come from the
+// one thread that checked it, in the order it found them.
+TEST_F(Checker, ThreadsWalkingTogetherListWhatOneThreadLists)
+{
+	MakeTree(mRoot, EveryKindOfFinding());
+	SetOptions({});
+	PageRun alone = ScanOffTheWindow(mRoot, 1);
+	EXPECT_EQ(alone.counts, (Counts{110, 600, 0, 700, 0}));
+	EXPECT_EQ(alone.groups, 4);
+	for (int run = 0; run < 12; run++) {
+		SCOPED_TRACE(run);
+		PageRun together = ScanOffTheWindow(mRoot, 8);
+		EXPECT_EQ(together.counts, alone.counts);
+		EXPECT_EQ(together.groups, alone.groups);
+		ASSERT_EQ(together.allItems, alone.allItems);
+	}
+}
+
+TEST_F(Checker, AStopReachesEveryWalkingThreadAndEndsTheWalk)
+{
+	std::vector<File> files;
+	for (int i = 0; i < 8000; i++)
+		files.push_back({"d" + std::to_string(i % 160) + "/f" + std::to_string(i), "foo/bar",
+			nullptr, nullptr, ""});
+	MakeTree(mRoot, files);
+	CMediaTypeList types;
+	types.LoadRegisteredTypes();
+	std::atomic<bool> go{true};
+	StoppingSink sink(&go);
+	CScan scan(&types, &sink, &go);
+	CScanOptions options;
+	options.threads = 8;
+	scan.StartRun(options);
+	BEntry entry(mRoot.c_str());
+	scan.CheckDir(&entry);
+	double afterStop = std::chrono::duration<double>(std::chrono::steady_clock::now()
+		- sink.Stopped()).count();
+	scan.FinishRun();
+	EXPECT_FALSE(go.load()) << "the walk did not end by the stop";
+	EXPECT_LT(afterStop, 1.0) << "every thread had ended within a second of the stop";
+	EXPECT_EQ(sink.AfterStop(), 0) << "no batch is handed over after a stop";
+	EXPECT_LT(scan.Files(), 8000);
+}
+
+// A batch is at most a thousand findings, handed over in the order found.
+TEST_F(Checker, FindingsReachTheSinkInBatchesInTheirOrder)
+{
+	std::vector<File> files;
+	for (int i = 0; i < 2500; i++)
+		files.push_back({"f" + std::to_string(10000 + i), "foo/bar", nullptr, nullptr, ""});
+	MakeTree(mRoot, files);
+	CMediaTypeList types;
+	types.LoadRegisteredTypes();
+	BatchSink sink;
+	CScan scan(&types, &sink);
+	scan.StartRun(CScanOptions());
+	BEntry entry(mRoot.c_str());
+	scan.CheckDir(&entry);
+	scan.FinishRun();
+	EXPECT_EQ(scan.Findings(), 2500);
+	EXPECT_GE(sink.mSizes.size(), 3u);
+	EXPECT_LE(*std::max_element(sink.mSizes.begin(), sink.mSizes.end()), 1000);
+	// The order of a single thread is the folder's listing order.
+	std::vector<std::string> listed;
+	BDirectory folder(mRoot.c_str());
+	BEntry file;
+	while (folder.GetNextEntry(&file) == B_OK)
+		listed.push_back(file.Path());
+	EXPECT_EQ(sink.mPaths, listed);
+}
+
+// Each of eight deep branches has a thread of its own, and still the walk
+// keeps no more folders open than one thread would.
+TEST_F(Checker, ThreadsKeepTheOpenFoldersBoundedInTotal)
+{
+	for (int branch = 0; branch < 8; branch++) {
+		std::string path = mRoot + "/b" + std::to_string(branch);
+		ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+		for (int depth = 0; depth < 200; depth++) {
+			path += "/d";
+			ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+		}
+		MakeTree(mRoot, {{path.substr(mRoot.size() + 1) + "/deepest", "foo/deep"}});
+	}
+	size_t before = OpenDescriptors();
+	std::atomic<bool> walking{true};
+	std::atomic<size_t> most{0};
+	std::thread counter([&] {
+		while (walking) {
+			most = std::max(most.load(), OpenDescriptors());
+			usleep(1000);
+		}
+	});
+	SetOptions({});
+	PageRun run = ScanOffTheWindow(mRoot, 8);
+	walking = false;
+	counter.join();
+	EXPECT_EQ(run.counts.folders, 8 * 201);
+	EXPECT_EQ(run.counts.findings, 8);
+	// An open folder holds two descriptors (the folder and its listing); a
+	// checked application one more per thread.
+	EXPECT_LE(most.load(), before + 2 * 128 + 8 + 16);
+}
+
+// An application may list thousands of supported types: up to 64 KiB, kept
+// in an inode of its own on ext4 with ea_inode. Every line is checked, the
+// last one too: here every 400th is illegal, and the last.
+TEST_F(Checker, EverySupportedTypeOfALongListIsChecked)
+{
+	REQUIRE_ROOT();
+	Mount volume(mDir, "long", nullptr, "ext4", nullptr, "32M", "ea_inode");
+	ASSERT_TRUE(volume.Mounted());
+	std::string lines;
+	char line[32];
+	for (int i = 0; i < 4096; i++) {
+		bool illegal = i % 400 == 0 || i == 4095;
+		std::snprintf(line, sizeof(line), illegal ? "foo/t%010d\n" : "text/x-t%07d\n", i);
+		lines += line;
+	}
+	ASSERT_EQ(lines.size(), 65536u);
+	MakeTree(volume.Point(), {{"tool", APP, nullptr, lines.c_str()}});
+	SetOptions({});
+	Scan(volume.Point(), {});
+	EXPECT_EQ(gPage->Findings(), 12);
+	ASSERT_EQ(gPage->List()->mTypeCount, 12);
+	EXPECT_STREQ(gPage->List()->FullListItemAt(2 * 11)->Text(), "foo/t0000004095");
 }
 
 TEST(CheckerStatus, TextInEveryForm)
