@@ -15,12 +15,18 @@ CWalkPool::CWalkPool(int threads, const std::atomic<bool>* go)
 {
 }
 
+// Whether a thread will be left waiting once the folders here are taken.
+int CWalkPool::StillWaiting() const
+{
+	return mIdle > int(mFolders.size()) ? 1 : 0;
+}
+
 void CWalkPool::Give(const std::string& path)
 {
 	{
 		std::lock_guard<std::mutex> guard(mLock);
 		mFolders.push_back(path);
-		mWaiting.store(int(mIdle - mFolders.size()) > 0 ? 1 : 0, std::memory_order_relaxed);
+		mWaiting.store(StillWaiting(), std::memory_order_relaxed);
 	}
 	mWake.notify_one();
 }
@@ -49,6 +55,6 @@ bool CWalkPool::Take(std::string* path)
 		mWaiting.store(1, std::memory_order_relaxed);
 		mWake.wait_for(lock, GO_POLL);
 	}
-	mWaiting.store(int(mIdle - mFolders.size()) > 0 ? 1 : 0, std::memory_order_relaxed);
+	mWaiting.store(StillWaiting(), std::memory_order_relaxed);
 	return true;
 }

@@ -25,6 +25,8 @@ public:
 
 private:
 	bool Go() const { return mGo == nullptr || mGo->load(); }
+	// Under mLock.
+	int StillWaiting() const;
 
 	const int mThreads;
 	const std::atomic<bool>* mGo;

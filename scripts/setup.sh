@@ -9,7 +9,7 @@ shift || true
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins
 	libgtest-dev shared-mime-info adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core attr
 	python3-pyftpdlib xvfb xauth x11-apps xdotool e2fsprogs mount
-	libqt6network6 ca-certificates openssl clang libclang-rt-14-dev go-md2man)
+	libqt6network6 ca-certificates openssl clang libclang-rt-14-dev go-md2man linux-perf)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,8 +9,8 @@
 // once, single-thread and with the walk's threads. The trees live on a
 // loop-mounted ext4 image of the benchmark's own (as root, in a private mount
 // namespace; removed at the end), or in a folder given with --folder.
-// System calls per file come from a counting run (strace -c -f) over the
-// first top folder of each tree. Run it from a Release build:
+// System calls per file come from a counting run (perf stat of the kernel's
+// system call entries) over the first top folder of each tree. Run it from a Release build:
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-release --target bench_scan
 //   build-release/benchmarks/scan/bench_scan [--files N] [--folders N] [--threads N]
@@ -195,7 +195,9 @@ size_t PathBytes(Window* window)
 	return bytes;
 }
 
-// The counting run: this program again under strace, walking one folder.
+// The counting run: this program again under perf, walking one folder; perf
+// counts every system call of every thread as the kernel enters it (strace
+// 6.1 leaves out the calls it does not know, getxattrat among them).
 struct Calls {
 	long total = -1;
 	long futex = 0;
@@ -203,7 +205,7 @@ struct Calls {
 
 Calls CountCalls(const std::string& mode, const std::string& root, int threads)
 {
-	char output[] = "/tmp/typewarden-strace-XXXXXX";
+	char output[] = "/tmp/typewarden-perf-XXXXXX";
 	int fd = mkstemp(output);
 	if (fd < 0)
 		return Calls();
@@ -213,8 +215,9 @@ Calls CountCalls(const std::string& mode, const std::string& root, int threads)
 	if (length <= 0)
 		return Calls();
 	self[length] = '\0';
-	std::vector<std::string> args = {"strace", "-f", "-c", "-o", output, self, "--count-run",
-		mode, root, std::to_string(threads)};
+	std::vector<std::string> args = {"perf", "stat", "-x", ",", "-e", "raw_syscalls:sys_enter",
+		"-e", "syscalls:sys_enter_futex", "-o", output, "--", self, "--count-run", mode, root,
+		std::to_string(threads)};
 	std::vector<char*> argv;
 	for (std::string& arg : args)
 		argv.push_back(arg.data());
@@ -225,23 +228,20 @@ Calls CountCalls(const std::string& mode, const std::string& root, int threads)
 	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 	pid_t pid = -1;
 	int status = 0;
-	bool ran = posix_spawnp(&pid, "strace", &actions, nullptr, argv.data(), environ) == 0
+	bool ran = posix_spawnp(&pid, "perf", &actions, nullptr, argv.data(), environ) == 0
 		&& waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 	posix_spawn_file_actions_destroy(&actions);
 	Calls calls;
 	std::ifstream in(output);
+	// "count,unit,event,..." a line
 	for (std::string line; ran && std::getline(in, line);) {
-		std::istringstream fields(line);
-		std::vector<std::string> words;
-		for (std::string word; fields >> word;)
-			words.push_back(word);
-		// % time, seconds, usecs/call, calls, [errors,] syscall
-		if (words.size() < 5 || words[0].find_first_not_of("0123456789.") != std::string::npos)
+		size_t comma = line.find(',');
+		if (line.empty() || line[0] == '#' || comma == std::string::npos)
 			continue;
-		long count = std::atol(words[3].c_str());
-		if (words.back() == "total")
+		long count = std::atol(line.substr(0, comma).c_str());
+		if (line.find(",raw_syscalls:sys_enter,") != std::string::npos)
 			calls.total = count;
-		else if (words.back() == "futex")
+		else if (line.find(",syscalls:sys_enter_futex,") != std::string::npos)
 			calls.futex = count;
 	}
 	unlink(output);
@@ -442,7 +442,8 @@ int main(int argc, char** argv)
 	if (heapPerFinding >= 0)
 		std::printf("\nmemory: %.0f bytes per finding beyond its path text\n", heapPerFinding);
 
-	std::printf("\nsystem calls per file (strace -c -f over the first top folder, start and end taken off):\n");
+	std::printf("\nsystem calls per file (perf stat -e raw_syscalls:sys_enter over the first top"
+		" folder, start and end taken off):\n");
 	for (const CBenchTree& tree : trees) {
 		long files = (tree.Files() + 99) / 100;
 		PerFile floor = CallsPerFile(getxattrat ? "floor-getxattrat" : "floor-lgetxattr",
