@@ -67,7 +67,20 @@ struct Level {
 	}
 };
 
+// Files and folders a thread counts before it adds them to the run's
+// counters: few enough for the status, which is redrawn four times a second,
+// many enough that the threads do not take turns at the counters.
+const int32 TALLY_EVERY = 256;
+
 }
+
+struct CScan::Walker {
+	CFindingBatch batch;
+	int32 files = 0;
+	int32 folders = 0;
+	std::string lastType;
+	int lastInvalid = -1;
+};
 
 CScan::CScan(CMediaTypeList* types, CFindingSink* sink, const std::atomic<bool>* go)
 	:
@@ -116,26 +129,36 @@ void CScan::CheckDir(const BEntry* start)
 
 void CScan::Walk(CWalkPool* pool, const BEntry* first)
 {
-	CFindingBatch batch;
+	Walker walker;
 	if (first != nullptr)
-		WalkTree(first, pool, &batch);
+		WalkTree(first, pool, &walker);
 	std::string path;
 	for (;;) {
 		// Nothing is held back while the thread waits.
-		Hand(&batch);
+		Tally(&walker);
+		Hand(&walker);
 		if (!pool->Take(&path))
 			break;
 		BEntry folder(path.c_str());
-		WalkTree(&folder, pool, &batch);
+		WalkTree(&folder, pool, &walker);
 	}
+}
+
+void CScan::Tally(Walker* walker)
+{
+	mFiles += walker->files;
+	mFolders += walker->folders;
+	walker->files = 0;
+	walker->folders = 0;
 }
 
 // Depth first and pre-order, as a recursion would walk, but with a stack of
 // its own, so no nesting depth can overflow the thread's stack. Folders and
 // files are opened by name inside their open folder: shorter look-ups, and no
-// limit on the length of the whole path. A folder handed to another thread
-// is reached by its path, so only folders with a path short enough are.
-void CScan::WalkTree(const BEntry* start, CWalkPool* pool, CFindingBatch* batch)
+// limit on the length of the whole path. With several threads, the folders
+// met go to the pool instead; they are reached by their path, so a folder
+// whose path is too long for that is walked here.
+void CScan::WalkTree(const BEntry* start, CWalkPool* pool, Walker* walker)
 {
 	const size_t mostOpen = std::max<size_t>(MAX_OPEN_FOLDERS / size_t(pool->Threads()), 2);
 	std::vector<Level> levels;
@@ -187,35 +210,37 @@ void CScan::WalkTree(const BEntry* start, CWalkPool* pool, CFindingBatch* batch)
 		}
 		if (levels.back().folder == nullptr)
 			reopen();
+		if (walker->files + walker->folders >= TALLY_EVERY)
+			Tally(walker);
 		if (entry.IsDirectory()) {
-			mFolders++;
-			if (pool->Hungry() && std::strlen(entry.Path()) < size_t(B_PATH_NAME_LENGTH))
+			walker->folders++;
+			if (pool->Threads() > 1 && std::strlen(entry.Path()) < size_t(B_PATH_NAME_LENGTH))
 				pool->Give(entry.Path());
 			else
 				enter(&entry);
 		} else if (entry.IsFile()) {
-			CheckFile(levels.back().folder.get(), &entry, batch);
-			if (batch->IsDue())
-				Hand(batch);
+			CheckFile(levels.back().folder.get(), &entry, walker);
+			if (walker->batch.IsDue())
+				Hand(walker);
 		}
 	}
 }
 
-void CScan::CheckFile(const BDirectory* folder, const BEntry* entry, CFindingBatch* batch)
+void CScan::CheckFile(const BDirectory* folder, const BEntry* entry, Walker* walker)
 {
 	char type[B_MIME_TYPE_LENGTH];
 	CScanFile file(folder, entry);
 	if (file.ReadType(type) != B_OK)
 		return;
-	mFiles++;
+	walker->files++;
 	Check_Missing(type, &file);
-	Check_Mime(type, &file, batch);
+	Check_Mime(type, &file, walker);
 	if (std::strncmp(type, B_APP_MIME_TYPE, APP_TYPE_PREFIX) != 0)
 		return;
 	if (file.AppInfo() == nullptr)
 		return;
-	Check_Signature(type, &file, batch);
-	Check_Supported(&file, batch);
+	Check_Signature(type, &file, walker);
+	Check_Supported(&file, walker);
 }
 
 void CScan::Check_Missing(char* type, CScanFile* file)
@@ -233,9 +258,9 @@ void CScan::Check_Missing(char* type, CScanFile* file)
 	std::strcpy(type, CFinding::MISSING_TYPE);
 }
 
-void CScan::Check_Mime(char* type, CScanFile* file, CFindingBatch* batch)
+void CScan::Check_Mime(char* type, CScanFile* file, Walker* walker)
 {
-	if (mMediaTypes->IsInvalid(type) == 0)
+	if (Invalid(type, walker) == 0)
 		return;
 	char before[B_MIME_TYPE_LENGTH];
 	const char* convertedFrom = nullptr;
@@ -243,13 +268,13 @@ void CScan::Check_Mime(char* type, CScanFile* file, CFindingBatch* batch)
 		std::strcpy(before, type);
 		if (Convert(type, target, file)) {
 			mConverted++;
-			if (mMediaTypes->IsInvalid(type) == 0)
+			if (Invalid(type, walker) == 0)
 				return;
 			convertedFrom = before;
 		} else
 			std::strcpy(type, before);
 	}
-	FoundError({CFinding::eFile, type, file->Path(), convertedFrom}, batch);
+	FoundError({CFinding::eFile, type, file->Path(), convertedFrom}, walker);
 }
 
 // A conversion counts only when the file carries the new type afterwards: on
@@ -273,42 +298,51 @@ const char* CScan::Check_Convert(const char* type) const
 	return nullptr;
 }
 
-void CScan::Check_Signature(char* type, CScanFile* file, CFindingBatch* batch)
+void CScan::Check_Signature(char* type, CScanFile* file, Walker* walker)
 {
 	if (!mOptions.signatures)
 		return;
 	if (file->AppInfo()->GetSignature(type) != B_OK || type[0] == '\0'
-		|| mMediaTypes->IsInvalid(type) == 0)
+		|| Invalid(type, walker) == 0)
 		return;
-	FoundError({CFinding::eApplSignature, type, file->Path(), nullptr}, batch);
+	FoundError({CFinding::eApplSignature, type, file->Path(), nullptr}, walker);
 }
 
-void CScan::Check_Supported(CScanFile* file, CFindingBatch* batch)
+void CScan::Check_Supported(CScanFile* file, Walker* walker)
 {
 	BMessage types;
 	if (!mOptions.supported || file->AppInfo()->GetSupportedTypes(&types) != B_OK)
 		return;
 	const char* type;
 	for (int32 i = 0; types.FindString("types", i, &type) == B_OK; i++) {
-		if (mMediaTypes->IsInvalid(type) != 0)
-			FoundError({CFinding::eApplSupportedType, type, file->Path(), nullptr}, batch);
+		if (Invalid(type, walker) != 0)
+			FoundError({CFinding::eApplSupportedType, type, file->Path(), nullptr}, walker);
 	}
 }
 
+int CScan::Invalid(const char* type, Walker* walker)
+{
+	if (walker->lastInvalid < 0 || walker->lastType != type) {
+		walker->lastType = type;
+		walker->lastInvalid = mMediaTypes->IsInvalid(type);
+	}
+	return walker->lastInvalid;
+}
+
 // No finding is taken once a stop was asked for.
-void CScan::FoundError(const CFinding& finding, CFindingBatch* batch)
+void CScan::FoundError(const CFinding& finding, Walker* walker)
 {
 	if (Go())
-		batch->Add(finding);
+		walker->batch.Add(finding);
 }
 
 // The count follows the sink: what a stop keeps it from taking is not counted.
-void CScan::Hand(CFindingBatch* batch)
+void CScan::Hand(Walker* walker)
 {
 	if (Go())
-		mFindings += batch->HandTo(mSink);
+		mFindings += walker->batch.HandTo(mSink);
 	else
-		batch->Drop();
+		walker->batch.Drop();
 }
 
 void CScan::Entered(const BEntry* folder)

@@ -25,7 +25,6 @@
 
 class BDirectory;
 class BEntry;
-class CFindingBatch;
 class CFindingSink;
 class CMediaTypeList;
 class CScanFile;
@@ -66,30 +65,38 @@ public:
 		int32 converted, int32 identified, int32 files, int32 folders);
 
 private:
+	// What one walking thread keeps to itself (defined with the walk).
+	struct Walker;
+
 	bool Go() const { return mGo == nullptr || mGo->load(); }
 	// One thread of the walk: the folder it starts with (or none), then the
 	// folders it takes from the pool, until there are none.
 	void Walk(CWalkPool* pool, const BEntry* first);
-	// Depth first from start; folders met while another thread waits are
-	// handed over instead.
-	void WalkTree(const BEntry* start, CWalkPool* pool, CFindingBatch* batch);
+	// Depth first from start, alone; with several threads, the folders met
+	// are handed to the pool.
+	void WalkTree(const BEntry* start, CWalkPool* pool, Walker* walker);
 	// A file of the walk; folder is its open folder, or null to reach it by path.
-	void CheckFile(const BDirectory* folder, const BEntry* entry, CFindingBatch* batch);
+	void CheckFile(const BDirectory* folder, const BEntry* entry, Walker* walker);
 
 	void Check_Missing(char* type, CScanFile* file);
-	void Check_Mime(char* type, CScanFile* file, CFindingBatch* batch);
-	void Check_Signature(char* type, CScanFile* file, CFindingBatch* batch);
-	void Check_Supported(CScanFile* file, CFindingBatch* batch);
+	void Check_Mime(char* type, CScanFile* file, Walker* walker);
+	void Check_Signature(char* type, CScanFile* file, Walker* walker);
+	void Check_Supported(CScanFile* file, Walker* walker);
 	// The target of the first rule whose source is exactly type; null when
 	// conversion is off or no rule matches.
 	const char* Check_Convert(const char* type) const;
 	// Writes the rule's target and reads the type back into type; true when
 	// the file now carries the target.
 	bool Convert(char* type, const char* target, CScanFile* file);
-	void FoundError(const CFinding& finding, CFindingBatch* batch);
+	// IsInvalid of the registered list, the thread's last answer kept: files
+	// side by side mostly carry the same type.
+	int Invalid(const char* type, Walker* walker);
+	void FoundError(const CFinding& finding, Walker* walker);
 	void Entered(const BEntry* folder);
 	// The batch to the sink, counted as the sink takes it; dropped after a stop.
-	void Hand(CFindingBatch* batch);
+	void Hand(Walker* walker);
+	// Adds the thread's files and folders to the run's counters.
+	void Tally(Walker* walker);
 
 	CMediaTypeList* mMediaTypes;
 	CFindingSink* mSink;

@@ -9,16 +9,8 @@ constexpr std::chrono::milliseconds GO_POLL{20};
 
 }
 
-// The thread that walks the first folder is busy from the start.
-CWalkPool::CWalkPool(int threads, const std::atomic<bool>* go)
-	: mThreads(threads), mGo(go), mIdle(0)
+CWalkPool::CWalkPool(int threads, const std::atomic<bool>* go) : mThreads(threads), mGo(go)
 {
-}
-
-// Whether a thread will be left waiting once the folders here are taken.
-int CWalkPool::StillWaiting() const
-{
-	return mIdle > int(mFolders.size()) ? 1 : 0;
 }
 
 void CWalkPool::Give(const std::string& path)
@@ -26,7 +18,6 @@ void CWalkPool::Give(const std::string& path)
 	{
 		std::lock_guard<std::mutex> guard(mLock);
 		mFolders.push_back(path);
-		mWaiting.store(StillWaiting(), std::memory_order_relaxed);
 	}
 	mWake.notify_one();
 }
@@ -44,17 +35,13 @@ bool CWalkPool::Take(std::string* path)
 			*path = std::move(mFolders.back());
 			mFolders.pop_back();
 			mIdle--;
-			break;
+			return true;
 		}
 		// Every thread here and nothing left: no one can give more.
 		if (mIdle == mThreads) {
-			mWaiting.store(0, std::memory_order_relaxed);
 			mWake.notify_all();
 			return false;
 		}
-		mWaiting.store(1, std::memory_order_relaxed);
 		mWake.wait_for(lock, GO_POLL);
 	}
-	mWaiting.store(StillWaiting(), std::memory_order_relaxed);
-	return true;
 }

@@ -10,7 +10,7 @@
 // loop-mounted ext4 image of the benchmark's own (as root, in a private mount
 // namespace; removed at the end), or in a folder given with --folder.
 // System calls per file come from a counting run (perf stat of the kernel's
-// system call entries) over the first top folder of each tree. Run it from a Release build:
+// system call entries) over each tree. Run it from a Release build:
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-release --target bench_scan
 //   build-release/benchmarks/scan/bench_scan [--files N] [--folders N] [--threads N]
@@ -442,14 +442,13 @@ int main(int argc, char** argv)
 	if (heapPerFinding >= 0)
 		std::printf("\nmemory: %.0f bytes per finding beyond its path text\n", heapPerFinding);
 
-	std::printf("\nsystem calls per file (perf stat -e raw_syscalls:sys_enter over the first top"
-		" folder, start and end taken off):\n");
+	std::printf("\nsystem calls per file (perf stat -e raw_syscalls:sys_enter over the whole tree,"
+		" the program's start and end taken off):\n");
 	for (const CBenchTree& tree : trees) {
-		long files = (tree.Files() + 99) / 100;
 		PerFile floor = CallsPerFile(getxattrat ? "floor-getxattrat" : "floor-lgetxattr",
-			tree.FirstTop(), files, 1, empty);
-		PerFile single = CallsPerFile("scan", tree.FirstTop(), files, 1, empty);
-		PerFile parallel = CallsPerFile("scan", tree.FirstTop(), files, settings.threads, empty);
+			tree.Root(), tree.Files(), 1, empty);
+		PerFile single = CallsPerFile("scan", tree.Root(), tree.Files(), 1, empty);
+		PerFile parallel = CallsPerFile("scan", tree.Root(), tree.Files(), settings.threads, empty);
 		std::printf("    %-52s floor %.2f, scan %.2f (futex %.2f), %d threads %.2f (futex %.2f)\n",
 			CBenchTree::Name(tree.Kind()), floor.total, single.total, single.futex,
 			settings.threads, parallel.total, parallel.futex);

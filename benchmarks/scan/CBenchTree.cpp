@@ -57,11 +57,6 @@ std::string CBenchTree::FolderPath(long index) const
 	return FolderPath(sub % mTops) + "/sub-" + std::to_string(sub / mTops);
 }
 
-std::string CBenchTree::FirstTop() const
-{
-	return FolderPath(0);
-}
-
 long CBenchTree::ExpectedFindings() const
 {
 	switch (mKind) {

@@ -28,8 +28,6 @@ public:
 	long ExpectedGroups() const;
 
 	const std::string& Root() const { return mRoot; }
-	// The first top folder: a hundredth of the tree, for the counting runs.
-	std::string FirstTop() const;
 	long Files() const { return mFiles; }
 	long Folders() const { return mFolders; }
 	TKind Kind() const { return mKind; }
