@@ -20,23 +20,25 @@ const char* CScanFile::Path() const
 
 BNodeInfo* CScanFile::Info()
 {
-	if (mInfo.InitCheck() == B_NO_INIT && mNode.InitCheck() == B_NO_INIT) {
-		status_t opened = mFolder != nullptr ? mNode.SetTo(mFolder, mEntry->Name())
-			: mNode.SetTo(mEntry);
+	if (!mNode) {
+		mNode.emplace();
+		status_t opened = mFolder != nullptr ? mNode->SetTo(mFolder, mEntry->Name())
+			: mNode->SetTo(mEntry);
 		if (opened == B_OK)
-			mInfo.SetTo(&mNode);
+			mInfo.SetTo(&*mNode);
 	}
 	return mInfo.InitCheck() == B_OK ? &mInfo : nullptr;
 }
 
 BAppFileInfo* CScanFile::AppInfo()
 {
-	if (mAppInfo.InitCheck() == B_NO_INIT && mFile.InitCheck() == B_NO_INIT) {
+	if (!mFile) {
+		mFile.emplace();
 		status_t opened = mFolder != nullptr
-			? mFile.SetTo(mFolder, mEntry->Name(), B_READ_ONLY)
-			: mFile.SetTo(mEntry, B_READ_ONLY);
+			? mFile->SetTo(mFolder, mEntry->Name(), B_READ_ONLY)
+			: mFile->SetTo(mEntry, B_READ_ONLY);
 		if (opened == B_OK)
-			mAppInfo.SetTo(&mFile);
+			mAppInfo.SetTo(&*mFile);
 	}
 	return mAppInfo.InitCheck() == B_OK ? &mAppInfo : nullptr;
 }

@@ -2,6 +2,8 @@
 // One regular file of the walk. Its type is read without opening it, in one
 // system call; the file is opened only when a check needs more: a conversion
 // writes its type, an application's signature and supported types are read.
+#include <optional>
+
 #include "platform/storage/BAppFileInfo.h"
 #include "platform/storage/BFile.h"
 #include "platform/storage/BNode.h"
@@ -29,8 +31,9 @@ public:
 private:
 	const BDirectory* mFolder;
 	const BEntry* mEntry;
-	BNode mNode;
+	// Made only when asked for: most files need neither.
+	std::optional<BNode> mNode;
 	BNodeInfo mInfo;
-	BFile mFile;
+	std::optional<BFile> mFile;
 	BAppFileInfo mAppInfo;
 };
