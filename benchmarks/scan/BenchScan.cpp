@@ -396,12 +396,13 @@ int main(int argc, char** argv)
 
 	Window window;
 	std::vector<Best> best(trees.size());
-	for (const CBenchTree& tree : trees)
-		CFloorWalk::Run(tree.Root(), settings.threads, getxattrat);
 	double heapPerFinding = -1;
 	for (int round = 0; round < settings.rounds; round++) {
 		for (size_t t = 0; t < trees.size(); t++) {
 			const std::string& root = trees[t].Root();
+			// The other trees' walks may have pushed this one out of the caches:
+			// an untimed walk first, so the floor and the scan both meet it warm.
+			CFloorWalk::Run(root, settings.threads, getxattrat);
 			best[t].Keep(CFloorWalk::Run(root, 1, getxattrat), &best[t].floor1);
 			best[t].Keep(CFloorWalk::Run(root, 1, false), &best[t].floorPath);
 			window.Empty();
