@@ -246,18 +246,34 @@ void CWin::AddMenuBar(BView* parent)
 
 void CWin::MenusBeginning()
 {
+	for (BMenuItem* item : {mCollapseItem, mExpandItem, mCopySelectedItem, mCopyDisplayedItem,
+			 mCopyAllItem})
+		item->SetEnabled(CommandEnabled(item->Command()));
+}
+
+bool CWin::CommandEnabled(uint32 command)
+{
 	CTabBase* page = CurrentTab();
-	const bool filled = page != nullptr && !page->ListIsEmpty();
-	const bool outline = filled && page->ListIsOutline();
-	mCollapseItem->SetEnabled(outline);
-	mExpandItem->SetEnabled(outline);
-	mCopySelectedItem->SetEnabled(page != nullptr && page->ListIsSelected());
-	mCopyDisplayedItem->SetEnabled(outline);
-	mCopyAllItem->SetEnabled(filled);
+	switch (command) {
+		case 'coll':
+		case 'expa':
+		case 'clpd':
+			return page != nullptr && !page->ListIsEmpty() && page->ListIsOutline();
+		case 'clpi':
+			return page != nullptr && page->ListIsSelected();
+		case 'clpf':
+			return page != nullptr && !page->ListIsEmpty();
+		default:
+			return true;
+	}
 }
 
 void CWin::MessageReceived(BMessage* message)
 {
+	// A command that reached us from a stale menu (or a shortcut typed as
+	// the page changed) obeys the rules of the page it would act on.
+	if (!CommandEnabled(message->what))
+		return;
 	CTabBase* page = CurrentTab();
 	switch (message->what) {
 		case 'schk':

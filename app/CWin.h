@@ -32,6 +32,9 @@ public:
 	// The close sequence; always true.
 	bool QuitRequested() override;
 	void MenusBeginning() override;
+	// The enabling rule of a page command ('coll', 'expa', 'clpi', 'clpd',
+	// 'clpf') for the selected page; true for every other command.
+	bool CommandEnabled(uint32 command);
 
 	// Adds the page with its own tab to the strip and labels the tab.
 	void AddTab(CTabBase* page, const char* label);

@@ -1,5 +1,6 @@
 #include "platform/app/BApplication.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -7,10 +8,15 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QSessionManager>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/app/BClipboard.h"
 #include "platform/app/BMessage.h"
@@ -49,11 +55,74 @@ sockaddr_un InstanceAddress(const char* signature, socklen_t* length)
 	return address;
 }
 
+// The signals that ask a desktop program to end: the session's logout
+// (SIGTERM, SIGHUP) and Ctrl+C in its terminal.
+const int QUIT_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The write end of the pipe the signal handler wakes the event loop through.
+int GSignalPipe = -1;
+
+void OnQuitSignal(int signal)
+{
+	const int saved = errno;
+	const unsigned char byte = static_cast<unsigned char>(signal);
+	if (write(GSignalPipe, &byte, 1) < 0) {
+		// Full pipe: a quit is on its way already.
+	}
+	errno = saved;
+}
+
+bool IsDisplayPlatform(const QByteArray& platform)
+{
+	return platform.isEmpty() || platform.contains("xcb") || platform.contains("wayland");
+}
+
+void NoDisplay(const char* why)
+{
+	fprintf(stderr, "%s: no display found: %s. The window needs an X11 or Wayland display "
+		"(DISPLAY or WAYLAND_DISPLAY).\n", program_invocation_short_name, why);
+	fflush(stderr);
+}
+
+QtMessageHandler GQtHandler = nullptr;
+
+// Qt ends the process with abort() (and a core dump) when its platform
+// cannot open the display; ours ends it plainly.
+void FatalWhileOpeningDisplay(QtMsgType type, const QMessageLogContext& context,
+	const QString& text)
+{
+	if (type != QtFatalMsg) {
+		GQtHandler(type, context, text);
+		return;
+	}
+	NoDisplay("the display named by DISPLAY or WAYLAND_DISPLAY cannot be opened");
+	_exit(1);
+}
+
+// The GUI application, or exit(1) with a plain message when there is no
+// display to show it on.
+void MakeGuiApplication()
+{
+	const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+	if (IsDisplayPlatform(platform) && qEnvironmentVariableIsEmpty("DISPLAY")
+		&& qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+		NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+		exit(1);
+	}
+	GQtHandler = qInstallMessageHandler(FatalWhileOpeningDisplay);
+	new QApplication(GArgc, GArgv);
+	qInstallMessageHandler(GQtHandler);
+}
+
 }
 
 class BApplicationState {
 public:
-	~BApplicationState() { StopServing(); }
+	~BApplicationState()
+	{
+		StopWatchingQuitSignals();
+		StopServing();
+	}
 
 	// True when this process is the one instance; false after handing over to
 	// a running one.
@@ -73,6 +142,50 @@ public:
 		close(mServer);
 		mServer = -1;
 		return !HandOver(address, length);
+	}
+
+	// While the loop runs, the quit signals and the session's end ask the
+	// application to quit, the way "Quit" does; a second signal ends the
+	// program at once (SA_RESETHAND), should that quit hang.
+	void WatchQuitSignals(BApplication* app)
+	{
+		int ends[2];
+		if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+			return;
+		mSignalRead = ends[0];
+		GSignalPipe = ends[1];
+		mSignalNotifier = new QSocketNotifier(mSignalRead, QSocketNotifier::Read);
+		QObject::connect(mSignalNotifier, &QSocketNotifier::activated, [this, app] {
+			unsigned char bytes[16];
+			while (read(mSignalRead, bytes, sizeof(bytes)) > 0) {
+			}
+			app->PostMessage(B_QUIT_REQUESTED);
+		});
+		struct sigaction action = {};
+		action.sa_handler = OnQuitSignal;
+		action.sa_flags = SA_RESETHAND | SA_RESTART;
+		sigemptyset(&action.sa_mask);
+		for (size_t i = 0; i < std::size(QUIT_SIGNALS); i++)
+			sigaction(QUIT_SIGNALS[i], &action, &mSavedActions[i]);
+		if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+			mSessionEnd = QObject::connect(gui, &QGuiApplication::commitDataRequest,
+				[app](QSessionManager&) { app->PostMessage(B_QUIT_REQUESTED); });
+		}
+	}
+
+	void StopWatchingQuitSignals()
+	{
+		if (mSignalRead < 0)
+			return;
+		for (size_t i = 0; i < std::size(QUIT_SIGNALS); i++)
+			sigaction(QUIT_SIGNALS[i], &mSavedActions[i], nullptr);
+		QObject::disconnect(mSessionEnd);
+		delete mSignalNotifier;
+		mSignalNotifier = nullptr;
+		close(GSignalPipe);
+		GSignalPipe = -1;
+		close(mSignalRead);
+		mSignalRead = -1;
 	}
 
 	void StopServing()
@@ -110,6 +223,10 @@ private:
 
 	int mServer = -1;
 	QSocketNotifier* mNotifier = nullptr;
+	int mSignalRead = -1;
+	QSocketNotifier* mSignalNotifier = nullptr;
+	struct sigaction mSavedActions[std::size(QUIT_SIGNALS)] = {};
+	QMetaObject::Connection mSessionEnd;
 };
 
 void set_app_arguments(int argc, char** argv)
@@ -148,9 +265,12 @@ void BApplication::Init(const char* signature)
 {
 	mSignature.SetTo(signature);
 	if (QCoreApplication::instance() == nullptr) {
-		new QApplication(GArgc, GArgv);
+		MakeGuiApplication();
 		mOwnsQt = true;
 	}
+	// Quitting is the application's business (QuitRequested): closing an
+	// alert, the last window Qt counts, must not end the loop.
+	QGuiApplication::setQuitOnLastWindowClosed(false);
 	gui_queue::attach();
 	font_private::init_system_fonts();
 	color_private::init_system_colors();
@@ -166,7 +286,9 @@ thread_id BApplication::Run()
 	if (!mAppState->ClaimInstance(Signature()))
 		return find_thread(nullptr);
 	PostMessage(B_READY_TO_RUN);
+	mAppState->WatchQuitSignals(this);
 	QCoreApplication::exec();
+	mAppState->StopWatchingQuitSignals();
 	mAppState->StopServing();
 	window_list::delete_all();
 	return find_thread(nullptr);

@@ -28,7 +28,9 @@ BAlert::~BAlert()
 void BAlert::Build()
 {
 	mBox = new QMessageBox;
-	mBox->setWindowTitle(qt_convert::text(mTitle.String()));
+	// An empty title would show the program's name instead: a blank stays blank.
+	mBox->setWindowTitle(mTitle.Length() > 0 ? qt_convert::text(mTitle.String())
+		: QStringLiteral(" "));
 	mBox->setText(qt_convert::text(mText.String()));
 	switch (mType) {
 		case B_INFO_ALERT:

@@ -1,5 +1,7 @@
 #include "platform/interface/BMenuBar.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 
 #include "platform/interface/BMenuItem.h"
@@ -9,6 +11,37 @@
 #include "platform/interface/ViewState.h"
 
 namespace {
+
+// Before a key with Ctrl reaches the shortcuts, the window sets the enabled
+// state of its items, as before a menu opens: a shortcut acts on the state
+// of now, and a disabled item's shortcut does nothing.
+class ShortcutGate : public QObject {
+public:
+	ShortcutGate(QMenuBar* bar, BWindow* window)
+		: QObject(bar), mBar(bar), mWindow(window)
+	{
+		qApp->installEventFilter(this);
+	}
+
+protected:
+	bool eventFilter(QObject* target, QEvent* event) override
+	{
+		if (event->type() != QEvent::ShortcutOverride
+			|| (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier) == 0)
+			return false;
+		auto* widget = qobject_cast<QWidget*>(target);
+		if (widget == nullptr || widget->window() != mBar->window())
+			return false;
+		mWindow->Lock();
+		mWindow->MenusBeginning();
+		mWindow->Unlock();
+		return false;
+	}
+
+private:
+	QMenuBar* mBar;
+	BWindow* mWindow;
+};
 
 void Build(BMenuBar* menuBar, QMenuBar* bar)
 {
@@ -95,6 +128,8 @@ QWidget* BMenuBar::CreateNativeWidget(QWidget* parent)
 {
 	auto* bar = new QMenuBar(parent);
 	bar->setNativeMenuBar(false);
+	if (Window() != nullptr)
+		new ShortcutGate(bar, Window());
 	Build(this, bar);
 	return bar;
 }

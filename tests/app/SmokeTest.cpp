@@ -1,6 +1,8 @@
 // The real program in a real X server: it starts with a fresh home, shows its
-// window, hands a second start over to the first, quits on Ctrl+Q and leaves
-// its settings file behind.
+// window, hands a second start over to the first, quits on Ctrl+Q, on the
+// signals of a logout and never with its About box, and leaves its settings
+// behind; without a display it says so and ends.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -152,6 +154,25 @@ protected:
 		return QStringList();
 	}
 
+	// The ids of the program's shown windows.
+	QStringList WindowsOf(const QProcess& program)
+	{
+		const QString ids = Tool("xdotool", {"search", "--onlyvisible", "--pid",
+			QString::number(program.processId())}, 2000);
+		return ids.isEmpty() ? QStringList() : ids.split('\n');
+	}
+
+	// The program ended by itself, normally, with 0, and wrote both of its
+	// settings files.
+	void ExpectCleanEnd(QProcess& program)
+	{
+		ASSERT_TRUE(program.waitForFinished(20000));
+		EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+		EXPECT_EQ(program.exitCode(), 0);
+		EXPECT_TRUE(QFile::exists(mHome.filePath("config/Typewarden/Settings")));
+		EXPECT_TRUE(QFile::exists(mHome.filePath("config/Typewarden/Conversion Rules")));
+	}
+
 	QTemporaryDir mHome;
 	XServer mServer;
 	std::map<std::string, std::string> mEnvironment;
@@ -213,4 +234,76 @@ TEST_F(SmokeTest, StartsShowsItsWindowHandsOverASecondStartAndQuitsOnCtrlQ)
 	ASSERT_EQ(stored.Unflatten(&file), B_OK);
 	EXPECT_TRUE(stored.HasRect("WIN:Main: Frame"));
 	EXPECT_EQ(stored.GetInt32("WIN:Main: Selected Tab", -1), 0);
+}
+
+TEST_F(SmokeTest, TheAboutBoxIsUntitledAndClosingItEndsNothing)
+{
+	QProcess program;
+	Start(program);
+	const QStringList windows = Windows(30000);
+	ASSERT_EQ(windows.size(), 1);
+	Tool("xdotool", {"windowfocus", "--sync", windows[0]});
+	Tool("xdotool", {"key", "--clearmodifiers", "ctrl+i"});
+	QStringList shown;
+	for (int i = 0; i < 100 && shown.size() < 2; i++) {
+		QThread::msleep(100);
+		shown = WindowsOf(program);
+	}
+	ASSERT_EQ(shown.size(), 2) << "no About box came";
+	for (const QString& id : shown) {
+		const QString name = Tool("xdotool", {"getwindowname", id});
+		EXPECT_NE(name, "typewarden");
+		if (id != windows[0])
+			Tool("xdotool", {"windowfocus", "--sync", id});
+	}
+	Tool("xdotool", {"key", "Escape"});
+	QThread::msleep(1000);
+	EXPECT_EQ(program.state(), QProcess::Running) << "closing the About box ended the program";
+	EXPECT_EQ(WindowsOf(program).size(), 1);
+	program.terminate();
+	ExpectCleanEnd(program);
+}
+
+TEST_F(SmokeTest, TheSignalsOfALogoutRunTheCloseSequence)
+{
+	for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+		SCOPED_TRACE(strsignal(signal));
+		QDir(mHome.filePath("config/Typewarden")).removeRecursively();
+		QProcess program;
+		Start(program);
+		ASSERT_EQ(Windows(30000).size(), 1);
+		ASSERT_EQ(kill(pid_t(program.processId()), signal), 0);
+		ExpectCleanEnd(program);
+	}
+}
+
+TEST(NoDisplay, SaysSoAndEndsWithOne)
+{
+	ASSERT_TRUE(std::filesystem::exists(PROGRAM));
+	QTemporaryDir home;
+	ASSERT_TRUE(home.isValid());
+	// None set, and one named that nobody serves.
+	const QStringList displays = {"", ":97"};
+	for (const QString& display : displays) {
+		SCOPED_TRACE(display.toStdString());
+		QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+		for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+			environment.remove(name);
+		if (!display.isEmpty())
+			environment.insert("DISPLAY", display);
+		environment.insert("HOME", home.path());
+		environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+		environment.insert("XDG_RUNTIME_DIR", home.path());
+		QProcess program;
+		program.setProcessEnvironment(environment);
+		program.start(PROGRAM, {});
+		ASSERT_TRUE(program.waitForFinished(20000));
+		EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "it crashed";
+		EXPECT_EQ(program.exitCode(), 1);
+		const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+		EXPECT_TRUE(errors.contains("no display found")) << errors.toStdString();
+		EXPECT_TRUE(errors.contains("DISPLAY")) << errors.toStdString();
+		EXPECT_TRUE(errors.contains("WAYLAND_DISPLAY")) << errors.toStdString();
+		EXPECT_FALSE(errors.contains("Reinstalling")) << errors.toStdString();
+	}
 }

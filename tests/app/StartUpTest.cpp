@@ -3,8 +3,14 @@
 // makes of it.
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -198,4 +204,76 @@ TEST(StartUp, QuittingDuringAScanStopsTheScanBeforeSaving)
 		ASSERT_EQ(stored.Get(), B_OK);
 		EXPECT_TRUE(stored.Get("TAB:Illegal: Check Case Sensitive", false));
 	}
+}
+
+namespace {
+
+QMessageBox* ShownAlert()
+{
+	for (QWidget* widget : QApplication::topLevelWidgets()) {
+		if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
+			return box;
+	}
+	return nullptr;
+}
+
+}
+
+TEST(StartUp, ClosingTheAboutBoxLeavesTheProgramRunning)
+{
+	// Every way of closing the box; quitting stays the window's business.
+	struct Way {
+		const char* name;
+		std::function<void(QMessageBox*)> close;
+	};
+	const Way ways[] = {
+		{"its button", [](QMessageBox* box) { box->buttons()[0]->click(); }},
+		{"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }},
+		{"Return", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }},
+		{"the title bar's close", [](QMessageBox* box) { box->close(); }},
+	};
+	ForgetSettings();
+	size_t next = 0;
+	bool aboutAsked = false;
+	std::vector<std::string> survived;
+	QTimer driver;
+	driver.setInterval(20);
+	QObject::connect(&driver, &QTimer::timeout, [&]() {
+		if (LastWindow() == nullptr && !GApp->IsLaunching())
+			GApp->ReadyToRun();
+		CWin* win = LastWindow();
+		if (win == nullptr)
+			return;
+		if (next == std::size(ways) && !aboutAsked) {
+			driver.stop();
+			win->NativeWidget()->close();
+			return;
+		}
+		QMessageBox* box = ShownAlert();
+		if (!aboutAsked) {
+			GApp->PostMessage(B_ABOUT_REQUESTED);
+			aboutAsked = true;
+		} else if (box != nullptr) {
+			ways[next].close(box);
+			// Still here a while later: the loop did not end with the box.
+			QTimer::singleShot(200, [&, name = ways[next].name]() {
+				if (LastWindow() != nullptr && ShownAlert() == nullptr)
+					survived.push_back(name);
+				aboutAsked = false;
+			});
+			next++;
+		}
+	});
+	QTimer watchdog;
+	watchdog.setSingleShot(true);
+	QObject::connect(&watchdog, &QTimer::timeout, [&]() { GApp->Quit(); });
+	driver.start();
+	watchdog.start(20000);
+	GApp->Run();
+
+	EXPECT_EQ(survived, std::vector<std::string>({"its button", "Escape", "Return",
+		"the title bar's close"}));
+	// The close box ended it, through the close sequence.
+	EXPECT_EQ(GApp->CountWindows(), 0);
+	EXPECT_TRUE(ReadSettings().read);
 }

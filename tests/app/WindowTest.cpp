@@ -400,6 +400,56 @@ TEST_F(WindowTest, ShortcutsNeedTheirShiftKey)
 	EXPECT_EQ(list->CountItems(), rows);
 }
 
+TEST_F(WindowTest, ShortcutsObeyTheRulesOfThePageTheyActOn)
+{
+	// The menu was last opened on another page, whose rules differ: the
+	// shortcut must act by the rules of the page it is typed on.
+	struct Case {
+		const char* name;
+		int32 menuPage;
+		bool findings;
+		Qt::Key key;
+		Qt::KeyboardModifiers modifiers;
+		int32 rowsAfter;
+	};
+	const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+	const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+	const Case cases[] = {
+		{"Expand List on findings", 2, true, Qt::Key_E, ctrlShift, 2},
+		{"Selected Item on the empty checker", 2, false, Qt::Key_S, ctrl, 0},
+		{"All Items on the empty checker", 2, false, Qt::Key_A, ctrl, 0},
+		{"Displayed Items on the empty checker", 1, false, Qt::Key_D, ctrl, 0},
+		{"Collapse List on the empty checker", 1, false, Qt::Key_C, ctrlShift, 0},
+	};
+	QWidget* native = mWin->NativeWidget();
+	native->activateWindow();
+	ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		Select(c.menuPage);
+		mWin->Lock();
+		Conversion()->List()->Select(0);
+		Registered()->List()->Select(0);
+		mWin->MenusBeginning();
+		mWin->Unlock();
+		Select(0);
+		mWin->Lock();
+		Checker()->List()->Empty();
+		if (c.findings)
+			Checker()->List()->AddListItem(CListItem::eFile, "image/x-foo bar", "/tmp/a", nullptr);
+		mWin->Unlock();
+		QApplication::clipboard()->setText("KEEPME");
+
+		QTest::keyClick(native, c.key, c.modifiers);
+		Pump();
+		EXPECT_EQ(Checker()->List()->CountItems(), c.rowsAfter);
+		EXPECT_EQ(ClipboardText(), "KEEPME");
+	}
+	mWin->Lock();
+	Checker()->List()->Empty();
+	mWin->Unlock();
+}
+
 TEST_F(WindowTest, WorkerCommandsToggle)
 {
 	// 'schk' starts a scan and the second stops it. A ticked volume keeps
