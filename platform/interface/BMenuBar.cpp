@@ -26,12 +26,19 @@ public:
 protected:
 	bool eventFilter(QObject* target, QEvent* event) override
 	{
-		if (event->type() != QEvent::ShortcutOverride
+		const QEvent::Type type = event->type();
+		if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+			mLastOverride = nullptr;
+			return false;
+		}
+		if (type != QEvent::ShortcutOverride || event == mLastOverride
 			|| (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier) == 0)
 			return false;
 		auto* widget = qobject_cast<QWidget*>(target);
 		if (widget == nullptr || widget->window() != mBar->window())
 			return false;
+		// Once a key: the same event then goes up through the parents.
+		mLastOverride = event;
 		mWindow->Lock();
 		mWindow->MenusBeginning();
 		mWindow->Unlock();
@@ -41,6 +48,7 @@ protected:
 private:
 	QMenuBar* mBar;
 	BWindow* mWindow;
+	const QEvent* mLastOverride = nullptr;
 };
 
 void Build(BMenuBar* menuBar, QMenuBar* bar)

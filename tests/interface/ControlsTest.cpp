@@ -165,12 +165,16 @@ TEST_F(Controls, MenuShortcutsNeedTheirShiftAndTheWindowHearsBeforeAMenuOpens)
 	run_until([&] { return window->codes.size() >= 2; }, 500);
 	EXPECT_EQ(window->codes, (std::vector<uint32>{'coll', 'clpi'}));
 
+	// The window hears before each shortcut, as before a menu.
+	EXPECT_GE(window->menusBeginning, 3);
+
 	// Disabled in MenusBeginning, an entry's shortcut does nothing.
 	list->FindItem('clpi')->SetEnabled(false);
 	QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
 	run_for(50);
 	EXPECT_EQ(window->codes.size(), 2u);
 
+	window->menusBeginning = 0;
 	QMenu* menu = bar->NativeWidget()->findChild<QMenu*>();
 	ASSERT_NE(menu, nullptr);
 	menu->popup(QPoint(0, 0));
