@@ -123,13 +123,19 @@ void CTabConversion::LoadRules()
 
 void CTabConversion::Selected()
 {
+	EnableRuleButtons();
 	CConvItem* rule = mList->ItemAt(mList->CurrentSelection());
-	mChangeButton->SetEnabled(rule != nullptr);
-	mRemoveButton->SetEnabled(rule != nullptr);
 	if (rule == nullptr)
 		return;
 	mFromControl->SetText(rule->Type1());
 	mToControl->SetText(rule->Type2());
+}
+
+void CTabConversion::EnableRuleButtons()
+{
+	const bool selected = mList->CurrentSelection() >= 0;
+	mChangeButton->SetEnabled(selected);
+	mRemoveButton->SetEnabled(selected);
 }
 
 void CTabConversion::Edit(TEdit what)
@@ -139,8 +145,9 @@ void CTabConversion::Edit(TEdit what)
 	if (what & eEditAdd)
 		mList->AddEntry(mFromControl->Text(), mToControl->Text(), mMediaTypes);
 	// The buttons follow the new selection at once, not only when the
-	// list's own notice arrives.
-	Selected();
+	// list's own notice arrives. The fields keep what the user typed: an
+	// edit that added nothing must not put the selected rule over it.
+	EnableRuleButtons();
 	PutPrefs();
 }
 

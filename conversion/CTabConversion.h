@@ -52,6 +52,8 @@ private:
 	BButton* NewButton(const char* label, BMessage* message, uint32 resizingMode);
 	BTextControl* NewField(const char* label, float above);
 	void LoadRules();
+	// "Change" and "Remove" are enabled exactly while a rule is selected.
+	void EnableRuleButtons();
 
 	CPrefs* mPrefs = nullptr;
 	CMediaTypeList* mMediaTypes = nullptr;

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -305,6 +308,34 @@ TEST_F(ConversionTest, EditsOfTheThreeKinds)
 		more.emplace_back("audio/basic", "audio/x-basic");
 		return more;
 	}()));
+}
+
+TEST_F(ConversionTest, TheFieldsKeepWhatTheUserTypedWhenAddAddsNothing)
+{
+	OpenPage();
+	mWin->TabView()->Select(2);
+	SelectRule(3);
+	Wait([] { return false; }, 100);  // the list's own notice of the selection
+	QLineEdit* from = mPage->FromControl()->NativeWidget()->findChild<QLineEdit*>();
+	QLineEdit* to = mPage->ToControl()->NativeWidget()->findChild<QLineEdit*>();
+	auto* add = mPage->AddButton()->NativeWidget()->findChild<QPushButton*>();
+	ASSERT_NE(from, nullptr);
+	ASSERT_NE(to, nullptr);
+	ASSERT_NE(add, nullptr);
+
+	// The user empties "To:", types a new "From:" and presses "Add".
+	to->selectAll();
+	QTest::keyClick(to, Qt::Key_Delete);
+	from->selectAll();
+	QTest::keyClicks(from, "image/x-typed");
+	QTest::mouseClick(add, Qt::LeftButton);
+	Wait([] { return false; }, 200);
+
+	EXPECT_EQ(List()->CountItems(), 20);
+	EXPECT_EQ(from->text(), "image/x-typed");
+	EXPECT_TRUE(to->text().isEmpty());
+	EXPECT_STREQ(mPage->FromControl()->Text(), "image/x-typed");
+	EXPECT_STREQ(mPage->ToControl()->Text(), "");
 }
 
 TEST_F(ConversionTest, ClipboardTexts)
