@@ -28,9 +28,14 @@ static QStyleOptionButton Option(const BCheckBox* box, QWidget* widget, bool pre
 		option.state |= QStyle::State_MouseOver;
 	if (box->IsFocus())
 		option.state |= QStyle::State_HasFocus;
+	// Our text colour for the live states only: a disabled box keeps the
+	// style's faded text, as a disabled button does.
 	QPalette palette = option.palette;
 	palette.setColor(QPalette::Window, qt_convert::opaque(box->ViewColor()));
-	palette.setColor(QPalette::WindowText, qt_convert::opaque(ui_color(B_CONTROL_TEXT_COLOR)));
+	const QColor text = qt_convert::opaque(ui_color(B_CONTROL_TEXT_COLOR));
+	palette.setColor(QPalette::Active, QPalette::WindowText, text);
+	palette.setColor(QPalette::Inactive, QPalette::WindowText, text);
+	palette.setCurrentColorGroup(box->IsEnabled() ? QPalette::Active : QPalette::Disabled);
 	option.palette = palette;
 	BFont font;
 	box->GetFont(&font);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -92,6 +93,44 @@ TEST_F(Controls, ButtonsCheckBoxesAndTextFieldsSendTheirMessages)
 	EXPECT_EQ(edit->text(), QString("image/png"));
 	button->SetEnabled(false);
 	EXPECT_FALSE(button->NativeWidget()->findChild<QPushButton*>()->isEnabled());
+}
+
+namespace {
+
+// The darkest grey level among the pixels of a picture right of x (the
+// label of a check box, past its mark).
+int DarkestRightOf(const BBitmap* picture, int32 x)
+{
+	int darkest = 255;
+	const auto* bits = static_cast<const uint8*>(picture->Bits());
+	for (int32 row = 0; row <= int32(picture->Bounds().bottom); row++) {
+		const uint8* line = bits + row * picture->BytesPerRow();
+		for (int32 column = x; column <= int32(picture->Bounds().right); column++) {
+			const uint8* pixel = line + 4 * column;
+			darkest = std::min(darkest, (pixel[0] + pixel[1] + pixel[2]) / 3);
+		}
+	}
+	return darkest;
+}
+
+}
+
+TEST_F(Controls, ADisabledCheckBoxLooksDisabled)
+{
+	auto* box = new BCheckBox(BRect(10, 10, 149, 29), "c", "Identify", nullptr);
+	window->Lock();
+	window->AddChild(box);
+	window->Unlock();
+	run_for(20);
+	std::unique_ptr<BBitmap> enabled(render_view(box));
+	box->SetEnabled(false);
+	run_for(20);
+	std::unique_ptr<BBitmap> disabled(render_view(box));
+	ASSERT_NE(enabled, nullptr);
+	ASSERT_NE(disabled, nullptr);
+	// The label fades, as a disabled button's does.
+	EXPECT_LT(DarkestRightOf(enabled.get(), 20), 100);
+	EXPECT_GT(DarkestRightOf(disabled.get(), 20), DarkestRightOf(enabled.get(), 20) + 40);
 }
 
 TEST(TextView, ServesAsATextBufferWithoutAWindow)
