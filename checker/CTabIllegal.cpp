@@ -218,6 +218,7 @@ void CTabIllegal::StartStop(bool stopOnly)
 		SetBusy(false);
 		mBusyBar->SetState(false);
 		DeleteRetiredVolumes();
+		ProcessVolumeListChange();
 	} else if (!stopOnly) {
 		mList->Empty();
 		SetBusy(true);
@@ -398,8 +399,10 @@ void CTabIllegal::ProcessVolumeListChange()
 			break;
 		}
 	}
+	// A running check can always be stopped, whatever was unticked or
+	// unmounted meanwhile.
 	if (mButton != nullptr)
-		mButton->SetEnabled(ticked);
+		mButton->SetEnabled(ticked || ThreadRuns());
 }
 
 void CTabIllegal::DeleteRetiredVolumes()

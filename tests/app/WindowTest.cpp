@@ -577,6 +577,44 @@ TEST_F(WindowTest, RealMountAndUnmountAddAndRemoveTheVolume)
 	EXPECT_TRUE(WaitFor([&]() { return CountBoxesNamed(checker, "twshell") == 0; }));
 }
 
+TEST_F(WindowTest, ARunWhoseOnlyTickedVolumeGoesCanStillBeStopped)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "real mounts need root: run the tests as root";
+	QTemporaryDir dir;
+	ASSERT_TRUE(dir.isValid());
+	const QString image = dir.filePath("volume.img"), point = dir.filePath("volume");
+	QDir().mkdir(point);
+	if (!RunTool("truncate", {"-s", "4M", image})
+		|| !RunTool("mkfs.ext4", {"-q", "-F", "-L", "twstop", image})
+		|| !RunTool("mount", {"-o", "loop", image, point}))
+		GTEST_SKIP() << "no loop-mounted ext4 here (mkfs.ext4 and loop devices are needed)";
+	CTabIllegal* checker = Checker();
+	ASSERT_TRUE(WaitFor([&]() { return CountBoxesNamed(checker, "twstop") == 1; }));
+
+	// Held by us, the window's lock keeps the worker waiting at its first
+	// change of a view: the run lasts while the volume goes.
+	mWin->Lock();
+	for (int32 i = 0; i < checker->VolumeList()->CountItems(); i++) {
+		auto* box = static_cast<CVolumeItem*>(checker->VolumeList()->ItemAt(i));
+		box->SetValue(strcmp(box->Label(), "twstop") == 0 ? B_CONTROL_ON : B_CONTROL_OFF);
+	}
+	checker->StartStop(false);
+	ASSERT_TRUE(checker->ThreadRuns());
+	ASSERT_EQ(umount2(point.toLocal8Bit().constData(), MNT_DETACH), 0);
+	EXPECT_TRUE(WaitFor([&]() { return CountBoxesNamed(checker, "twstop") == 0; }));
+	EXPECT_STREQ(checker->Button()->Label(), "Stop checking");
+	EXPECT_TRUE(checker->Button()->IsEnabled());
+
+	QTest::mouseClick(checker->Button()->NativeWidget()->findChild<QPushButton*>(),
+		Qt::LeftButton);
+	EXPECT_TRUE(WaitFor([&]() { return !checker->ThreadRuns(); }));
+	EXPECT_STREQ(checker->Button()->Label(), "Check for illegal MIME Types");
+	// Nothing is ticked any more: no new run can be started.
+	EXPECT_FALSE(checker->Button()->IsEnabled());
+	mWin->Unlock();
+}
+
 namespace {
 
 // While it lives, the desktop's handlers of file and mailto URLs are a
