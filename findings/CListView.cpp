@@ -240,11 +240,17 @@ BString CListView::InfoText(const CListItem* item)
 	return BString("");
 }
 
-void CListView::MouseDown(BPoint where)
+int32 CListView::HeldButtons() const
 {
 	int32 buttons = 0;
 	if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
 		Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+	return buttons;
+}
+
+void CListView::MouseDown(BPoint where)
+{
+	const int32 buttons = HeldButtons();
 	int32 index = IndexOf(where);
 	CListItem* item = index >= 0 ? ItemAt(index) : nullptr;
 	if (item == nullptr) {
@@ -269,7 +275,9 @@ void CListView::MouseDown(BPoint where)
 			RunCommand(chosen->Message()->what, text.String());
 		delete menu;
 	}
-	if (generation != mGeneration)
+	// Only the primary button drags; the context menu took the release of
+	// the secondary one, so arming after it would stick the row to the pointer.
+	if (generation != mGeneration || buttons != B_PRIMARY_MOUSE_BUTTON)
 		return;
 	SetMouseEventMask(B_POINTER_EVENTS, 0);
 	mDragItem = item;
@@ -318,8 +326,14 @@ void CListView::RunCommand(uint32 command, const char* text)
 
 void CListView::MouseMoved(BPoint, uint32, const BMessage*)
 {
-	if (mDragItem != nullptr)
-		StartDrag(mDragItem);
+	if (mDragItem == nullptr)
+		return;
+	// A release we did not see (it went elsewhere) ends the arming too.
+	if ((HeldButtons() & B_PRIMARY_MOUSE_BUTTON) == 0) {
+		mDragItem = nullptr;
+		return;
+	}
+	StartDrag(mDragItem);
 }
 
 void CListView::MouseUp(BPoint)

@@ -86,6 +86,8 @@ private:
 	// Files a finding into its group (made if new), without redrawing.
 	GroupRows* File(const Finding& finding, GroupRows* group);
 	GroupRows* FindOrMakeGroup(const char* mimeType, int32* groupIndex);
+	// The mouse buttons of the event being handled.
+	int32 HeldButtons() const;
 	void StartDrag(CListItem* item);
 	static void SendRefs(const char* signature, const char* path, bool launch);
 

@@ -536,6 +536,33 @@ TEST_F(ShownList, MovingAnArmedRowDragsItsText)
 	EXPECT_EQ(mList->mDragItem, nullptr);
 }
 
+TEST_F(ShownList, AfterTheContextMenuNothingFollowsThePointer)
+{
+	// The menu takes the release of the button; the pointer then moves with
+	// no button held.
+	int32 before = drag_count();
+	QTimer::singleShot(50, [] {
+		if (QWidget* shown = QApplication::activePopupWidget())
+			QTest::keyClick(shown, Qt::Key_Escape);
+	});
+	Press(0, 40, Qt::RightButton, false);
+	testing::internal::CaptureStdout();
+	QMouseEvent move(QEvent::MouseMove, QPointF(60, 20),
+		mList->NativeWidget()->mapToGlobal(QPointF(60, 20)), Qt::NoButton, Qt::NoButton,
+		Qt::NoModifier);
+	QApplication::sendEvent(mList->NativeWidget(), &move);
+	Run(5);
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+	EXPECT_EQ(drag_count(), before);
+	EXPECT_EQ(mList->mDragItem, nullptr);
+	QTest::mouseRelease(mList->NativeWidget(), Qt::RightButton);
+
+	// The next click is the user's own.
+	Press(1, 40, Qt::LeftButton);
+	EXPECT_EQ(mList->CurrentSelection(), 1);
+	EXPECT_EQ(drag_count(), before);
+}
+
 TEST_F(ShownList, EditFileTypeOpensTheFileTypeWindowOnTheFile)
 {
 	QTemporaryDir dir;
