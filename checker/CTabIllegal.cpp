@@ -532,16 +532,22 @@ int32 CTabIllegal::FoundBatch(const CFinding* findings, int32 count)
 	return count;
 }
 
-// The picture of a finding depends on its source and the type alone (the
-// file manager's icon of a file is the icon of its type), so each is asked
-// for once a run, from the first file that shows it, and shared by every row
-// that shows it. The walk's threads share the cache.
+// The picture of a finding depends on its source, the type and, where the
+// file manager falls back on it (a file without a type, a type without a
+// picture), the kind of file: an executable looks unlike a document. Each is
+// asked for once a run and shared by every row that shows it. The walk's
+// threads share the cache.
 std::shared_ptr<BBitmap> CTabIllegal::CachedIcon(const CFinding& finding)
 {
 	const char source = finding.kind == CFinding::eFile ? ICON_FILE
 		: finding.kind == CFinding::eApplSignature ? ICON_SIGNATURE : ICON_SUPPORTED;
 	const char* type = finding.type;
 	std::string key(1, source);
+	if (source != ICON_SUPPORTED) {
+		mode_t permissions = 0;
+		BEntry(finding.path).GetPermissions(&permissions);
+		key += (permissions & S_IXUSR) != 0 ? 'x' : '-';
+	}
 	key += type;
 	std::lock_guard<std::mutex> guard(mIconLock);
 	auto known = mIconCache.find(key);

@@ -56,6 +56,8 @@
 #include "platform/kernel/OS.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
+#include "platform/storage/BNode.h"
+#include "platform/storage/BNodeInfo.h"
 #include "platform/storage/BVolume.h"
 #include "registry/CMediaTypeList.h"
 #include "settings/CPrefs.h"
@@ -639,6 +641,23 @@ size_t OpenDescriptors()
 	return count;
 }
 
+// The file manager's picture of a file, as 256 bytes.
+std::string TrackerIcon(const std::string& path)
+{
+	BNode node(path.c_str());
+	BNodeInfo info(&node);
+	BBitmap icon(MICON_RECT, B_CMAP8);
+	if (info.GetTrackerIcon(&icon, B_MINI_ICON) != B_OK)
+		return std::string();
+	return std::string(static_cast<const char*>(icon.Bits()), icon.BitsLength());
+}
+
+std::string Picture(const BBitmap* icon)
+{
+	return icon == nullptr ? std::string()
+		: std::string(static_cast<const char*>(icon->Bits()), icon->BitsLength());
+}
+
 }
 
 // However many threads walk, the list and the counts are those of one
@@ -768,6 +787,29 @@ TEST_F(Checker, EverySupportedTypeOfALongListIsChecked)
 	EXPECT_EQ(gPage->Findings(), 12);
 	ASSERT_EQ(gPage->List()->mTypeCount, 12);
 	EXPECT_STREQ(gPage->List()->FullListItemAt(2 * 11)->Text(), "foo/t0000004095");
+}
+
+TEST_F(Checker, EveryUntypedFileShowsItsOwnPicture)
+{
+	// Programs and documents without a type, mixed: whichever the walk meets
+	// first must not decide the picture of the others.
+	QTemporaryDir dir;
+	const std::string root = dir.path().toStdString();
+	MakeTree(root, {{"a-tool"}, {"a-text"}, {"b-tool"}, {"b-text"}});
+	for (const char* tool : {"a-tool", "b-tool"})
+		chmod((root + "/" + tool).c_str(), 0755);
+	const std::string toolPicture = TrackerIcon(root + "/a-tool");
+	if (toolPicture.empty() || toolPicture == TrackerIcon(root + "/a-text"))
+		GTEST_SKIP() << "the icon theme draws programs and documents alike";
+	SetOptions({});
+	Scan(root, {});
+	CListView* list = gPage->List();
+	ASSERT_EQ(list->FullListCountItems(), 5);
+	for (int32 i = 1; i < 5; i++) {
+		CListItem* row = list->FullListItemAt(i);
+		SCOPED_TRACE(row->Text());
+		EXPECT_TRUE(Picture(row->Icon()) == TrackerIcon(row->Text()));
+	}
 }
 
 TEST(CheckerStatus, TextInEveryForm)
