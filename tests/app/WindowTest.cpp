@@ -44,6 +44,7 @@
 #include "tests/app/ShellTest.h"
 #include "tests/app/UrlRecorder.h"
 #include "tests/common/ChildProcess.h"
+#include "tests/common/LoopMount.h"
 
 using namespace shelltest;
 
@@ -579,15 +580,11 @@ TEST_F(WindowTest, RealMountAndUnmountAddAndRemoveTheVolume)
 
 TEST_F(WindowTest, ARunWhoseOnlyTickedVolumeGoesCanStillBeStopped)
 {
-	if (geteuid() != 0)
-		GTEST_SKIP() << "real mounts need root: run the tests as root";
+	REQUIRE_ROOT();
 	QTemporaryDir dir;
 	ASSERT_TRUE(dir.isValid());
-	const QString image = dir.filePath("volume.img"), point = dir.filePath("volume");
-	QDir().mkdir(point);
-	if (!RunTool("truncate", {"-s", "4M", image})
-		|| !RunTool("mkfs.ext4", {"-q", "-F", "-L", "twstop", image})
-		|| !RunTool("mount", {"-o", "loop", image, point}))
+	Mount volume(dir, "volume", "twstop");
+	if (!volume.Mounted())
 		GTEST_SKIP() << "no loop-mounted ext4 here (mkfs.ext4 and loop devices are needed)";
 	CTabIllegal* checker = Checker();
 	ASSERT_TRUE(WaitFor([&]() { return CountBoxesNamed(checker, "twstop") == 1; }));
@@ -601,7 +598,7 @@ TEST_F(WindowTest, ARunWhoseOnlyTickedVolumeGoesCanStillBeStopped)
 	}
 	checker->StartStop(false);
 	ASSERT_TRUE(checker->ThreadRuns());
-	ASSERT_EQ(umount2(point.toLocal8Bit().constData(), MNT_DETACH), 0);
+	volume.Unmount();
 	EXPECT_TRUE(WaitFor([&]() { return CountBoxesNamed(checker, "twstop") == 0; }));
 	EXPECT_STREQ(checker->Button()->Label(), "Stop checking");
 	EXPECT_TRUE(checker->Button()->IsEnabled());
