@@ -4,6 +4,7 @@
 
 #include "app/CApplication.h"
 #include "checker/CTabIllegal.h"
+#include "common/CUrlText.h"
 #include "common/Constants.h"
 #include "conversion/CTabConversion.h"
 #include "platform/app/BApplication.h"
@@ -63,17 +64,9 @@ BMenuItem* AddItem(BMenu* menu, const char* label, uint32 code, char shortcut = 
 // a body ("?attach=...").
 BString MailtoUrl(const char* address)
 {
-	static const char* const PLAIN = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-		"0123456789.-_+@!$'*/=^`{|}~";
-	static const char* const HEX = "0123456789ABCDEF";
 	BString url("mailto:");
-	for (const char* c = address; *c != '\0'; c++) {
-		const unsigned char byte = static_cast<unsigned char>(*c);
-		if (strchr(PLAIN, byte) != nullptr)
-			url << *c;
-		else
-			url << '%' << HEX[byte >> 4] << HEX[byte & 15];
-	}
+	url << CUrlText::Escaped(address, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+		"0123456789.-_+@!$'*/=^`{|}~");
 	return url;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checker/CFinding.h"
+#include "common/CUrlText.h"
 #include "common/Constants.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/BClipboard.h"
@@ -269,10 +270,11 @@ void CListView::MouseDown(BPoint where)
 	} else if (buttons == B_SECONDARY_MOUSE_BUTTON) {
 		Select(index);
 		BString text(item->Text());
+		const CListItem::eType kind = item->mType;
 		BPopUpMenu* menu = MakeContextMenu(item);
 		BMenuItem* chosen = menu->Go(ConvertToScreen(where));
 		if (chosen != nullptr && chosen->Message() != nullptr)
-			RunCommand(chosen->Message()->what, text.String());
+			RunCommand(chosen->Message()->what, text.String(), kind);
 		delete menu;
 	}
 	// Only the primary button drags; the context menu took the release of
@@ -306,11 +308,14 @@ BPopUpMenu* CListView::MakeContextMenu(const CListItem* item) const
 	return menu;
 }
 
-void CListView::RunCommand(uint32 command, const char* text)
+void CListView::RunCommand(uint32 command, const char* text, CListItem::eType kind)
 {
 	switch (command) {
 		case CMD_COPY:
-			CopyEntryToClipboard(text);
+			if (kind == CListItem::eMimeType)
+				CopyEntryToClipboard(text);
+			else
+				CopyPathToClipboard(text);
 			break;
 		case CMD_SYSTEM_TYPE:
 			be_roster->Launch(FILETYPES_SIGNATURE, (BMessage*)nullptr);
@@ -409,10 +414,25 @@ void CListView::EditMimeType(const char* path)
 
 void CListView::CopyEntryToClipboard(const char* text)
 {
+	ToClipboard(text, nullptr);
+}
+
+void CListView::CopyPathToClipboard(const char* path)
+{
+	BString uri(CUrlText::FileUrl(path));
+	uri << "\r\n";
+	ToClipboard(path, uri.String());
+}
+
+void CListView::ToClipboard(const char* text, const char* uri)
+{
 	if (be_clipboard == nullptr || !be_clipboard->Lock())
 		return;
 	be_clipboard->Clear();
-	be_clipboard->Data()->AddData("text/plain", B_MIME_TYPE, text, std::strlen(text));
+	BMessage* data = be_clipboard->Data();
+	data->AddData("text/plain", B_MIME_TYPE, text, std::strlen(text));
+	if (uri != nullptr)
+		data->AddData("text/uri-list", B_MIME_TYPE, uri, std::strlen(uri));
 	be_clipboard->Commit();
 	be_clipboard->Unlock();
 }

@@ -50,6 +50,8 @@ public:
 	void OpenTrackerDir(const char* path);
 	void EditMimeType(const char* path);
 	void CopyEntryToClipboard(const char* text);
+	// The path's bytes as text, and as a file URL for file managers.
+	void CopyPathToClipboard(const char* path);
 
 	CListItem* ItemAt(int32 index) const;
 	CListItem* FullListItemAt(int32 index) const;
@@ -69,7 +71,7 @@ public:
 	static BString InfoText(const CListItem* item);
 	// The context menu of a row, and what choosing one of its commands does.
 	BPopUpMenu* MakeContextMenu(const CListItem* item) const;
-	void RunCommand(uint32 command, const char* text);
+	void RunCommand(uint32 command, const char* text, CListItem::eType kind);
 
 	// The group rows by their text (the rows' own copies), for the index.
 	struct TextLess {
@@ -86,6 +88,7 @@ private:
 	// Files a finding into its group (made if new), without redrawing.
 	GroupRows* File(const Finding& finding, GroupRows* group);
 	GroupRows* FindOrMakeGroup(const char* mimeType, int32* groupIndex);
+	void ToClipboard(const char* text, const char* uri);
 	// The mouse buttons of the event being handled.
 	int32 HeldButtons() const;
 	void StartDrag(CListItem* item);

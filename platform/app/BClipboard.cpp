@@ -2,7 +2,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QString>
+#include <QStringDecoder>
+#include <cstring>
 
 #include "platform/app/BMessage.h"
 #include "platform/support/TypeConstants.h"
@@ -52,13 +55,27 @@ status_t BClipboard::Commit()
 	QClipboard* desktop = Desktop();
 	if (desktop == nullptr)
 		return B_ERROR;
-	const void* text = nullptr;
-	ssize_t length = 0;
-	if (mData->FindData("text/plain", B_MIME_TYPE, &text, &length) != B_OK) {
-		text = "";
-		length = 0;
+	// Every item goes as its bytes are: a path that is not UTF-8 stays the
+	// path it is. Text that is UTF-8 is offered as text too, in every form
+	// the desktop asks for.
+	auto* data = new QMimeData;
+	data->setText(QString());
+	const char* name = nullptr;
+	type_code type;
+	for (int32 i = 0; mData->GetInfo(B_MIME_TYPE, i, &name, &type) == B_OK; i++) {
+		const void* bytes = nullptr;
+		ssize_t length = 0;
+		if (mData->FindData(name, B_MIME_TYPE, &bytes, &length) != B_OK)
+			continue;
+		const QByteArray content(static_cast<const char*>(bytes), length);
+		QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+		const QString text = utf8.decode(content);
+		if (strcmp(name, "text/plain") == 0 && !utf8.hasError())
+			data->setText(text);
+		else
+			data->setData(QString::fromLatin1(name), content);
 	}
-	desktop->setText(QString::fromUtf8(static_cast<const char*>(text), length));
+	desktop->setMimeData(data);
 	mCount++;
 	return B_OK;
 }
@@ -70,9 +87,14 @@ status_t BClipboard::Revert()
 	QClipboard* desktop = Desktop();
 	if (desktop == nullptr)
 		return B_ERROR;
-	QByteArray text = desktop->text().toUtf8();
 	mData->MakeEmpty();
-	mData->AddData("text/plain", B_MIME_TYPE, text.constData(), text.size());
+	if (const QMimeData* data = desktop->mimeData()) {
+		for (const QString& format : data->formats()) {
+			const QByteArray name = format.toLatin1();
+			const QByteArray content = data->data(format);
+			mData->AddData(name.constData(), B_MIME_TYPE, content.constData(), content.size());
+		}
+	}
 	return B_OK;
 }
 

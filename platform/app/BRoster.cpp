@@ -15,6 +15,7 @@
 #include "platform/app/GuiQueue.h"
 #include "platform/app/LooperPrivate.h"
 #include "platform/app/RosterPrivate.h"
+#include "platform/interface/QtConvert.h"
 #include "platform/interface/TypeEditorWindow.h"
 #include "platform/support/BList.h"
 
@@ -57,7 +58,7 @@ status_t OpenFolders(const BMessage& message)
 		struct stat info;
 		if (stat(ref.Path(), &info) != 0)
 			return B_ENTRY_NOT_FOUND;
-		result = Open(QUrl::fromLocalFile(QString::fromUtf8(ref.Path()))) ? B_OK : B_ERROR;
+		result = Open(qt_convert::file_url(ref.Path())) ? B_OK : B_ERROR;
 		if (result != B_OK)
 			return result;
 	}
@@ -182,7 +183,7 @@ status_t BRoster::Launch(const entry_ref* ref, const BMessage*, team_id* appTeam
 	struct stat info;
 	if (stat(ref->Path(), &info) != 0)
 		return B_ENTRY_NOT_FOUND;
-	return Open(QUrl::fromLocalFile(QString::fromUtf8(ref->Path()))) ? B_OK : B_LAUNCH_FAILED;
+	return Open(qt_convert::file_url(ref->Path())) ? B_OK : B_LAUNCH_FAILED;
 }
 
 bool BRoster::IsRunning(const char* signature) const

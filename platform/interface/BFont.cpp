@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/interface/FontPrivate.h"
+#include "platform/interface/QtConvert.h"
 
 static BFont sPlain;
 static BFont sBold;
@@ -134,7 +135,7 @@ float BFont::StringWidth(const char* string, int32 length) const
 	EnsureSystemFonts();
 	std::lock_guard<std::mutex> guard(GFontLock);
 	QFontMetricsF metrics(font_private::to_qfont(*this));
-	return static_cast<float>(metrics.horizontalAdvance(QString::fromUtf8(string, length)));
+	return static_cast<float>(metrics.horizontalAdvance(qt_convert::text(string, length)));
 }
 
 void BFont::GetHeight(font_height* height) const

@@ -203,7 +203,7 @@ QWidget* BTextView::CreateNativeWidget(QWidget* parent)
 	edit->setFrameShape(QFrame::NoFrame);
 	edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 	edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-	edit->setPlainText(QString::fromUtf8(mText.String(), mText.Length()));
+	edit->setPlainText(qt_convert::text(mText.String(), mText.Length()));
 	QObject::connect(edit, &QPlainTextEdit::textChanged, [this, edit] {
 		if (mSyncing || Window() == nullptr)
 			return;
@@ -244,7 +244,7 @@ void BTextView::ApplyLook(QPlainTextEdit* edit)
 	option.setAlignment(mAlignment == B_ALIGN_RIGHT ? Qt::AlignRight
 		: mAlignment == B_ALIGN_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
 	edit->document()->setDefaultTextOption(option);
-	const QString text = QString::fromUtf8(mText.String(), mText.Length());
+	const QString text = qt_convert::text(mText.String(), mText.Length());
 	if (edit->toPlainText() != text) {
 		mSyncing = true;
 		edit->setPlainText(text);

@@ -5,6 +5,9 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QStringDecoder>
+#include <QUrl>
+#include <cstring>
 
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/support/BPoint.h"
@@ -34,8 +37,40 @@ inline BRect rect(const QRect& r)
 }
 inline QPointF point(BPoint p) { return QPointF(p.x, p.y); }
 inline BPoint point(QPointF p) { return BPoint(static_cast<float>(p.x()), static_cast<float>(p.y())); }
-inline QString text(const char* s) { return QString::fromUtf8(s != nullptr ? s : ""); }
-inline QString text(const char* s, int32 length) { return QString::fromUtf8(s, length); }
+// Text from bytes that should be UTF-8. A byte that is not (a file name
+// from another locale) shows as \xE9, never as a replacement character
+// that hides which byte it was.
+inline QString text(const char* s, qsizetype length)
+{
+	QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+	QString decoded = whole.decode(QByteArrayView(s, length));
+	if (!whole.hasError())
+		return decoded;
+	QString shown;
+	for (qsizetype i = 0; i < length;) {
+		const auto lead = static_cast<unsigned char>(s[i]);
+		const qsizetype size = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2
+			: (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+		if (size > 0 && i + size <= length) {
+			QStringDecoder one(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+			const QString character = one.decode(QByteArrayView(s + i, size));
+			if (!one.hasError()) {
+				shown += character;
+				i += size;
+				continue;
+			}
+		}
+		shown += QStringLiteral("\\x") + QString::number(lead, 16).toUpper().rightJustified(2, u'0');
+		i++;
+	}
+	return shown;
+}
+inline QString text(const char* s) { return s != nullptr ? text(s, qsizetype(strlen(s))) : QString(); }
+// The file: URL of a path, whatever its bytes.
+inline QUrl file_url(const char* path)
+{
+	return QUrl::fromEncoded("file://" + QByteArray(path).toPercentEncoding("/"));
+}
 
 inline uint32 modifiers(Qt::KeyboardModifiers held)
 {

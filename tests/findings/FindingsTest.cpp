@@ -16,6 +16,9 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QUrl>
 #include <QTest>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -395,6 +398,30 @@ TEST(FindingsRow, DrawsGroupAndDetailRows)
 	EXPECT_TRUE(same(view->ViewColor(), RGB_WHITE));
 }
 
+TEST(FindingsRow, BytesThatAreNotUtf8AreDrawnAsEscapes)
+{
+	// A Latin-1 name shows its byte as \xE9, never as a replacement
+	// character that could be any byte.
+	CListItem::SetUp();
+	BRect frame(0, 0, 299, CListItem::mHeight1 - 1);
+	BBitmap image(frame, B_RGBA32, true);
+	BView* view = new BView(frame, "", B_FOLLOW_NONE, B_WILL_DRAW);
+	image.AddChild(view);
+	auto picture = [&](const char* path) {
+		CListItem row(CListItem::eFile, path, nullptr, 1);
+		EXPECT_TRUE(image.Lock());
+		row.DrawItem(view, frame, true);
+		view->Sync();
+		image.Unlock();
+		return std::string(static_cast<const char*>(image.Bits()), image.BitsLength());
+	};
+	const std::string latin1 = picture("/tmp/caf\xE9.bin");
+	EXPECT_TRUE(latin1 == picture("/tmp/caf\\xE9.bin"));
+	EXPECT_FALSE(latin1 == picture("/tmp/caf\xEF\xBF\xBD.bin"));
+	// Good UTF-8 is drawn as it is.
+	EXPECT_FALSE(picture("/tmp/caf\xC3\xA9.bin") == picture("/tmp/caf\\xC3\\xA9.bin"));
+}
+
 TEST(FindingsList, ContextMenuEntriesAndCopy)
 {
 	CListView list(ListFrame(), nullptr);
@@ -420,7 +447,7 @@ TEST(FindingsList, ContextMenuEntriesAndCopy)
 		delete menu;
 	}
 
-	list.RunCommand('copy', "/tmp/some file");
+	list.RunCommand('copy', "/tmp/some file", CListItem::eFile);
 	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "/tmp/some file");
 }
 
@@ -563,6 +590,38 @@ TEST_F(ShownList, AfterTheContextMenuNothingFollowsThePointer)
 	EXPECT_EQ(drag_count(), before);
 }
 
+TEST_F(ShownList, APathThatIsNotUtf8IsCopiedAsItsBytes)
+{
+	const char* const path = "/tmp/caf\xE9.bin";
+	mList->AddListItem(CListItem::eFile, "aa/first", path, nullptr);
+	mList->ExpandAll();
+	Run(5);
+	ASSERT_STREQ(mList->ItemAt(1)->Text(), path);
+	QTimer::singleShot(50, [] {
+		auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+		if (shown == nullptr)
+			return;
+		for (QAction* action : shown->actions())
+			if (action->text() == "Copy path to clipboard")
+				shown->setActiveAction(action);
+		QTest::keyClick(shown, Qt::Key_Return);
+	});
+	Press(1, 40, Qt::RightButton);
+	const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+	ASSERT_NE(copied, nullptr);
+	EXPECT_EQ(copied->data("text/plain"), QByteArray(path));
+	EXPECT_EQ(copied->data("text/uri-list"), QByteArray("file:///tmp/caf%E9.bin\r\n"));
+	ASSERT_EQ(copied->urls().size(), 1);
+	EXPECT_EQ(copied->urls()[0].toEncoded(), QByteArray("file:///tmp/caf%E9.bin"));
+
+	// The description names the byte too.
+	auto* info = mInfo->NativeWidget()->findChild<QPlainTextEdit*>();
+	if (info == nullptr)
+		info = qobject_cast<QPlainTextEdit*>(mInfo->NativeWidget());
+	ASSERT_NE(info, nullptr);
+	EXPECT_TRUE(info->toPlainText().contains("caf\\xE9.bin")) << info->toPlainText().toStdString();
+}
+
 TEST_F(ShownList, EditFileTypeOpensTheFileTypeWindowOnTheFile)
 {
 	QTemporaryDir dir;
@@ -576,7 +635,7 @@ TEST_F(ShownList, EditFileTypeOpensTheFileTypeWindowOnTheFile)
 	Run(50);
 	ASSERT_NE(TypeEditorWindow::Current(), nullptr);
 	EXPECT_STREQ(TypeEditorWindow::Current()->Path(), file.c_str());
-	mList->RunCommand('mime', "image/x-foo");
+	mList->RunCommand('mime', "image/x-foo", CListItem::eMimeType);
 	Run(50);
 	ASSERT_NE(TypeEditorWindow::Current(), nullptr);
 	EXPECT_STREQ(TypeEditorWindow::Current()->Path(), "");
