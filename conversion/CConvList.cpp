@@ -1,5 +1,7 @@
 #include "conversion/CConvList.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -39,6 +41,7 @@ void CConvList::AddEntry(const char* fromType, const char* toType, CMediaTypeLis
 	// Only the new rule can widen the column: no need to measure them all,
 	// which would make loading a long rules file quadratic.
 	const float width = StringWidth(rule->Type1());
+	mToWidth = std::max(CountItems() == 1 ? 0 : mToWidth, StringWidth(rule->Type2()));
 	SetColumnWidth(CountItems() == 1 || width > mColumnWidth ? width : mColumnWidth);
 	Select(low);
 	ScrollToSelection();
@@ -55,12 +58,23 @@ void CConvList::DeleteEntry()
 void CConvList::CalcColumns()
 {
 	float widest = 0;
+	mToWidth = 0;
 	for (int32 index = 0; CConvItem* rule = ItemAt(index); index++) {
-		const float width = StringWidth(rule->Type1());
-		if (width > widest)
-			widest = width;
+		widest = std::max(widest, StringWidth(rule->Type1()));
+		mToWidth = std::max(mToWidth, StringWidth(rule->Type2()));
 	}
 	SetColumnWidth(widest);
+}
+
+float CConvList::ContentWidth() const
+{
+	const CConvItem* first = ItemAt(0);
+	if (first == nullptr)
+		return 0;
+	// As DrawItem places them: the to-type starts five half-heights and the
+	// from-column after the row's left edge.
+	const float half = std::floor((first->Height() - 1) * 0.5f);
+	return 5 * half + mColumnWidth + mToWidth;
 }
 
 void CConvList::SetColumnWidth(float width)

@@ -22,9 +22,13 @@ public:
 	// The rule at a row, null past the end.
 	CConvItem* ItemAt(int32 index) const;
 	float ColumnWidth() const { return mColumnWidth; }
+	// A rule reaches past the from-column by its arrow and its to-type.
+	float ContentWidth() const override;
 
 private:
 	void SetColumnWidth(float width);
 
 	float mColumnWidth = 10;
+	// The widest to-type.
+	float mToWidth = 0;
 };

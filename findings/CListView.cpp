@@ -94,6 +94,9 @@ constexpr int32 LARGE_LIST = 10000;
 const char* const TRACKER_SIGNATURE = "application/x-vnd.Be-TRAK";
 const char* const FILETYPES_SIGNATURE = "application/x-vnd.Be-MIMA";
 
+// What a row draws before its text: the icon and its spacing.
+const float ICON_SPACE = 24;
+
 enum : uint32 {
 	CMD_COPY = 'copy',
 	CMD_SYSTEM_TYPE = 'mime',
@@ -183,8 +186,9 @@ CListView::GroupRows* CListView::File(const Finding& finding, GroupRows* group)
 	// The group's rows are in byte order: the new one goes before the first
 	// row whose text is not smaller, so before equal ones.
 	const int32 place = group->PlaceOf(*this, groupIndex + 1, finding.path.c_str());
-	AddItem(new CListItem(finding.type, finding.path.c_str(), finding.icon, 1),
-		groupIndex + 1 + place);
+	CListItem* row = new CListItem(finding.type, finding.path.c_str(), finding.icon, 1);
+	Measure(row);
+	AddItem(row, groupIndex + 1 + place);
 	group->Added(place);
 	return group;
 }
@@ -205,9 +209,29 @@ CListView::GroupRows* CListView::FindOrMakeGroup(const char* mimeType, int32* gr
 		groupIcon = nullptr;
 	}
 	CListItem* row = new CListItem(CListItem::eMimeType, mimeType, groupIcon, 0);
+	Measure(row);
 	AddItem(row, *groupIndex);
 	Collapse(row);
 	return mGroups.emplace_hint(next, row->Text(), new GroupRows(row))->second.get();
+}
+
+// The sideways scroll range follows the widest row. Measuring every path
+// would cost a font lookup per finding; the widest row is as good as always
+// among the longest texts, so only a text longer than all before it of its
+// level is measured (a few dozen a scan).
+void CListView::Measure(CListItem* row)
+{
+	const bool group = row->OutlineLevel() == 0;
+	size_t& longest = mLongestText[group ? 0 : 1];
+	const size_t length = std::strlen(row->Text());
+	if (length <= longest)
+		return;
+	longest = length;
+	const BFont* font = group ? CListItem::mFont0 : CListItem::mFont1;
+	float width = ICON_SPACE + font->StringWidth(row->Text());
+	if (group)
+		width += CListItem::mFont1->StringWidth("    (0000000)");
+	row->SetWidth(width);
 }
 
 void CListView::SelectionChanged()
@@ -462,6 +486,7 @@ void CListView::CollapseAll()
 void CListView::Empty()
 {
 	mTypeCount = 0;
+	mLongestText[0] = mLongestText[1] = 0;
 	mGroups.clear();
 	mDragItem = nullptr;
 	mGeneration++;

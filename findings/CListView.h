@@ -89,6 +89,8 @@ private:
 	GroupRows* File(const Finding& finding, GroupRows* group);
 	GroupRows* FindOrMakeGroup(const char* mimeType, int32* groupIndex);
 	void ToClipboard(const char* text, const char* uri);
+	// Gives the row its width when its text is the longest of its level yet.
+	void Measure(CListItem* row);
 	// The mouse buttons of the event being handled.
 	int32 HeldButtons() const;
 	void StartDrag(CListItem* item);
@@ -102,4 +104,6 @@ private:
 	uint32 mGeneration;
 	// The rows of the last emptying, until they are freed.
 	std::unique_ptr<RowTree> mEmptiedRows;
+	// The longest text in bytes of the group rows and of the detail rows.
+	size_t mLongestText[2] = {0, 0};
 };

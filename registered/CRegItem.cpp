@@ -20,6 +20,48 @@ BListItem* CRegItem::Make(const char* text, const char* date, bool subType)
 	return new CRegItem(text, date, 0, subType);
 }
 
+namespace {
+
+// Names are cut (in the middle, "…") rather than the dates pushed out of
+// sight, but never below this many characters.
+const int32 MIN_COLUMN_CHARS = 24;
+// Between a cut name and its date, and after the date.
+const float GAP = 6;
+
+float Half(BRect frame)
+{
+	return floorf((frame.bottom - frame.top) * 0.5f);
+}
+
+float MinColumn()
+{
+	return be_fixed_font->StringWidth("M") * MIN_COLUMN_CHARS;
+}
+
+}
+
+float CRegItem::DateLeft(BRect frame, float visibleWidth) const
+{
+	const bool topLevel = OutlineLevel() == 0;
+	// Top-level rows sit one indent further left; the 10 keeps every date
+	// of a level in one column.
+	const float natural = frame.left + 2 * Half(frame) + mColumnWidth + (topLevel ? 10 : 0);
+	const float narrowest = frame.left + 2 * Half(frame) + std::min(mColumnWidth, MinColumn())
+		+ (topLevel ? 10 : 0);
+	const float inSight = visibleWidth - GAP - be_fixed_font->StringWidth(mDate.String());
+	return std::max(narrowest, std::min(natural, inSight));
+}
+
+void CRegItem::Update(BView* owner, const BFont* font)
+{
+	BListItem::Update(owner, font);
+	const BRect frame(0, 0, 0, Height() - 1);
+	const BFont* nameFont = OutlineLevel() == 0 ? be_bold_font : be_fixed_font;
+	const float name = std::min(nameFont->StringWidth(mText.String()), MinColumn());
+	SetWidth(2 * Half(frame) + name + (OutlineLevel() == 0 ? 10 : 0)
+		+ be_fixed_font->StringWidth(mDate.String()) + GAP);
+}
+
 void CRegItem::DrawItem(BView* owner, BRect frame, bool complete)
 {
 	if (IsSelected() || complete) {
@@ -32,15 +74,16 @@ void CRegItem::DrawItem(BView* owner, BRect frame, bool complete)
 	owner->GetFont(&ownerFont);
 
 	const bool topLevel = OutlineLevel() == 0;
-	const float half = floorf((frame.bottom - frame.top) * 0.5f);
+	const float textLeft = frame.left + Half(frame);
 	const float baseline = frame.bottom - 2;
-	// Top-level rows sit one indent further left; the 10 keeps every date
-	// of a level in one column.
-	const float dateLeft = frame.left + 2 * half + mColumnWidth + (topLevel ? 10 : 0);
+	const float dateLeft = DateLeft(frame, owner->Bounds().Width());
 
+	const BFont* nameFont = topLevel ? be_bold_font : be_fixed_font;
+	BString name(mText);
+	nameFont->TruncateString(&name, B_TRUNCATE_MIDDLE, dateLeft - GAP - textLeft);
 	owner->SetHighColor(RGB_BLACK);
-	owner->SetFont(topLevel ? be_bold_font : be_fixed_font);
-	owner->DrawString(mText.String(), BPoint(frame.left + half, baseline));
+	owner->SetFont(nameFont);
+	owner->DrawString(name.String(), BPoint(textLeft, baseline));
 
 	owner->SetFont(be_fixed_font);
 	owner->SetHighColor(topLevel ? RGB_BLACK : RGB_DGRAY);

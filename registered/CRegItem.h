@@ -16,6 +16,9 @@ public:
 	static BListItem* Make(const char* text, const char* date, bool subType);
 
 	void DrawItem(BView* owner, BRect frame, bool complete) override;
+	// The height of the font's line, and the width the row needs when its
+	// name is cut to the shortest column.
+	void Update(BView* owner, const BFont* font) override;
 
 	const char* Text() const { return mText.String(); }
 	const char* Date() const { return mDate.String(); }
@@ -24,6 +27,11 @@ public:
 	static float mColumnWidth;
 
 private:
+	// Where the date starts in this row's frame, in a list that shows
+	// visibleWidth pixels: after the widest name, moved left into sight
+	// (down to a column of MIN_COLUMN_CHARS) when the list is narrower.
+	float DateLeft(BRect frame, float visibleWidth) const;
+
 	BString mText;
 	BString mDate;
 };

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -136,6 +137,19 @@ float BFont::StringWidth(const char* string, int32 length) const
 	std::lock_guard<std::mutex> guard(GFontLock);
 	QFontMetricsF metrics(font_private::to_qfont(*this));
 	return static_cast<float>(metrics.horizontalAdvance(qt_convert::text(string, length)));
+}
+
+void BFont::TruncateString(BString* inOut, uint32 mode, float width) const
+{
+	if (inOut == nullptr || StringWidth(inOut->String()) <= width)
+		return;
+	const Qt::TextElideMode elide = mode == B_TRUNCATE_BEGINNING ? Qt::ElideLeft
+		: mode == B_TRUNCATE_MIDDLE ? Qt::ElideMiddle : Qt::ElideRight;
+	std::lock_guard<std::mutex> guard(GFontLock);
+	QFontMetricsF metrics(font_private::to_qfont(*this));
+	const QString shown = metrics.elidedText(qt_convert::text(inOut->String(), inOut->Length()),
+		elide, std::max(0.0f, width));
+	inOut->SetTo(shown.toUtf8().constData());
 }
 
 void BFont::GetHeight(font_height* height) const

@@ -25,6 +25,13 @@ enum : uint16 {
 	B_REGULAR_FACE = 0x0040
 };
 
+// Where TruncateString cuts a text that is too wide.
+enum : uint32 {
+	B_TRUNCATE_END = 0,
+	B_TRUNCATE_BEGINNING = 1,
+	B_TRUNCATE_MIDDLE = 2
+};
+
 // What SetFont takes over.
 enum : uint32 {
 	B_FONT_FAMILY_AND_STYLE = 0x0001,
@@ -60,6 +67,9 @@ public:
 
 	float StringWidth(const char* string) const;
 	float StringWidth(const char* string, int32 length) const;
+	// Shortens the text, with an ellipsis where it was cut, until it is at
+	// most width wide; a text that fits is left alone.
+	void TruncateString(BString* inOut, uint32 mode, float width) const;
 	void GetHeight(font_height* height) const;
 
 	bool operator==(const BFont& other) const;

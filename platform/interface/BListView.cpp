@@ -62,6 +62,8 @@ void BListView::MakeEmpty()
 	const bool hadSelection = mSelected != nullptr;
 	mSelected = nullptr;
 	mRows.Clear();
+	mWidest = 0;
+	mWidestStale = false;
 	RowsChanged();
 	if (hadSelection)
 		NotifySelection();
@@ -92,6 +94,7 @@ bool BListView::InsertRow(BListItem* item, int32 index)
 	item->Deselect();
 	if (!mRows.Insert(item, index))
 		return false;
+	mWidest = std::max(mWidest, RowIndent(item) + item->Width());
 	RowsChanged();
 	return true;
 }
@@ -101,6 +104,8 @@ BListItem* BListView::RemoveRow(int32 index)
 	if (index < 0 || index >= mRows.CountRows())
 		return nullptr;
 	BListItem* item = mRows.Remove(index);
+	if (item != nullptr && RowIndent(item) + item->Width() >= mWidest)
+		mWidestStale = true;
 	const bool wasSelected = item != nullptr && item == mSelected;
 	if (wasSelected) {
 		item->Deselect();
@@ -168,10 +173,31 @@ BRect BListView::ItemFrame(int32 index) const
 {
 	if (index < 0 || index >= CountItems())
 		return BRect();
-	const BRect bounds = Bounds();
-	const float top = static_cast<float>(mRows.VisibleTop(index));
-	const float height = mRows.HeightAt(mRows.IndexAtVisible(index));
-	return BRect(bounds.left, top, bounds.right, top + height - 1);
+	return RowFrame(static_cast<float>(mRows.VisibleTop(index)),
+		mRows.HeightAt(mRows.IndexAtVisible(index)));
+}
+
+BRect BListView::RowFrame(float top, float height) const
+{
+	// Rows lie in the content, which scrolls: they start at its left edge
+	// and reach to the widest row or the right edge in sight.
+	return BRect(0, top, std::max(Bounds().right, ContentWidth() - 1), top + height - 1);
+}
+
+float BListView::RowIndent(const BListItem*) const
+{
+	return 0;
+}
+
+float BListView::ContentWidth() const
+{
+	if (mWidestStale) {
+		mWidestStale = false;
+		mWidest = 0;
+		for (int32 index = 0; BListItem* item = mRows.RowAt(index); index++)
+			mWidest = std::max(mWidest, RowIndent(item) + item->Width());
+	}
+	return mWidest;
 }
 
 void BListView::Select(int32 index, bool /*extend*/)
@@ -286,6 +312,7 @@ void BListView::InvalidateItem(int32 index)
 void BListView::UpdateScrollBar()
 {
 	mScrollBarStale = false;
+	UpdateHorizontalScrollBar();
 	BScrollBar* bar = ScrollBar(B_VERTICAL);
 	if (bar == nullptr)
 		return;
@@ -300,6 +327,22 @@ void BListView::UpdateScrollBar()
 	bar->SetSteps(row, std::max(row, page - row));
 	// Rows taken away below: keep the last page filled.
 	if (bounds.top > limit)
+		bar->SetValue(limit);
+}
+
+void BListView::UpdateHorizontalScrollBar()
+{
+	BScrollBar* bar = ScrollBar(B_HORIZONTAL);
+	if (bar == nullptr)
+		return;
+	const BRect bounds = Bounds();
+	const float page = bounds.Width() + 1;
+	const float total = ContentWidth();
+	const float limit = std::max(0.0f, total - page);
+	bar->SetRange(0, limit);
+	bar->SetProportion(total > page ? page / total : 1);
+	bar->SetSteps(DEFAULT_ROW_HEIGHT, std::max(DEFAULT_ROW_HEIGHT, page - DEFAULT_ROW_HEIGHT));
+	if (bounds.left > limit)
 		bar->SetValue(limit);
 }
 
@@ -325,8 +368,7 @@ void BListView::Draw(BRect updateRect)
 	mRows.ForEachVisible(first, [&](BListItem* item, int32 index, int32, float height) {
 		if (top > updateRect.bottom)
 			return false;
-		const BRect frame(bounds.left, static_cast<float>(top), bounds.right,
-			static_cast<float>(top + height - 1));
+		const BRect frame = RowFrame(static_cast<float>(top), height);
 		if (height > 0 && item != nullptr)
 			DrawRow(item, index, frame);
 		top += height;

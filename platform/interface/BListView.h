@@ -88,6 +88,11 @@ protected:
 	// Draws one shown row, at that index of the full list, into its frame
 	// (the whole width).
 	virtual void DrawRow(BListItem* item, int32 fullIndex, BRect frame);
+	// How far right of the list's left edge a row's drawing starts.
+	virtual float RowIndent(const BListItem* item) const;
+	// The width of the widest row (its indent and Width()): what the
+	// horizontal scroll bar scrolls over.
+	virtual float ContentWidth() const;
 	// After rows were added, removed, shown or hidden: keeps the selection
 	// on a shown row, the scroll bar and the picture up to date.
 	void RowsChanged();
@@ -101,6 +106,9 @@ private:
 	void SetSelection(BListItem* item);
 	void NotifySelection();
 	void UpdateScrollBar();
+	void UpdateHorizontalScrollBar();
+	// The frame of a row at that height: the content's whole width.
+	BRect RowFrame(float top, float height) const;
 	void SelectByKey(int32 index);
 
 	list_view_type mListType;
@@ -111,5 +119,8 @@ private:
 	// B_FRAME_EVENTS hear of a new size only when they paint.
 	float mScrollBarPage = -1;
 	bool mRedrawPending = false;
+	// The widest row so far; stale after the widest one left.
+	mutable float mWidest = 0;
+	mutable bool mWidestStale = false;
 	bool mDrawingRows = false;
 };

@@ -160,9 +160,14 @@ void BOutlineListView::KeyDown(const char* bytes, int32 numBytes)
 	}
 }
 
+float BOutlineListView::RowIndent(const BListItem* item) const
+{
+	return (item->OutlineLevel() + 1) * LATCH_WIDTH;
+}
+
 void BOutlineListView::DrawRow(BListItem* item, int32 fullIndex, BRect frame)
 {
-	const float indent = (item->OutlineLevel() + 1) * LATCH_WIDTH;
+	const float indent = RowIndent(item);
 	if (HasSubitems(fullIndex)) {
 		const float latchLeft = frame.left + item->OutlineLevel() * LATCH_WIDTH;
 		DrawLatch(BRect(latchLeft, frame.top, latchLeft + LATCH_WIDTH - 1, frame.bottom),

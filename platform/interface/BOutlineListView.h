@@ -42,6 +42,7 @@ public:
 
 protected:
 	void DrawRow(BListItem* item, int32 fullIndex, BRect frame) override;
+	float RowIndent(const BListItem* item) const override;
 	// Draws the latch of a row with subitems, pointing down when expanded.
 	virtual void DrawLatch(BRect latchRect, bool expanded);
 

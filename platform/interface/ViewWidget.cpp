@@ -206,7 +206,10 @@ void ViewWidget::wheelEvent(QWheelEvent* event)
 	}
 	BWindow* window = mView->Window();
 	window->Lock();
-	BScrollBar* bar = mView->ScrollBar(B_VERTICAL);
+	// The wheel scrolls down; sideways when it is turned sideways, held
+	// with Shift, or when there is no way down.
+	const bool sideways = (event->modifiers() & Qt::ShiftModifier) != 0;
+	BScrollBar* bar = sideways ? nullptr : mView->ScrollBar(B_VERTICAL);
 	int delta = event->angleDelta().y();
 	if (bar == nullptr || delta == 0) {
 		bar = mView->ScrollBar(B_HORIZONTAL);

@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -428,6 +431,71 @@ TEST_F(ShownListTest, PaintsLatchesSelectionAndKeepsTheScrollBarInStep)
 		<< "the last group's latch is painted at the bottom";
 }
 
+}
+
+TEST_F(ListViewTest, TheSidewaysScrollBarSpansTheWidestRow)
+{
+	auto pump = [] {
+		for (int round = 0; round < 5; round++)
+			QApplication::processEvents();
+	};
+	RecordingWindow* window = new RecordingWindow;
+	BOutlineListView* list = new BOutlineListView(BRect(0, 0, 185, 185), "wide",
+		B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES);
+	window->AddChild(new BScrollView("", list, B_FOLLOW_ALL_SIDES, 0, true, true));
+	BStringItem top("short"), wide(std::string(120, 'W').c_str(), 1), other("other");
+	list->AddItem(&top);
+	list->AddItem(&wide);
+	list->AddItem(&other);
+	window->Show();
+	pump();
+
+	BScrollBar* bar = list->ScrollBar(B_HORIZONTAL);
+	ASSERT_NE(bar, nullptr);
+	const float widest = 2 * BOutlineListView::LATCH_WIDTH + wide.Width();
+	const float page = list->Bounds().Width() + 1;
+	float low, high;
+	bar->GetRange(&low, &high);
+	EXPECT_EQ(low, 0);
+	EXPECT_FLOAT_EQ(high, widest - page);
+	EXPECT_FLOAT_EQ(bar->Proportion(), page / widest);
+
+	// Real input moves it: Shift with the wheel, the wheel turned sideways,
+	// a click beside the knob. The rows move with it.
+	QWidget* view = list->NativeWidget();
+	const QImage before = view->grab().toImage();
+	const QPointF at(50, 20);
+	struct Input {
+		const char* name;
+		QPoint angle;
+		Qt::KeyboardModifiers modifiers;
+	};
+	for (const Input& input : {Input{"Shift and the wheel", QPoint(0, -120), Qt::ShiftModifier},
+			 Input{"the wheel sideways", QPoint(-120, 0), Qt::NoModifier}}) {
+		SCOPED_TRACE(input.name);
+		const float left = list->Bounds().left;
+		QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), input.angle, Qt::NoButton,
+			input.modifiers, Qt::NoScrollPhase, false);
+		QApplication::sendEvent(view, &wheel);
+		pump();
+		EXPECT_GT(list->Bounds().left, left);
+		EXPECT_EQ(list->Bounds().top, 0);
+	}
+	auto* native = bar->NativeWidget()->findChild<QScrollBar*>();
+	if (native == nullptr)
+		native = qobject_cast<QScrollBar*>(bar->NativeWidget());
+	ASSERT_NE(native, nullptr);
+	const float left = list->Bounds().left;
+	QTest::mouseClick(native, Qt::LeftButton, Qt::NoModifier,
+		QPoint(native->width() - 20, native->height() / 2));
+	pump();
+	EXPECT_GT(list->Bounds().left, left);
+	EXPECT_NE(view->grab().toImage(), before);
+
+	window->Lock();
+	list->MakeEmpty();
+	window->Quit();
+	pump();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/interface/BButton.h"
 #include "platform/interface/BFont.h"
 #include "platform/interface/BOutlineListView.h"
+#include "platform/interface/BScrollBar.h"
 #include "platform/interface/BTextView.h"
 #include "registered/CRegItem.h"
 #include "registered/CRegistryUpdate.h"
@@ -233,6 +235,59 @@ TEST_F(RegisteredTest, RowsDrawTheirNamesAndDatesInTheirColumns)
 	selected.Select();
 	picture.Draw([&](BView* owner) { selected.DrawItem(owner, bounds, false); });
 	EXPECT_EQ(picture.At(bounds.IntegerWidth(), 0), RGB_SELECTION);
+}
+
+namespace {
+
+// The width of the last run of ink in a picture (the date), where four white
+// columns end a run; 0 without ink.
+int32 LastRunWidth(const RowPicture& picture, int32 right)
+{
+	const int32 last = picture.LastInk(right);
+	int32 first = last;
+	for (int32 x = last - 1; x >= 0 && x >= first - 4; x--) {
+		if (picture.FirstInk(x) == x)
+			first = x;
+	}
+	return last < 0 ? 0 : last - first + 1;
+}
+
+}
+
+TEST_F(RegisteredTest, TheDatesStayInSightInTheDefaultWindow)
+{
+	// The first top-level row and the longest name of the built-in list,
+	// drawn as wide as the list is in the default window: every date is
+	// whole and inside, the longest name is cut instead.
+	OpenPage();
+	mPage->CollapseExpand(false);
+	const float visible = List()->Bounds().Width();
+	ASSERT_LT(visible, 600);
+	CRegItem* longest = Row(0);
+	for (int32 index = 0; index < List()->FullListCountItems(); index++) {
+		if (strlen(Row(index)->Text()) > strlen(longest->Text()))
+			longest = Row(index);
+	}
+	for (CRegItem* row : {Row(0), longest}) {
+		SCOPED_TRACE(row->Text());
+		const float indent = (row->OutlineLevel() + 1) * BOutlineListView::LATCH_WIDTH;
+		const float height = row->Height() - 1;
+		const BRect wideBounds(0, 0, 1999, height);
+		RowPicture wide(wideBounds, new BView(wideBounds, "", B_FOLLOW_NONE, B_WILL_DRAW));
+		wide.Draw([&](BView* owner) { row->DrawItem(owner, BRect(indent, 0, 1999, height), true); });
+		const BRect bounds(0, 0, visible, height);
+		RowPicture shown(bounds, new BView(bounds, "", B_FOLLOW_NONE, B_WILL_DRAW));
+		shown.Draw([&](BView* owner) { row->DrawItem(owner, BRect(indent, 0, visible, height), true); });
+
+		const int32 dateWidth = LastRunWidth(wide, 1999);
+		EXPECT_GT(dateWidth, 30);
+		EXPECT_NEAR(LastRunWidth(shown, int32(visible)), dateWidth, 1);
+		EXPECT_LT(shown.LastInk(int32(visible)), int32(visible) - 2);
+	}
+	// Nothing is left to scroll sideways to.
+	float low, high;
+	List()->ScrollBar(B_HORIZONTAL)->GetRange(&low, &high);
+	EXPECT_EQ(high, 0);
 }
 
 TEST_F(RegisteredTest, CollapseExpandAndTheClipboard)
