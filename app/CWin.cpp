@@ -83,6 +83,8 @@ CWin::CWin()
 	AddChild(background);
 
 	AddMenuBar(background);
+	// F1 opens the documentation, as on the desktop's other programs.
+	AddShortcut(B_F1_KEY, 0, new BMessage('hlp1'));
 
 	BRect stripFrame = Bounds();
 	stripFrame.InsetBy(2 * BORDER, 2 * BORDER);

@@ -27,6 +27,8 @@ protected:
 	bool eventFilter(QObject* target, QEvent* event) override
 	{
 		const QEvent::Type type = event->type();
+		if (type == QEvent::KeyPress && OpensTheMenus(target, static_cast<QKeyEvent*>(event)))
+			return true;
 		if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
 			mLastOverride = nullptr;
 			return false;
@@ -46,6 +48,17 @@ protected:
 	}
 
 private:
+	// F10 opens the first menu, as on the desktop's other programs.
+	bool OpensTheMenus(QObject* target, QKeyEvent* key)
+	{
+		auto* widget = qobject_cast<QWidget*>(target);
+		if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::NoModifier || widget == nullptr
+			|| widget->window() != mBar->window() || mBar->actions().isEmpty())
+			return false;
+		mBar->setActiveAction(mBar->actions().first());
+		return true;
+	}
+
 	QMenuBar* mBar;
 	BWindow* mWindow;
 	const QEvent* mLastOverride = nullptr;
@@ -62,7 +75,9 @@ void Build(BMenuBar* menuBar, QMenuBar* bar)
 			continue;
 		}
 		if (BMenu* submenu = item->Submenu()) {
-			QMenu* menu = bar->addMenu(qt_convert::text(item->Label()));
+			// Alt and the first letter open it.
+			QMenu* menu = bar->addMenu(QStringLiteral("&")
+				+ qt_convert::text(item->Label()).replace(QLatin1Char('&'), QStringLiteral("&&")));
 			menu->setEnabled(item->IsEnabled());
 			BMenuState::Fill(submenu, menu, window);
 			// The window gets its say before a menu of its bar opens.

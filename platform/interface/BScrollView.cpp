@@ -66,8 +66,12 @@ void BScrollView::Draw(BRect)
 {
 	const BRect frame = Bounds();
 	const rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+	// Where the keyboard is: the frame of a target that has it is drawn in
+	// the navigation colour.
+	const bool focused = mTarget != nullptr && mTarget->IsFocus();
+	const rgb_color mark = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
 	if (mBorder == B_PLAIN_BORDER) {
-		SetHighColor(tint_color(panel, B_DARKEN_2_TINT));
+		SetHighColor(focused ? mark : tint_color(panel, B_DARKEN_2_TINT));
 		StrokeRect(frame);
 	} else if (mBorder == B_FANCY_BORDER) {
 		// Sunken: dark above and left, light below and right.
@@ -77,10 +81,12 @@ void BScrollView::Draw(BRect)
 		AddLine(frame.LeftBottom(), frame.RightBottom(), tint_color(panel, B_LIGHTEN_MAX_TINT));
 		AddLine(frame.RightTop(), frame.RightBottom(), tint_color(panel, B_LIGHTEN_MAX_TINT));
 		BRect inner = frame.InsetByCopy(1, 1);
-		AddLine(inner.LeftTop(), inner.RightTop(), tint_color(panel, B_DARKEN_4_TINT));
-		AddLine(inner.LeftTop(), inner.LeftBottom(), tint_color(panel, B_DARKEN_4_TINT));
-		AddLine(inner.LeftBottom(), inner.RightBottom(), panel);
-		AddLine(inner.RightTop(), inner.RightBottom(), panel);
+		const rgb_color innerDark = focused ? mark : tint_color(panel, B_DARKEN_4_TINT);
+		const rgb_color innerLight = focused ? mark : panel;
+		AddLine(inner.LeftTop(), inner.RightTop(), innerDark);
+		AddLine(inner.LeftTop(), inner.LeftBottom(), innerDark);
+		AddLine(inner.LeftBottom(), inner.RightBottom(), innerLight);
+		AddLine(inner.RightTop(), inner.RightBottom(), innerLight);
 		EndLineArray();
 	}
 }

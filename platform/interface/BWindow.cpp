@@ -1,10 +1,13 @@
 #include "platform/interface/BWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <algorithm>
+#include <cctype>
+#include <memory>
 #include <vector>
 
 #include "platform/app/BMessage.h"
@@ -83,6 +86,45 @@ void WindowWidget::closeEvent(QCloseEvent* event)
 	if (window->QuitRequested())
 		window->Quit();
 	window->Unlock();
+}
+
+namespace {
+
+// The widgets Tab stops at, in reading order: the children of each widget
+// from top to bottom and left to right, each followed by what it holds.
+void TabStops(QWidget* parent, std::vector<QWidget*>* stops)
+{
+	QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+	std::stable_sort(children.begin(), children.end(), [](QWidget* a, QWidget* b) {
+		return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+	});
+	for (QWidget* child : children) {
+		if (child->isWindow() || !child->isVisible() || !child->isEnabled())
+			continue;
+		if ((child->focusPolicy() & Qt::TabFocus) != 0 && child->focusProxy() == nullptr)
+			stops->push_back(child);
+		TabStops(child, stops);
+	}
+}
+
+}
+
+bool WindowWidget::focusNextPrevChild(bool next)
+{
+	std::vector<QWidget*> stops;
+	TabStops(this, &stops);
+	if (stops.empty())
+		return false;
+	const auto at = std::find(stops.begin(), stops.end(), focusWidget());
+	size_t index;
+	if (at == stops.end())
+		index = next ? 0 : stops.size() - 1;
+	else {
+		const size_t current = size_t(at - stops.begin());
+		index = next ? (current + 1) % stops.size() : (current + stops.size() - 1) % stops.size();
+	}
+	stops[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+	return true;
 }
 
 void WindowWidget::TakeGeometry()
@@ -447,6 +489,31 @@ BMenuBar* BWindow::KeyMenuBar() const
 void BWindow::SetKeyMenuBar(BMenuBar* bar)
 {
 	mWinState->keyMenuBar = bar;
+}
+
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message)
+{
+	const std::shared_ptr<BMessage> owned(message);
+	Qt::KeyboardModifiers held;
+	if ((modifiers & B_SHIFT_KEY) != 0)
+		held |= Qt::ShiftModifier;
+	if ((modifiers & B_OPTION_KEY) != 0)
+		held |= Qt::AltModifier;
+	const bool function = key >= B_F1_KEY && key <= B_F12_KEY;
+	const int code = function ? Qt::Key_F1 + int(key - B_F1_KEY) : toupper(int(key));
+	if (!function)
+		held |= Qt::ControlModifier;
+	const QKeySequence sequence(QKeyCombination(held, Qt::Key(code)));
+	BWindowState::RunForWindow(this, [sequence, owned](BWindow* window) {
+		QWidget* widget = BWindowState::Of(window)->widget;
+		auto* action = new QAction(widget);
+		action->setShortcut(sequence);
+		action->setShortcutContext(Qt::WindowShortcut);
+		widget->addAction(action);
+		QObject::connect(action, &QAction::triggered, [window, owned] {
+			window->PostMessage(owned.get());
+		});
+	});
 }
 
 void BWindow::SetPulseRate(bigtime_t rate)

@@ -66,6 +66,10 @@ public:
 	BView* ChildRoot() const;
 	BMenuBar* KeyMenuBar() const;
 	void SetKeyMenuBar(BMenuBar* bar);
+	// The key posts a copy of the message (taken over) to the window: a letter
+	// with the command key and the modifiers, a function key (B_F1_KEY to
+	// B_F12_KEY) with the modifiers alone.
+	void AddShortcut(uint32 key, uint32 modifiers, BMessage* message);
 
 	// Pulse() reaches every view with B_PULSE_NEEDED at this rate
 	// (microseconds); 0 stops it. May be called by a worker holding the lock.

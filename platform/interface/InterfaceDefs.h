@@ -164,6 +164,12 @@ enum {
 	B_FUNCTION_KEY = 0x10
 };
 
+// The function keys, for BWindow::AddShortcut.
+enum : uint32 {
+	B_F1_KEY = 0x02,
+	B_F12_KEY = 0x0d
+};
+
 // SetViewBitmap options.
 enum : uint32 {
 	B_TILE_BITMAP_X = 0x00000001,

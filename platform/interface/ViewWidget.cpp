@@ -259,3 +259,22 @@ void ViewWidget::keyReleaseEvent(QKeyEvent* event)
 {
 	Key(B_KEY_UP, event);
 }
+
+void ViewWidget::focusInEvent(QFocusEvent* event)
+{
+	QWidget::focusInEvent(event);
+	ShowFocusMark();
+}
+
+void ViewWidget::focusOutEvent(QFocusEvent* event)
+{
+	QWidget::focusOutEvent(event);
+	ShowFocusMark();
+}
+
+void ViewWidget::ShowFocusMark()
+{
+	// The mark is the frame around the view, its scroll view's.
+	if (QWidget* frame = parentWidget())
+		frame->update();
+}

@@ -37,11 +37,15 @@ protected:
 	void wheelEvent(QWheelEvent* event) override;
 	void keyPressEvent(QKeyEvent* event) override;
 	void keyReleaseEvent(QKeyEvent* event) override;
+	// The frame around the view shows whether it has the keyboard.
+	void focusInEvent(QFocusEvent* event) override;
+	void focusOutEvent(QFocusEvent* event) override;
 
 private:
 	void Mouse(uint32 what, QMouseEvent* event, int32 clicks);
 	void Key(uint32 what, QKeyEvent* event);
 	void Moved(QPointF where, uint32 transit, Qt::MouseButtons held);
+	void ShowFocusMark();
 
 	BView* mView;
 	bool mInside = false;

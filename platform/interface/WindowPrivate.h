@@ -21,6 +21,8 @@ protected:
 	void resizeEvent(QResizeEvent* event) override;
 	void moveEvent(QMoveEvent* event) override;
 	void changeEvent(QEvent* event) override;
+	// Tab and Shift+Tab go through the window's controls in reading order.
+	bool focusNextPrevChild(bool next) override;
 
 private:
 	// The window takes the widget's new place and size.

@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,12 +34,14 @@
 #include "findings/CListView.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BButton.h"
+#include "platform/interface/BCheckBox.h"
 #include "platform/interface/BMenu.h"
 #include "platform/interface/BMenuBar.h"
 #include "platform/interface/BMenuItem.h"
 #include "platform/interface/BOutlineListView.h"
 #include "platform/interface/BTextControl.h"
 #include "platform/interface/BTextView.h"
+#include "platform/interface/ViewWidget.h"
 #include "registered/CTabRegistered.h"
 #include "settings/CPrefs.h"
 #include "tabs/CTabView.h"
@@ -684,4 +688,149 @@ TEST_F(WindowTest, ContactTheAuthorOpensANewMailToTheSetAddress)
 		EXPECT_EQ(desktop.Opened().last(), c.url);
 	}
 	GPrefsMain->RemoveName("APP:Contact: Address");
+}
+namespace {
+
+// The view that has the keyboard, or null.
+BView* Focused()
+{
+	QWidget* focused = QApplication::focusWidget();
+	return focused != nullptr ? ViewWidget::ViewOf(focused) : nullptr;
+}
+
+}
+
+TEST_F(WindowTest, TabAndShiftTabGoThroughEveryControlInReadingOrder)
+{
+	CTabIllegal* checker = Checker();
+	CTabConversion* rules = Conversion();
+	std::vector<BView*> checkerStops = {mWin->TabView(), checker->List()};
+	for (int32 i = 0; i < checker->VolumeList()->CountItems(); i++)
+		checkerStops.push_back(static_cast<BView*>(checker->VolumeList()->ItemAt(i)));
+	for (CTabIllegal::TOption option : {CTabIllegal::OPT_SUPPORTED, CTabIllegal::OPT_SIGNATURES,
+			 CTabIllegal::OPT_CASE, CTabIllegal::OPT_IDENTIFY, CTabIllegal::OPT_CONVERSION})
+		checkerStops.push_back(checker->Option(option));
+	struct Case {
+		const char* name;
+		int32 page;
+		std::vector<BView*> stops;
+	};
+	const Case cases[] = {
+		{"Illegal MIME Types", 0, checkerStops},
+		{"Registered MIME Types", 1, {mWin->TabView(), Registered()->List(), Registered()->Button()}},
+		// "Change" and "Remove" wait for a selection, "Start Conversion" for ever.
+		{"Auto-Conversion", 2, {mWin->TabView(), rules->List(), rules->FromControl(),
+			rules->ToControl(), rules->AddButton()}},
+	};
+	QWidget* native = mWin->NativeWidget();
+	native->activateWindow();
+	ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		Select(c.page);
+		mWin->Lock();
+		mWin->TabView()->MakeFocus(true);
+		mWin->Unlock();
+		Pump();
+		for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+			std::vector<BView*> seen;
+			for (size_t i = 0; i < c.stops.size(); i++) {
+				seen.push_back(Focused());
+				QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+				Pump(5);
+			}
+			std::vector<BView*> expected = c.stops;
+			if (modifiers == Qt::ShiftModifier)
+				std::reverse(expected.begin() + 1, expected.end());
+			EXPECT_EQ(seen, expected) << (modifiers == Qt::ShiftModifier ? "Shift+Tab" : "Tab");
+			EXPECT_EQ(Focused(), mWin->TabView()) << "round to the start";
+		}
+	}
+}
+
+TEST_F(WindowTest, TheKeyboardDrivesListsBoxesAndMenus)
+{
+	QWidget* native = mWin->NativeWidget();
+	native->activateWindow();
+	ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+
+	// A list with the keyboard shows it, and its arrows move the selection.
+	Select(1);
+	BOutlineListView* list = Registered()->List();
+	QWidget* frame = list->Parent()->NativeWidget();
+	const rgb_color mark = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+	const QRgb markPixel = qRgb(mark.red, mark.green, mark.blue);
+	mWin->Lock();
+	list->MakeFocus(false);
+	mWin->Unlock();
+	Pump();
+	EXPECT_NE(frame->grab().toImage().pixel(1, 1), markPixel);
+	mWin->Lock();
+	list->MakeFocus(true);
+	mWin->Unlock();
+	Pump();
+	EXPECT_EQ(frame->grab().toImage().pixel(1, 1), markPixel) << "no focus mark";
+	QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+	QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+	Pump();
+	EXPECT_EQ(list->CurrentSelection(), 1);
+	QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+	Pump();
+	EXPECT_EQ(list->CurrentSelection(), 0);
+
+	// Space ticks the box that has the keyboard.
+	Select(0);
+	BCheckBox* box = Checker()->Option(CTabIllegal::OPT_IDENTIFY);
+	const int32 before = box->Value();
+	mWin->Lock();
+	box->MakeFocus(true);
+	mWin->Unlock();
+	Pump();
+	QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+	Pump();
+	EXPECT_NE(box->Value(), before);
+
+	// Alt with a menu's first letter and F10 open the menus.
+	struct Opener {
+		const char* name;
+		Qt::Key key;
+		Qt::KeyboardModifiers modifiers;
+		const char* menu;
+	};
+	for (const Opener& opener : {Opener{"Alt+F", Qt::Key_F, Qt::AltModifier, "Quit"},
+			 Opener{"Alt+L", Qt::Key_L, Qt::AltModifier, "Collapse List"},
+			 Opener{"Alt+H", Qt::Key_H, Qt::AltModifier, "About…"},
+			 Opener{"F10", Qt::Key_F10, Qt::NoModifier, "Quit"}}) {
+		SCOPED_TRACE(opener.name);
+		QTest::keyClick(QApplication::focusWidget(), opener.key, opener.modifiers);
+		QMenu* shown = nullptr;
+		EXPECT_TRUE(WaitFor([&]() {
+			return (shown = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr;
+		}, 2000));
+		if (shown == nullptr)
+			continue;
+		ASSERT_FALSE(shown->actions().isEmpty());
+		EXPECT_EQ(shown->actions().first()->text(), QString::fromUtf8(opener.menu));
+		shown->close();
+		// The offscreen desktop gives the keyboard back to nobody.
+		native->activateWindow();
+		ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+		mWin->Lock();
+		box->MakeFocus(true);
+		mWin->Unlock();
+		Pump();
+	}
+}
+
+TEST_F(WindowTest, F1OpensTheDocumentation)
+{
+	Desktop desktop;
+	QWidget* native = mWin->NativeWidget();
+	native->activateWindow();
+	ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+	QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : native,
+		Qt::Key_F1);
+	Pump();
+	ASSERT_EQ(desktop.Opened().size(), 1);
+	EXPECT_TRUE(desktop.Opened()[0].endsWith("/docu/index.html"));
 }
