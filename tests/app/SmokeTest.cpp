@@ -155,20 +155,18 @@ protected:
 	}
 
 	// The ids of the program's shown windows.
-	QStringList WindowsOf(const QProcess& program)
+	QStringList WindowsOf(const ChildProcess& program)
 	{
 		const QString ids = Tool("xdotool", {"search", "--onlyvisible", "--pid",
-			QString::number(program.processId())}, 2000);
+			std::to_string(program.Pid())}, 2000);
 		return ids.isEmpty() ? QStringList() : ids.split('\n');
 	}
 
-	// The program ended by itself, normally, with 0, and wrote both of its
-	// settings files.
-	void ExpectCleanEnd(QProcess& program)
+	// The program ended by itself with 0 and wrote both of its settings files.
+	void ExpectCleanEnd(ChildProcess& program)
 	{
-		ASSERT_TRUE(program.waitForFinished(20000));
-		EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-		EXPECT_EQ(program.exitCode(), 0);
+		ASSERT_TRUE(program.Wait(20000));
+		EXPECT_TRUE(program.ExitedWith(0));
 		EXPECT_TRUE(QFile::exists(mHome.filePath("config/Typewarden/Settings")));
 		EXPECT_TRUE(QFile::exists(mHome.filePath("config/Typewarden/Conversion Rules")));
 	}
@@ -238,11 +236,11 @@ TEST_F(SmokeTest, StartsShowsItsWindowHandsOverASecondStartAndQuitsOnCtrlQ)
 
 TEST_F(SmokeTest, TheAboutBoxIsUntitledAndClosingItEndsNothing)
 {
-	QProcess program;
+	ChildProcess program;
 	Start(program);
 	const QStringList windows = Windows(30000);
 	ASSERT_EQ(windows.size(), 1);
-	Tool("xdotool", {"windowfocus", "--sync", windows[0]});
+	Tool("xdotool", {"windowfocus", "--sync", windows[0].toStdString()});
 	Tool("xdotool", {"key", "--clearmodifiers", "ctrl+i"});
 	QStringList shown;
 	for (int i = 0; i < 100 && shown.size() < 2; i++) {
@@ -251,16 +249,15 @@ TEST_F(SmokeTest, TheAboutBoxIsUntitledAndClosingItEndsNothing)
 	}
 	ASSERT_EQ(shown.size(), 2) << "no About box came";
 	for (const QString& id : shown) {
-		const QString name = Tool("xdotool", {"getwindowname", id});
-		EXPECT_NE(name, "typewarden");
+		EXPECT_NE(Tool("xdotool", {"getwindowname", id.toStdString()}), "typewarden");
 		if (id != windows[0])
-			Tool("xdotool", {"windowfocus", "--sync", id});
+			Tool("xdotool", {"windowfocus", "--sync", id.toStdString()});
 	}
 	Tool("xdotool", {"key", "Escape"});
 	QThread::msleep(1000);
-	EXPECT_EQ(program.state(), QProcess::Running) << "closing the About box ended the program";
+	EXPECT_TRUE(program.Running()) << "closing the About box ended the program";
 	EXPECT_EQ(WindowsOf(program).size(), 1);
-	program.terminate();
+	program.Terminate();
 	ExpectCleanEnd(program);
 }
 
@@ -269,10 +266,10 @@ TEST_F(SmokeTest, TheSignalsOfALogoutRunTheCloseSequence)
 	for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
 		SCOPED_TRACE(strsignal(signal));
 		QDir(mHome.filePath("config/Typewarden")).removeRecursively();
-		QProcess program;
+		ChildProcess program;
 		Start(program);
 		ASSERT_EQ(Windows(30000).size(), 1);
-		ASSERT_EQ(kill(pid_t(program.processId()), signal), 0);
+		program.Signal(signal);
 		ExpectCleanEnd(program);
 	}
 }
@@ -283,27 +280,23 @@ TEST(NoDisplay, SaysSoAndEndsWithOne)
 	QTemporaryDir home;
 	ASSERT_TRUE(home.isValid());
 	// None set, and one named that nobody serves.
-	const QStringList displays = {"", ":97"};
-	for (const QString& display : displays) {
-		SCOPED_TRACE(display.toStdString());
-		QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-		for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-			environment.remove(name);
-		if (!display.isEmpty())
-			environment.insert("DISPLAY", display);
-		environment.insert("HOME", home.path());
-		environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-		environment.insert("XDG_RUNTIME_DIR", home.path());
-		QProcess program;
-		program.setProcessEnvironment(environment);
-		program.start(PROGRAM, {});
-		ASSERT_TRUE(program.waitForFinished(20000));
-		EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "it crashed";
-		EXPECT_EQ(program.exitCode(), 1);
-		const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
-		EXPECT_TRUE(errors.contains("no display found")) << errors.toStdString();
-		EXPECT_TRUE(errors.contains("DISPLAY")) << errors.toStdString();
-		EXPECT_TRUE(errors.contains("WAYLAND_DISPLAY")) << errors.toStdString();
-		EXPECT_FALSE(errors.contains("Reinstalling")) << errors.toStdString();
+	for (const char* display : {static_cast<const char*>(nullptr), ":97"}) {
+		SCOPED_TRACE(display != nullptr ? display : "none");
+		ChildProcess program;
+		program.SetEnv("DISPLAY", display);
+		program.SetEnv("WAYLAND_DISPLAY", nullptr);
+		program.SetEnv("QT_QPA_PLATFORM", nullptr);
+		program.SetEnv("HOME", home.path().toLocal8Bit().constData());
+		program.SetEnv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit().constData());
+		program.SetEnv("XDG_RUNTIME_DIR", home.path().toLocal8Bit().constData());
+		program.MergeErrors();
+		ASSERT_TRUE(program.Start(PROGRAM, {}));
+		ASSERT_TRUE(program.Wait(20000));
+		EXPECT_TRUE(program.ExitedWith(1)) << "it crashed or ended otherwise";
+		const std::string errors = program.Output();
+		EXPECT_NE(errors.find("no display found"), std::string::npos) << errors;
+		EXPECT_NE(errors.find("DISPLAY"), std::string::npos) << errors;
+		EXPECT_NE(errors.find("WAYLAND_DISPLAY"), std::string::npos) << errors;
+		EXPECT_EQ(errors.find("Reinstalling"), std::string::npos) << errors;
 	}
 }

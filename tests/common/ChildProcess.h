@@ -41,6 +41,9 @@ public:
 			mEnv[name].reset();
 	}
 
+	// Standard error joins the captured standard output.
+	void MergeErrors() { mMergeErrors = true; }
+
 	// Starts the program (looked up in PATH) with its arguments; standard
 	// output comes to the test when captured, else it goes to /dev/null, as
 	// standard error does unless kept.
@@ -68,7 +71,9 @@ public:
 			posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
 		else
 			posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-		if (!keepErrors)
+		if (captureOutput && mMergeErrors)
+			posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+		else if (!keepErrors)
 			posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 		const int spawned = posix_spawnp(&mPid, argv[0], &actions, nullptr, argv.data(),
 			envp.data());
@@ -111,11 +116,15 @@ public:
 		return mEnded && WIFEXITED(mStatus) && WEXITSTATUS(mStatus) == code;
 	}
 
-	void Terminate()
+	void Terminate() { Signal(SIGTERM); }
+
+	void Signal(int signal)
 	{
 		if (Running())
-			kill(mPid, SIGTERM);
+			kill(mPid, signal);
 	}
+
+	pid_t Pid() const { return mPid; }
 
 	// Kills the child at once and waits for its end.
 	void Kill()
@@ -196,6 +205,7 @@ private:
 	int mStatus = 0;
 	bool mEnded = false;
 	int mOutput = -1;
+	bool mMergeErrors = false;
 	std::string mText;
 	std::map<std::string, std::optional<std::string>> mEnv;
 };
