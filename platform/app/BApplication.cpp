@@ -99,11 +99,26 @@ void FatalWhileOpeningDisplay(QtMsgType type, const QMessageLogContext& context,
 	_exit(1);
 }
 
+// The platform Qt is asked for: its -platform option, else QT_QPA_PLATFORM.
+QByteArray RequestedPlatform()
+{
+	for (int i = 1; i < GArgc && GArgv[i] != nullptr; i++) {
+		const QByteArray argument(GArgv[i]);
+		if ((argument == "-platform" || argument == "--platform") && i + 1 < GArgc)
+			return QByteArray(GArgv[i + 1]);
+		for (const char* option : {"-platform=", "--platform="}) {
+			if (argument.startsWith(option))
+				return argument.mid(qsizetype(strlen(option)));
+		}
+	}
+	return qgetenv("QT_QPA_PLATFORM");
+}
+
 // The GUI application, or exit(1) with a plain message when there is no
 // display to show it on.
 void MakeGuiApplication()
 {
-	const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+	const QByteArray platform = RequestedPlatform();
 	if (IsDisplayPlatform(platform) && qEnvironmentVariableIsEmpty("DISPLAY")
 		&& qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
 		NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
