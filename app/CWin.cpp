@@ -6,6 +6,7 @@
 #include "checker/CTabIllegal.h"
 #include "common/CUrlText.h"
 #include "common/Constants.h"
+#include "common/MessageCodes.h"
 #include "conversion/CTabConversion.h"
 #include "platform/app/BApplication.h"
 #include "platform/app/BMessage.h"
@@ -41,14 +42,14 @@ struct DocuEntry {
 };
 
 const DocuEntry DOCU_ENTRIES[] = {
-	{"About", 'hlp1', "docu/index.html"},
-	{"Installation", 'hlp2', "docu/install.html"},
-	{"Usage", 'hlp3', "docu/usage.html"},
-	{"MIME Guideline", 'hlp4', "docu/guide.html"},
-	{"Author", 'hlp5', "docu/author.html"},
-	{"Legal Stuff", 'hlp6', "docu/legal.html"},
-	{"Todo", 'hlp7', "docu/todo.html"},
-	{"History", 'hlp8', "docu/history.html"},
+	{"About", MSG_HELP_ABOUT, "docu/index.html"},
+	{"Installation", MSG_HELP_INSTALLATION, "docu/install.html"},
+	{"Usage", MSG_HELP_USAGE, "docu/usage.html"},
+	{"MIME Guideline", MSG_HELP_GUIDELINE, "docu/guide.html"},
+	{"Author", MSG_HELP_AUTHOR, "docu/author.html"},
+	{"Legal Stuff", MSG_HELP_LEGAL, "docu/legal.html"},
+	{"Todo", MSG_HELP_TODO, "docu/todo.html"},
+	{"History", MSG_HELP_HISTORY, "docu/history.html"},
 };
 
 BMenuItem* AddItem(BMenu* menu, const char* label, uint32 code, char shortcut = 0,
@@ -216,19 +217,19 @@ void CWin::AddMenuBar(BView* parent)
 	mMenuBar->AddItem(file);
 
 	BMenu* list = new BMenu("List", B_ITEMS_IN_COLUMN);
-	mCollapseItem = AddItem(list, "Collapse List", 'coll', 'C', B_SHIFT_KEY);
-	mExpandItem = AddItem(list, "Expand List", 'expa', 'E', B_SHIFT_KEY);
+	mCollapseItem = AddItem(list, "Collapse List", MSG_COLLAPSE, 'C', B_SHIFT_KEY);
+	mExpandItem = AddItem(list, "Expand List", MSG_EXPAND, 'E', B_SHIFT_KEY);
 	list->AddSeparatorItem();
 	mCopyMenu = new BMenu("Copy to Clipboard…", B_ITEMS_IN_COLUMN);
-	mCopySelectedItem = AddItem(mCopyMenu, "Selected Item", 'clpi', 'S');
-	mCopyDisplayedItem = AddItem(mCopyMenu, "Displayed Items", 'clpd', 'D');
-	mCopyAllItem = AddItem(mCopyMenu, "All Items", 'clpf', 'A');
+	mCopySelectedItem = AddItem(mCopyMenu, "Selected Item", MSG_COPY_SELECTED, 'S');
+	mCopyDisplayedItem = AddItem(mCopyMenu, "Displayed Items", MSG_COPY_DISPLAYED, 'D');
+	mCopyAllItem = AddItem(mCopyMenu, "All Items", MSG_COPY_ALL, 'A');
 	list->AddItem(mCopyMenu);
 	mMenuBar->AddItem(list);
 
 	BMenu* help = new BMenu("Help", B_ITEMS_IN_COLUMN);
 	AddItem(help, "About…", B_ABOUT_REQUESTED, 'I')->SetTarget(be_app);
-	AddItem(help, "Contact the Author…", 'mail');
+	AddItem(help, "Contact the Author…", MSG_MAIL);
 	help->AddSeparatorItem();
 	BMenu* docu = new BMenu("Documentation", B_ITEMS_IN_COLUMN);
 	for (const DocuEntry& entry : DOCU_ENTRIES)
@@ -271,45 +272,45 @@ void CWin::MessageReceived(BMessage* message)
 		return;
 	CTabBase* page = CurrentTab();
 	switch (message->what) {
-		case 'schk':
+		case MSG_CHECK:
 			mTabIllegal->StartStop(false);
 			break;
-		case 'sreg':
+		case MSG_UPDATE:
 			mTabRegistered->StartStop(false);
 			break;
-		case 'cadd':
+		case MSG_RULE_ADD:
 			mTabConversion->Edit(CTabConversion::eEditAdd);
 			break;
-		case 'ccha':
+		case MSG_RULE_CHANGE:
 			mTabConversion->Edit(CTabConversion::eEditChange);
 			break;
-		case 'cdel':
+		case MSG_RULE_REMOVE:
 			mTabConversion->Edit(CTabConversion::eEditRemove);
 			break;
-		case 'csel':
+		case MSG_RULE_SELECTED:
 			mTabConversion->Selected();
 			break;
-		case 'clpi':
+		case MSG_COPY_SELECTED:
 			if (page != nullptr)
 				page->ToClipboard(CTabBase::CPY_SELECTED);
 			break;
-		case 'clpd':
+		case MSG_COPY_DISPLAYED:
 			if (page != nullptr)
 				page->ToClipboard(CTabBase::CPY_DISPLAYED);
 			break;
-		case 'clpf':
+		case MSG_COPY_ALL:
 			if (page != nullptr)
 				page->ToClipboard(CTabBase::CPY_ALL);
 			break;
-		case 'coll':
+		case MSG_COLLAPSE:
 			if (page != nullptr)
 				page->CollapseExpand(true);
 			break;
-		case 'expa':
+		case MSG_EXPAND:
 			if (page != nullptr)
 				page->CollapseExpand(false);
 			break;
-		case 'mail':
+		case MSG_MAIL:
 			Mail();
 			break;
 		case B_NODE_MONITOR:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/Constants.h"
+#include "common/MessageCodes.h"
 #include "findings/CListView.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BBitmap.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-const uint32 MSG_CHECK = 'schk';
 const char* const LABEL_CHECK = "Check for illegal MIME Types";
 const char* const LABEL_STOP = "Stop checking";
 

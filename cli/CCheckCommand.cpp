@@ -97,7 +97,7 @@ void AddRules(CScan* scan)
 	CConvRules rules(&store);
 	if (!rules.Load()) {
 		size_t length = 0;
-		char* preset = GAppFiles->ResourceString('STco', 0, &length);
+		char* preset = GAppFiles->ResourceString(RES_PRESET_RULES, 0, &length);
 		rules.LoadPreset(preset, length, false);
 		delete[] preset;
 	}

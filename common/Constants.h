@@ -1,6 +1,7 @@
 #pragma once
 // Values shared by every part of the program.
 #include "platform/support/BRect.h"
+#include "platform/support/SupportDefs.h"
 #include "platform/support/rgb_color.h"
 
 inline constexpr rgb_color RGB_WHITE = {255, 255, 255, 255};
@@ -24,3 +25,7 @@ inline constexpr BRect MICON_RECT(0, 0, 15, 15);
 inline constexpr const char* PREFS_FOLDER = "Typewarden";
 inline constexpr const char* PREFS_MAIN = "Settings";
 inline constexpr const char* PREFS_CONV = "Conversion Rules";
+
+// The resource types of the preset lists among the program's resources (id 0).
+inline constexpr type_code RES_PRESET_TYPES = 'STmt';
+inline constexpr type_code RES_PRESET_RULES = 'STco';

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/MessageCodes.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BFont.h"
 
@@ -13,7 +14,7 @@ CConvList::CConvList(BRect frame)
 		B_WILL_DRAW | B_NAVIGABLE)
 {
 	SetFont(be_fixed_font, B_FONT_ALL);
-	SetSelectionMessage(new BMessage('csel'));
+	SetSelectionMessage(new BMessage(MSG_RULE_SELECTED));
 }
 
 CConvList::~CConvList()

@@ -5,6 +5,7 @@
 
 #include "common/CAppFiles.h"
 #include "common/Constants.h"
+#include "common/MessageCodes.h"
 #include "conversion/CConvList.h"
 #include "conversion/CConvRules.h"
 #include "platform/app/BMessage.h"
@@ -45,9 +46,9 @@ void CTabConversion::LayOut()
 {
 	const BRect bounds = Bounds();
 	const uint32 leftBottom = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
-	mAddButton = NewButton("Add", new BMessage('cadd'), leftBottom);
-	mChangeButton = NewButton("Change", new BMessage('ccha'), leftBottom);
-	mRemoveButton = NewButton("Remove", new BMessage('cdel'), leftBottom);
+	mAddButton = NewButton("Add", new BMessage(MSG_RULE_ADD), leftBottom);
+	mChangeButton = NewButton("Change", new BMessage(MSG_RULE_CHANGE), leftBottom);
+	mRemoveButton = NewButton("Remove", new BMessage(MSG_RULE_REMOVE), leftBottom);
 	mStartButton = NewButton("Start Conversion", nullptr, B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 
 	const float buttonTop = bounds.bottom - mAddButton->Bounds().Height() + 1;
@@ -109,7 +110,8 @@ void CTabConversion::LoadRules()
 	CConvRules rules(mPrefs);
 	if (!rules.Load()) {
 		size_t length = 0;
-		char* preset = GAppFiles != nullptr ? GAppFiles->ResourceString('STco', 0, &length) : nullptr;
+		char* preset = GAppFiles != nullptr
+			? GAppFiles->ResourceString(RES_PRESET_RULES, 0, &length) : nullptr;
 		rules.LoadPreset(preset, length, true);
 		delete[] preset;
 	}

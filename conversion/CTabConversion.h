@@ -25,7 +25,7 @@ public:
 	CTabConversion(BRect frame, CPageWindow* win);
 	~CTabConversion() override;
 
-	// Follows the rule list's selection ('csel').
+	// Follows the rule list's selection (MSG_RULE_SELECTED).
 	void Selected();
 	void Edit(TEdit what);
 	// Appends a new heap copy (free with delete[]) of every rule's from-type

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "tabs/CPageWindow.h"
 #include "common/Constants.h"
+#include "common/MessageCodes.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BOutlineListView.h"
@@ -15,6 +15,7 @@
 #include "registered/CRegistryUpdate.h"
 #include "registry/CMediaTypeList.h"
 #include "tabs/CBusyBar.h"
+#include "tabs/CPageWindow.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ CTabRegistered::CTabRegistered(BRect frame, CPageWindow* win)
 void CTabRegistered::AddButtonAndBusyBar()
 {
 	const BRect bounds = Bounds();
-	mButton = new BButton(bounds, "", LABEL_UPDATE, new BMessage('sreg'),
+	mButton = new BButton(bounds, "", LABEL_UPDATE, new BMessage(MSG_UPDATE),
 		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
 	mButton->ResizeToPreferred();
 	const BRect button = mButton->Bounds();
@@ -149,7 +150,7 @@ void CTabRegistered::StartStop(bool stopOnly)
 int32 CTabRegistered::Thread()
 {
 	const int32 result = mUpdate->Run();
-	ThreadWait('sreg');
+	ThreadWait(MSG_UPDATE);
 	return result;
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "common/CAppFiles.h"
+#include "common/Constants.h"
 #include "platform/interface/BFont.h"
 #include "platform/interface/BOutlineListView.h"
 #include "platform/storage/BDirectory.h"
@@ -102,7 +103,8 @@ bool CMediaTypeList::LoadRegisteredTypes()
 	if (FindFile(&path) && LoadFile(path.Path()))
 		return true;
 	size_t size = 0;
-	char* preset = GAppFiles != nullptr ? GAppFiles->ResourceString('STmt', 0, &size) : nullptr;
+	char* preset = GAppFiles != nullptr
+		? GAppFiles->ResourceString(RES_PRESET_TYPES, 0, &size) : nullptr;
 	LoadPreset(preset, preset != nullptr ? size : 0);
 	delete[] preset;
 	return false;

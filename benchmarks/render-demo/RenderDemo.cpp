@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/Constants.h"
+#include "common/MessageCodes.h"
 #include "platform/app/BApplication.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BBitmap.h"
@@ -39,7 +40,7 @@ public:
 void FillFirstPage(CTabBase* page)
 {
 	const BRect bounds = page->Bounds();
-	auto* button = new BButton(BRect(0, 0, 10, 10), "", "Stop", new BMessage('schk'),
+	auto* button = new BButton(BRect(0, 0, 10, 10), "", "Stop", new BMessage(MSG_CHECK),
 		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 	button->ResizeToPreferred();
 	button->MoveTo(bounds.right - button->Bounds().Width() - 2, bounds.bottom - button->Bounds().Height() - 2);

@@ -19,6 +19,7 @@
 #include "checker/CTabIllegal.h"
 #include "checker/CVolumeItem.h"
 #include "common/Constants.h"
+#include "common/MessageCodes.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BCheckBox.h"
 #include "platform/interface/BMenu.h"
@@ -164,7 +165,7 @@ TEST(StartUp, StoredValuesOutsideTheWindowsReachAreTamed)
 TEST(StartUp, ResourceStringCopiesAResourceWithATrailingNul)
 {
 	size_t length = 0;
-	char* rules = GApp->ResourceString('STco', 0, &length);
+	char* rules = GApp->ResourceString(RES_PRESET_RULES, 0, &length);
 	ASSERT_NE(rules, nullptr);
 	EXPECT_EQ(length, 612u);
 	EXPECT_STREQ(rules, "image/pnm");
@@ -172,7 +173,7 @@ TEST(StartUp, ResourceStringCopiesAResourceWithATrailingNul)
 	delete[] rules;
 
 	length = 77;
-	EXPECT_EQ(GApp->ResourceString('STco', 1, &length), nullptr);
+	EXPECT_EQ(GApp->ResourceString(RES_PRESET_RULES, 1, &length), nullptr);
 	EXPECT_EQ(GApp->ResourceString('NONE', 0, &length), nullptr);
 	EXPECT_EQ(length, 77u);
 }
@@ -193,7 +194,7 @@ TEST(StartUp, QuittingDuringAScanStopsTheScanBeforeSaving)
 			root->SetValue(1);
 			// An option that only reads: the scan walks a real volume.
 			checker->Option(CTabIllegal::OPT_CASE)->SetValue(1);
-			BMessage check('schk');
+			BMessage check(MSG_CHECK);
 			win->MessageReceived(&check);
 			scanning = checker->ThreadRuns();
 		}, quitBy));

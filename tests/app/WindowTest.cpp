@@ -29,6 +29,7 @@
 #include "checker/CTabIllegal.h"
 #include "checker/CVolumeItem.h"
 #include "common/Constants.h"
+#include "common/MessageCodes.h"
 #include "conversion/CConvList.h"
 #include "conversion/CTabConversion.h"
 #include "findings/CListView.h"
@@ -243,21 +244,21 @@ TEST_F(WindowTest, MenuBarFollowsTheTable)
 	};
 	const Entry entries[] = {
 		{"Quit", B_QUIT_REQUESTED, 'Q', 0, true},
-		{"Collapse List", 'coll', 'C', B_SHIFT_KEY, false},
-		{"Expand List", 'expa', 'E', B_SHIFT_KEY, false},
-		{"Selected Item", 'clpi', 'S', 0, false},
-		{"Displayed Items", 'clpd', 'D', 0, false},
-		{"All Items", 'clpf', 'A', 0, false},
+		{"Collapse List", MSG_COLLAPSE, 'C', B_SHIFT_KEY, false},
+		{"Expand List", MSG_EXPAND, 'E', B_SHIFT_KEY, false},
+		{"Selected Item", MSG_COPY_SELECTED, 'S', 0, false},
+		{"Displayed Items", MSG_COPY_DISPLAYED, 'D', 0, false},
+		{"All Items", MSG_COPY_ALL, 'A', 0, false},
 		{"About…", B_ABOUT_REQUESTED, 'I', 0, true},
-		{"Contact the Author…", 'mail', 0, 0, false},
-		{"About", 'hlp1', 0, 0, false},
-		{"Installation", 'hlp2', 0, 0, false},
-		{"Usage", 'hlp3', 0, 0, false},
-		{"MIME Guideline", 'hlp4', 0, 0, false},
-		{"Author", 'hlp5', 0, 0, false},
-		{"Legal Stuff", 'hlp6', 0, 0, false},
-		{"Todo", 'hlp7', 0, 0, false},
-		{"History", 'hlp8', 0, 0, false},
+		{"Contact the Author…", MSG_MAIL, 0, 0, false},
+		{"About", MSG_HELP_ABOUT, 0, 0, false},
+		{"Installation", MSG_HELP_INSTALLATION, 0, 0, false},
+		{"Usage", MSG_HELP_USAGE, 0, 0, false},
+		{"MIME Guideline", MSG_HELP_GUIDELINE, 0, 0, false},
+		{"Author", MSG_HELP_AUTHOR, 0, 0, false},
+		{"Legal Stuff", MSG_HELP_LEGAL, 0, 0, false},
+		{"Todo", MSG_HELP_TODO, 0, 0, false},
+		{"History", MSG_HELP_HISTORY, 0, 0, false},
 	};
 	BMenuBar* bar = mWin->MenuBar();
 	ASSERT_EQ(bar->CountItems(), 3);
@@ -332,38 +333,38 @@ TEST_F(WindowTest, ConversionCommandsReachTheRulesPage)
 	page->FromControl()->SetText("audio/x-shell-test");
 	page->ToControl()->SetText("audio/basic");
 	mWin->Unlock();
-	Send('cadd');
+	Send(MSG_RULE_ADD);
 	EXPECT_EQ(page->List()->CountItems(), preset + 1);
 
 	mWin->Lock();
 	page->List()->Select(0);
 	mWin->Unlock();
-	Send('csel');
+	Send(MSG_RULE_SELECTED);
 	EXPECT_TRUE(page->ChangeButton()->IsEnabled());
 	EXPECT_STREQ(page->FromControl()->Text(), page->List()->ItemAt(0)->Type1());
 
-	Send('cdel');
+	Send(MSG_RULE_REMOVE);
 	EXPECT_EQ(page->List()->CountItems(), preset);
 
 	mWin->Lock();
 	page->List()->Select(0);
 	mWin->Unlock();
-	Pump();  // the list's own 'csel' fills the fields first
+	Pump();  // the list's own MSG_RULE_SELECTED fills the fields first
 	mWin->Lock();
 	page->FromControl()->SetText("zz/changed");
 	page->ToControl()->SetText("text/plain");
 	mWin->Unlock();
-	Send('ccha');
+	Send(MSG_RULE_CHANGE);
 	EXPECT_EQ(page->List()->CountItems(), preset);
 	EXPECT_STREQ(page->List()->ItemAt(preset - 1)->Type1(), "zz/changed");
 
 	// The copies copy the rules page's list, now the selected page.
-	Send('clpf');
+	Send(MSG_COPY_ALL);
 	EXPECT_EQ(CountLines(ClipboardText()), preset);
 	mWin->Lock();
 	page->List()->Select(preset - 1);
 	mWin->Unlock();
-	Send('clpi');
+	Send(MSG_COPY_SELECTED);
 	EXPECT_EQ(ClipboardText(), "zz/changed -> text/plain\n");
 }
 
@@ -372,15 +373,15 @@ TEST_F(WindowTest, ListCommandsActOnTheSelectedPage)
 	Select(1);
 	BOutlineListView* list = Registered()->List();
 	const int32 rows = list->FullListCountItems();
-	Send('expa');
+	Send(MSG_EXPAND);
 	EXPECT_EQ(list->CountItems(), rows);
-	Send('clpd');
+	Send(MSG_COPY_DISPLAYED);
 	EXPECT_EQ(CountLines(ClipboardText()), rows + 7);  // seven separators
-	Send('coll');
+	Send(MSG_COLLAPSE);
 	EXPECT_EQ(list->CountItems(), 8);
-	Send('clpd');
+	Send(MSG_COPY_DISPLAYED);
 	EXPECT_EQ(CountLines(ClipboardText()), 8 + 7);
-	Send('clpf');
+	Send(MSG_COPY_ALL);
 	EXPECT_EQ(CountLines(ClipboardText()), rows + 7);
 }
 
@@ -388,7 +389,7 @@ TEST_F(WindowTest, ShortcutsNeedTheirShiftKey)
 {
 	Select(1);
 	BOutlineListView* list = Registered()->List();
-	Send('expa');
+	Send(MSG_EXPAND);
 	const int32 rows = list->CountItems();
 	QWidget* native = mWin->NativeWidget();
 	native->activateWindow();
@@ -457,7 +458,7 @@ TEST_F(WindowTest, ShortcutsObeyTheRulesOfThePageTheyActOn)
 
 TEST_F(WindowTest, WorkerCommandsToggle)
 {
-	// 'schk' starts a scan and the second stops it. A ticked volume keeps
+	// MSG_CHECK starts a scan and the second stops it. A ticked volume keeps
 	// the scan busy long enough to be stopped.
 	CTabIllegal* checker = Checker();
 	CVolumeItem* root = RootVolumeBox(checker);
@@ -466,18 +467,18 @@ TEST_F(WindowTest, WorkerCommandsToggle)
 	mWin->Lock();
 	root->SetValue(1);
 	mWin->Unlock();
-	Send('schk');
+	Send(MSG_CHECK);
 	EXPECT_TRUE(checker->ThreadRuns());
-	Send('schk');
+	Send(MSG_CHECK);
 	EXPECT_FALSE(checker->ThreadRuns());
 
-	// 'sreg' starts the update; against closed ports (HTTPS, then FTP) it
-	// ends by itself, posts 'sreg' and the window joins it.
+	// MSG_UPDATE starts the update; against closed ports (HTTPS, then FTP) it
+	// ends by itself, posts MSG_UPDATE and the window joins it.
 	GPrefsMain->AddString("UPD:IANA: URL", "https://127.0.0.1:1/media-types.xml");
 	GPrefsMain->AddString("UPD:IANA: Host", "127.0.0.1:1");
 	CTabRegistered* registered = Registered();
 	Select(1);
-	Send('sreg');
+	Send(MSG_UPDATE);
 	EXPECT_TRUE(WaitFor([&]() { return !registered->ThreadRuns(); }, 10000));
 	EXPECT_STREQ(registered->Status()->Text(),
 		" Can't connect to Server! (HTTPS: the server refused the connection)");
@@ -646,7 +647,8 @@ TEST_F(WindowTest, DocumentationEntriesOpenTheirPagesBesideTheProgram)
 	const QString folder = QCoreApplication::applicationDirPath() + "/docu/";
 	const char* pages[] = {"index.html", "install.html", "usage.html", "guide.html",
 		"author.html", "legal.html", "todo.html", "history.html"};
-	const uint32 codes[] = {'hlp1', 'hlp2', 'hlp3', 'hlp4', 'hlp5', 'hlp6', 'hlp7', 'hlp8'};
+	const uint32 codes[] = {MSG_HELP_ABOUT, MSG_HELP_INSTALLATION, MSG_HELP_USAGE,
+		MSG_HELP_GUIDELINE, MSG_HELP_AUTHOR, MSG_HELP_LEGAL, MSG_HELP_TODO, MSG_HELP_HISTORY};
 	QStringList expected;
 	for (int i = 0; i < 8; i++) {
 		Send(codes[i]);
@@ -664,7 +666,7 @@ TEST_F(WindowTest, DocumentationEntriesOpenTheirPagesBesideTheProgram)
 TEST_F(WindowTest, ContactTheAuthorOpensANewMailToTheSetAddress)
 {
 	Desktop desktop;
-	Send('mail');
+	Send(MSG_MAIL);
 	ASSERT_EQ(desktop.Opened().size(), 1);
 	EXPECT_EQ(desktop.Opened()[0], "mailto:typewarden@korvath.example");
 
@@ -684,7 +686,7 @@ TEST_F(WindowTest, ContactTheAuthorOpensANewMailToTheSetAddress)
 		SCOPED_TRACE(c.address);
 		GPrefsMain->RemoveName("APP:Contact: Address");
 		GPrefsMain->AddString("APP:Contact: Address", c.address);
-		Send('mail');
+		Send(MSG_MAIL);
 		EXPECT_EQ(desktop.Opened().last(), c.url);
 	}
 	GPrefsMain->RemoveName("APP:Contact: Address");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/CApplication.h"
+#include "common/Constants.h"
 #include "platform/interface/BFont.h"
 #include "platform/interface/BOutlineListView.h"
 #include "registered/CRegItem.h"
@@ -89,7 +90,7 @@ TEST_F(RegistryLoad, AFolderInPlaceOfTheFileGivesThePreset)
 TEST_F(RegistryLoad, ResourceStringOfThePreset)
 {
 	size_t size = 0;
-	char* preset = GApp->ResourceString('STmt', 0, &size);
+	char* preset = GApp->ResourceString(RES_PRESET_TYPES, 0, &size);
 	ASSERT_NE(preset, nullptr);
 	EXPECT_EQ(size, 9250u);
 	EXPECT_EQ(preset[size], '\0');
