@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs (as root), then configures
-# and builds one build folder.  Usage: setup.sh <build-dir> [cmake options...]
+# Installs the Debian packages a build needs (as root), then configures and
+# builds one build folder.
+#   setup.sh program|tests <build-dir> [cmake options...]
+# "program" is what building and running Typewarden takes; "tests" adds the
+# test tools (servers, X tools, mounts, validators, a second compiler).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$here/build}"
-shift || true
+kind="$1"
+build="$2"
+shift 2
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins
-	libgtest-dev shared-mime-info adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core attr
-	python3-pyftpdlib xvfb xauth x11-apps xdotool e2fsprogs mount
-	libqt6network6 ca-certificates openssl clang libclang-rt-14-dev go-md2man linux-perf)
+# The fonts are those the program's look (and its pixel tests) are made for.
+program_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins
+	shared-mime-info adwaita-icon-theme hicolor-icon-theme fonts-dejavu-core attr
+	libqt6network6 libssl3 ca-certificates go-md2man)
+test_packages=(libgtest-dev python3-pyftpdlib xvfb xauth x11-apps xdotool e2fsprogs mount
+	openssl clang libclang-rt-14-dev desktop-file-utils appstream linux-perf)
+
+case "$kind" in
+	program) packages=("${program_packages[@]}") ;;
+	tests) packages=("${program_packages[@]}" "${test_packages[@]}") ;;
+	*) echo "usage: setup.sh program|tests <build-dir> [cmake options...]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
