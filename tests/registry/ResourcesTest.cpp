@@ -207,9 +207,9 @@ TEST(Resources, IconsAreShapedAndColourMapped)
 		SCOPED_TRACE(path);
 		const std::string icon = Resource(path);
 		ASSERT_EQ(icon.size(), static_cast<size_t>(size * size));
-		const auto colourAt = [&](int x, int y) {
+		const auto colourAt = [&icon, side = size](int x, int y) {
 			// Places on the 32-unit drawing, scaled to the icon.
-			const size_t index = static_cast<size_t>(y * size / 32 * size + x * size / 32);
+			const size_t index = static_cast<size_t>(y * side / 32 * side + x * side / 32);
 			return static_cast<unsigned char>(icon[index]);
 		};
 		// Transparent corners; a white document on a blue shield.
