@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/CWin.h"
+#include "common/BuildConfig.h"
 #include "common/Constants.h"
 #include "platform/app/BRoster.h"
 #include "platform/interface/BAlert.h"
@@ -85,8 +86,8 @@ status_t CApplication::AppDir(BEntry* entry, const char* path)
 
 BString CApplication::AboutText()
 {
-	BString text("Typewarden  v0.6.0\n\nWritten by Korvath\nMail: ");
-	text << ContactAddress()
+	BString text("Typewarden  v");
+	text << PROGRAM_VERSION << "\n\nWritten by Korvath\nMail: " << ContactAddress()
 		<< "\nChat: korvath\n\n"
 		"Finds files whose MIME types are missing, malformed or not registered at IANA.";
 	return text;

@@ -4,6 +4,7 @@
 
 #include "app/CApplication.h"
 #include "checker/CTabIllegal.h"
+#include "common/BuildConfig.h"
 #include "common/CUrlText.h"
 #include "common/Constants.h"
 #include "common/MessageCodes.h"
@@ -42,14 +43,14 @@ struct DocuEntry {
 };
 
 const DocuEntry DOCU_ENTRIES[] = {
-	{"About", MSG_HELP_ABOUT, "docu/index.html"},
-	{"Installation", MSG_HELP_INSTALLATION, "docu/install.html"},
-	{"Usage", MSG_HELP_USAGE, "docu/usage.html"},
-	{"MIME Guideline", MSG_HELP_GUIDELINE, "docu/guide.html"},
-	{"Author", MSG_HELP_AUTHOR, "docu/author.html"},
-	{"Legal Stuff", MSG_HELP_LEGAL, "docu/legal.html"},
-	{"Todo", MSG_HELP_TODO, "docu/todo.html"},
-	{"History", MSG_HELP_HISTORY, "docu/history.html"},
+	{"About", MSG_HELP_ABOUT, "index.html"},
+	{"Installation", MSG_HELP_INSTALLATION, "install.html"},
+	{"Usage", MSG_HELP_USAGE, "usage.html"},
+	{"MIME Guideline", MSG_HELP_GUIDELINE, "guide.html"},
+	{"Author", MSG_HELP_AUTHOR, "author.html"},
+	{"Legal Stuff", MSG_HELP_LEGAL, "legal.html"},
+	{"Todo", MSG_HELP_TODO, "todo.html"},
+	{"History", MSG_HELP_HISTORY, "history.html"},
 };
 
 BMenuItem* AddItem(BMenu* menu, const char* label, uint32 code, char shortcut = 0,
@@ -343,11 +344,14 @@ void CWin::VolumeNotice(BMessage* message)
 		mTabIllegal->RemVolume(device);
 }
 
-void CWin::Help(const char* path)
+void CWin::Help(const char* page)
 {
+	BString path(DOCU_FOLDER);
+	path << "/" << page;
 	BEntry entry;
 	entry_ref ref;
-	if (GApp == nullptr || GApp->AppDir(&entry, path) != B_OK || entry.GetRef(&ref) != B_OK)
+	if (GApp == nullptr || GApp->AppDir(&entry, path.String()) != B_OK
+		|| entry.GetRef(&ref) != B_OK)
 		return;
 	// A missing page opens nothing, rather than an error in the browser.
 	if (!entry.Exists())

@@ -44,8 +44,8 @@ public:
 	CMediaTypeList* MediaTypes() const override { return mMediaTypes; }
 
 	void AddMenuBar(BView* parent);
-	// Opens a documentation page, a path relative to the program's folder.
-	void Help(const char* path);
+	// Opens a page of the documentation folder (DOCU_FOLDER).
+	void Help(const char* page);
 	// Opens a new mail to the contact address.
 	void Mail();
 

@@ -9,6 +9,9 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QSessionManager>
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <climits>
@@ -22,7 +25,9 @@
 #include "platform/app/BMessage.h"
 #include "platform/app/BRoster.h"
 #include "platform/app/GuiQueue.h"
+#include "platform/interface/BBitmap.h"
 #include "platform/interface/BWindow.h"
+#include "platform/interface/BitmapPrivate.h"
 #include "platform/interface/ColorPrivate.h"
 #include "platform/interface/FontPrivate.h"
 #include "platform/interface/WindowList.h"
@@ -127,6 +132,27 @@ void MakeGuiApplication()
 	GQtHandler = qInstallMessageHandler(FatalWhileOpeningDisplay);
 	new QApplication(GArgc, GArgv);
 	qInstallMessageHandler(GQtHandler);
+}
+
+// The desktop knows the program by the last part of its signature: its entry
+// (<name>.desktop) and its icon in the icon theme. Until it is installed, the
+// large icon among its own resources stands in.
+void TakeDesktopIdentity(const char* signature)
+{
+	const QString name = QString::fromUtf8(signature).section(QLatin1Char('.'), -1);
+	QGuiApplication::setDesktopFileName(name);
+	QIcon icon = QIcon::fromTheme(name);
+	if (icon.isNull()) {
+		QFile own(QStringLiteral(":/typewarden/ICON/101"));
+		const int side = 32;
+		if (own.open(QIODevice::ReadOnly) && own.size() == side * side) {
+			const QByteArray bits = own.readAll();
+			BBitmap bitmap(BRect(0, 0, side - 1, side - 1), B_CMAP8);
+			bitmap.SetBits(bits.constData(), side * side, 0, B_CMAP8);
+			icon = QIcon(QPixmap::fromImage(bitmap_private::to_image(&bitmap)));
+		}
+	}
+	QGuiApplication::setWindowIcon(icon);
 }
 
 }
@@ -287,6 +313,8 @@ void BApplication::Init(const char* signature)
 	// alert, the last window Qt counts, must not end the loop.
 	QGuiApplication::setQuitOnLastWindowClosed(false);
 	gui_queue::attach();
+	if (signature != nullptr && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+		TakeDesktopIdentity(signature);
 	font_private::init_system_fonts();
 	color_private::init_system_colors();
 	mAppState = new BApplicationState;

@@ -1,56 +1,95 @@
-// What `cmake --install` puts where a desktop finds it: the program with its
-// documentation beside it, a link to start it, the desktop entry and the icon.
+// What `cmake --install` puts where a desktop finds it, staged in a DESTDIR as
+// a package build does: the program, its pages where it looks for them, the
+// desktop entry, the AppStream description and the icons, all passing the
+// desktop's own validators.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
+#include "common/BuildConfig.h"
 #include "tests/common/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
-TEST(Install, PutsTheProgramItsPagesTheDesktopEntryAndTheIconInPlace)
+namespace {
+
+const char* const PREFIX = "/opt/typewarden-test";
+
+// Runs the tool to its end, DESTDIR set when one is given; whether it exited
+// with 0, with what it wrote into *output (its errors go to the test's own).
+bool RunTool(const std::string& program, const std::vector<std::string>& arguments,
+	std::string* output, const char* destdir = nullptr)
 {
-	QTemporaryDir prefix;
-	ASSERT_TRUE(prefix.isValid());
-	const fs::path root = prefix.path().toStdString();
-	ChildProcess install;
-	ASSERT_TRUE(install.Start("cmake", {"--install", TW_BINARY_DIR, "--prefix",
-		prefix.path().toStdString()}, false, true));
-	ASSERT_TRUE(install.Wait(60000));
-	ASSERT_TRUE(install.ExitedWith(0));
+	ChildProcess tool;
+	tool.SetEnv("DESTDIR", destdir);
+	const bool ran = tool.Start(program, arguments, true, true) && tool.Wait(60000);
+	*output = tool.Output();
+	return ran && tool.ExitedWith(0);
+}
 
-	const fs::path program = root / "lib/typewarden/typewarden";
-	EXPECT_TRUE(fs::is_regular_file(program));
+std::string Read(const fs::path& path)
+{
+	std::ifstream file(path);
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+}  // namespace
+
+TEST(Install, StagedInADestdirEverythingIsInPlaceAndPassesTheValidators)
+{
+	QTemporaryDir destdir;
+	ASSERT_TRUE(destdir.isValid());
+	const std::string staged = destdir.path().toStdString();
+	std::string output;
+	ASSERT_TRUE(RunTool("cmake", {"--install", TW_BINARY_DIR, "--prefix", PREFIX}, &output,
+		staged.c_str())) << output;
+	const fs::path root = fs::path(staged) / fs::path(PREFIX).relative_path();
+
+	const fs::path program = root / "bin/typewarden";
+	ASSERT_TRUE(fs::is_regular_file(program));
 	EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
+	// The program finds its pages from its own folder, the way it was installed.
+	const fs::path docu = fs::weakly_canonical(program.parent_path() / DOCU_FOLDER);
+	EXPECT_EQ(docu, fs::weakly_canonical(root / "share/doc/typewarden"));
 	for (const char* page : {"index.html", "install.html", "usage.html", "guide.html",
-			 "author.html", "legal.html", "todo.html", "history.html", "style.css"})
-		EXPECT_TRUE(fs::is_regular_file(root / "lib/typewarden/docu" / page)) << page;
+			 "author.html", "legal.html", "todo.html", "history.html", "style.css", "usage.png",
+			 "LICENSE"})
+		EXPECT_TRUE(fs::is_regular_file(docu / page)) << page;
+	EXPECT_NE(Read(docu / "index.html").find(std::string("Typewarden v") + PROGRAM_VERSION),
+		std::string::npos);
+	EXPECT_EQ(Read(docu / "index.html").find("@PROJECT_VERSION@"), std::string::npos);
 
-	// The link leads to the program, so the program finds docu/ beside itself.
-	const fs::path link = root / "bin/typewarden";
-	ASSERT_TRUE(fs::is_symlink(link));
-	EXPECT_EQ(fs::canonical(link), fs::canonical(program));
-
-	std::ifstream entryFile(root / "share/applications/typewarden.desktop");
-	ASSERT_TRUE(entryFile.good());
-	std::stringstream entry;
-	entry << entryFile.rdbuf();
-	EXPECT_EQ(entry.str().rfind("[Desktop Entry]\n", 0), 0u);
+	const fs::path entry = root / "share/applications/typewarden.desktop";
+	const std::string text = Read(entry);
+	EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
 	const std::string lines[] = {"Type=Application", "Name=Typewarden", "Icon=typewarden",
-		"Terminal=false", "Exec=" + link.string()};
+		"Terminal=false", "Exec=" + std::string(PREFIX) + "/bin/typewarden"};
 	for (const std::string& line : lines)
-		EXPECT_NE(entry.str().find("\n" + line + "\n"), std::string::npos) << line;
+		EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
+	EXPECT_TRUE(RunTool("desktop-file-validate", {entry.string()}, &output)) << output;
 
-	EXPECT_TRUE(fs::is_regular_file(root / "share/icons/hicolor/256x256/apps/typewarden.png"));
+	const fs::path metainfo = root / "share/metainfo/example.korvath.typewarden.metainfo.xml";
+	EXPECT_NE(Read(metainfo).find(std::string("<release version=\"") + PROGRAM_VERSION),
+		std::string::npos);
+	EXPECT_TRUE(RunTool("appstreamcli", {"validate", "--no-net", metainfo.string()}, &output))
+		<< output;
+
+	for (const char* size : {"16", "32", "48", "64", "128", "256"}) {
+		const fs::path icon = root / "share/icons/hicolor" / (std::string(size) + "x" + size)
+			/ "apps/typewarden.png";
+		EXPECT_TRUE(fs::is_regular_file(icon)) << size;
+	}
 	EXPECT_TRUE(fs::is_regular_file(root / "share/icons/hicolor/scalable/apps/typewarden.svg"));
 	// The manual page, made from its source in the build.
-	std::ifstream manual(root / "share/man/man1/typewarden.1");
-	std::stringstream page;
-	page << manual.rdbuf();
-	EXPECT_NE(page.str().find(".TH TYPEWARDEN 1 "), std::string::npos) << page.str().substr(0, 200);
-	EXPECT_NE(page.str().find("EXIT STATUS"), std::string::npos);
+	const std::string page = Read(root / "share/man/man1/typewarden.1");
+	EXPECT_NE(page.find(".TH TYPEWARDEN 1 "), std::string::npos) << page.substr(0, 200);
+	EXPECT_NE(page.find("EXIT STATUS"), std::string::npos);
+	EXPECT_FALSE(fs::exists(fs::path(PREFIX))) << "nothing outside DESTDIR";
 }

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
@@ -28,6 +29,7 @@
 #include "app/CWin.h"
 #include "checker/CTabIllegal.h"
 #include "checker/CVolumeItem.h"
+#include "common/BuildConfig.h"
 #include "common/Constants.h"
 #include "common/MessageCodes.h"
 #include "conversion/CConvList.h"
@@ -193,6 +195,18 @@ TEST_F(WindowTest, IsBuiltWithItsNumbers)
 	EXPECT_EQ(mWin->Frame().Width(), minWidth);
 	EXPECT_EQ(mWin->Frame().Height(), minHeight);
 	mWin->Unlock();
+}
+
+TEST_F(WindowTest, TheDesktopKnowsTheProgramByItsEntryAndItsIcon)
+{
+	EXPECT_EQ(QGuiApplication::desktopFileName(), "typewarden");
+	// Not installed, the icon is the program's own: the shield of the large
+	// icon resource, blue in the middle, transparent in the corners.
+	const QImage icon = QGuiApplication::windowIcon().pixmap(32, 32).toImage();
+	ASSERT_FALSE(icon.isNull());
+	EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+	const QColor shield = icon.pixelColor(6 * icon.width() / 32, 15 * icon.height() / 32);
+	EXPECT_GT(shield.blue(), shield.red() + 60);
 }
 
 TEST_F(WindowTest, BackgroundTilesRunIntoTheTabStripWithoutASeam)
@@ -534,7 +548,7 @@ TEST_F(WindowTest, AboutBoxHasSevenLinesAndItsButton)
 	}));
 	const QStringList lines = box->text().split('\n');
 	ASSERT_EQ(lines.size(), 7);
-	EXPECT_EQ(lines[0], "Typewarden  v0.6.0");
+	EXPECT_EQ(lines[0], QString("Typewarden  v") + PROGRAM_VERSION);
 	EXPECT_TRUE(lines[1].isEmpty());
 	EXPECT_TRUE(lines[3].contains("typewarden@korvath.example"));
 	EXPECT_TRUE(lines[5].isEmpty());
@@ -641,10 +655,11 @@ private:
 
 }
 
-TEST_F(WindowTest, DocumentationEntriesOpenTheirPagesBesideTheProgram)
+TEST_F(WindowTest, DocumentationEntriesOpenTheirPagesInTheDocumentationFolder)
 {
 	Desktop desktop;
-	const QString folder = QCoreApplication::applicationDirPath() + "/docu/";
+	const QString folder =
+		QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" + DOCU_FOLDER) + "/";
 	const char* pages[] = {"index.html", "install.html", "usage.html", "guide.html",
 		"author.html", "legal.html", "todo.html", "history.html"};
 	const uint32 codes[] = {MSG_HELP_ABOUT, MSG_HELP_INSTALLATION, MSG_HELP_USAGE,
@@ -658,7 +673,7 @@ TEST_F(WindowTest, DocumentationEntriesOpenTheirPagesBesideTheProgram)
 
 	// A page that is not there opens nothing.
 	mWin->Lock();
-	mWin->Help("docu/missing.html");
+	mWin->Help("missing.html");
 	mWin->Unlock();
 	EXPECT_EQ(desktop.Opened().size(), 8);
 }

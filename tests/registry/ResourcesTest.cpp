@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/BuildConfig.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/GraphicsDefs.h"
 
@@ -84,12 +85,13 @@ TEST(Resources, VersionInfo)
 {
 	const std::string version = Resource("APPV/1");
 	ASSERT_GT(version.size(), 20u);
-	const uint32_t expected[] = {0, 6, 0, 5, 0};
+	const uint32_t expected[] = {PROGRAM_VERSION_MAJOR, PROGRAM_VERSION_MIDDLE,
+		PROGRAM_VERSION_MINOR, 5, 0};
 	for (size_t i = 0; i < 5; i++)
 		EXPECT_EQ(Int32At(version, i * 4), expected[i]) << "field " << i;
 	const std::vector<std::string> texts = Strings(version.substr(20));
 	ASSERT_EQ(texts.size(), 2u);
-	EXPECT_EQ(texts[0], "v0.6.0 - X86");
+	EXPECT_EQ(texts[0], std::string("v") + PROGRAM_VERSION + " - X86");
 	EXPECT_FALSE(texts[1].empty());
 }
 
