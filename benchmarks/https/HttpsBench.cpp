@@ -19,7 +19,7 @@
 
 #include "platform/net/CHttpsFetch.h"
 #include "registered/CRegistryXml.h"
-#include "tests/https/RegistryDocument.h"
+#include "tests/common/RegistryDocument.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "registered/CRegistryUpdate.h"
 #include "tests/common/RealServer.h"
+#include "tests/common/RegistryDocument.h"
 #include "tests/common/TempFolder.h"
-#include "tests/https/RegistryDocument.h"
-#include "tests/https/TestCa.h"
+#include "tests/common/TestCa.h"
 
 namespace {
 

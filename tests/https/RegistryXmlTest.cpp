@@ -6,7 +6,7 @@
 #include <string>
 
 #include "registered/CRegistryXml.h"
-#include "tests/https/RegistryDocument.h"
+#include "tests/common/RegistryDocument.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "tabs/CBusyBar.h"
 #include "tests/common/ProgramFixture.h"
 #include "tests/common/RealServer.h"
+#include "tests/common/RegistryDocument.h"
 #include "tests/common/RowPicture.h"
-#include "tests/https/RegistryDocument.h"
-#include "tests/https/TestCa.h"
+#include "tests/common/TestCa.h"
 
 namespace {
 

@@ -33,7 +33,7 @@ public:
 			unsetenv(name);
 		if (geteuid() != 0 || !mFolder.isValid())
 			return;
-		mMade = Run({"/bin/sh", TW_SOURCE_DIR "/tests/https/make_certs.sh", Folder()});
+		mMade = Run({"/bin/sh", TW_SOURCE_DIR "/tests/common/make_certs.sh", Folder()});
 		if (!mMade || unshare(CLONE_NEWNS) != 0
 			|| mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
 			return;
@@ -81,7 +81,7 @@ private:
 class HttpsServer : public RealServer {
 public:
 	HttpsServer(const char* ca, const std::string& document)
-		: RealServer(TW_SOURCE_DIR "/tests/https/https_server.py",
+		: RealServer(TW_SOURCE_DIR "/tests/common/https_server.py",
 			{TestCa::Certificate(ca), TestCa::Key(ca), document})
 	{
 	}
