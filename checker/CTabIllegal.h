@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 
-#include "checker/CFindingSink.h"
-#include "checker/CScan.h"
 #include "checker/CVolumeItem.h"
 #include "platform/support/BList.h"
+#include "scan/CFindingSink.h"
+#include "scan/CScan.h"
 #include "tabs/CTabBase.h"
 
 class BBitmap;

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <thread>
 
-#include "checker/CScan.h"
 #include "cli/CCheckReport.h"
 #include "cli/CCommandLine.h"
 #include "cli/CInterrupt.h"
@@ -23,6 +22,7 @@
 #include "platform/storage/BVolume.h"
 #include "platform/storage/BVolumeRoster.h"
 #include "registry/CMediaTypeList.h"
+#include "scan/CScan.h"
 #include "settings/CPrefs.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "checker/CFinding.h"
-#include "checker/CScan.h"
 #include "cli/CJson.h"
 #include "common/Constants.h"
+#include "scan/CFinding.h"
+#include "scan/CScan.h"
 
 namespace {
 

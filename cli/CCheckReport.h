@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "checker/CFindingSink.h"
 #include "platform/support/SupportDefs.h"
+#include "scan/CFindingSink.h"
 
 class CScan;
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "checker/CFinding.h"
 #include "common/CUrlText.h"
 #include "common/Constants.h"
 #include "platform/app/AppDefs.h"
@@ -22,6 +21,7 @@
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BMimeType.h"
 #include "platform/support/TypeConstants.h"
+#include "scan/CFinding.h"
 
 // The rows of one group: its group row, its detail rows (the mCount rows
 // after it, in byte order of their texts, equal texts newest first) and where

@@ -44,13 +44,13 @@
 #include "benchmarks/scan/CBenchTree.h"
 #include "benchmarks/scan/CBenchVolume.h"
 #include "benchmarks/scan/CFloorWalk.h"
-#include "checker/CScan.h"
 #include "checker/CTabIllegal.h"
 #include "findings/CListItem.h"
 #include "findings/CListView.h"
 #include "platform/interface/BCheckBox.h"
 #include "platform/storage/AttrSource.h"
 #include "platform/storage/BEntry.h"
+#include "scan/CScan.h"
 #include "settings/CPrefs.h"
 
 namespace {

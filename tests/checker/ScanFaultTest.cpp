@@ -21,11 +21,11 @@
 
 #include <gtest/gtest.h>
 
-#include "checker/CFinding.h"
-#include "checker/CFindingSink.h"
-#include "checker/CScan.h"
 #include "platform/storage/BEntry.h"
 #include "registry/CMediaTypeList.h"
+#include "scan/CFinding.h"
+#include "scan/CFindingSink.h"
+#include "scan/CScan.h"
 #include "tests/common/LoopMount.h"
 #include "tests/common/WithoutFileRights.h"
 

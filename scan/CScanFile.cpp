@@ -1,4 +1,4 @@
-#include "checker/CScanFile.h"
+#include "scan/CScanFile.h"
 
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"

@@ -1,4 +1,4 @@
-#include "checker/CScan.h"
+#include "scan/CScan.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,10 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "checker/CFindingBatch.h"
-#include "checker/CFindingSink.h"
-#include "checker/CScanFile.h"
-#include "checker/CWalkPool.h"
 #include "platform/app/BMessage.h"
 #include "platform/storage/BAppFileInfo.h"
 #include "platform/storage/BDirectory.h"
@@ -20,6 +16,11 @@
 #include "platform/storage/BPath.h"
 #include "platform/storage/Mime.h"
 #include "registry/CMediaTypeList.h"
+#include "scan/CFindingBatch.h"
+#include "scan/CFindingSink.h"
+#include "scan/CFindingSink.h"
+#include "scan/CScanFile.h"
+#include "scan/CWalkPool.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "checker/CWalkPool.h"
+#include "scan/CWalkPool.h"
 
 #include <chrono>
 

@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "checker/CFinding.h"
-#include "checker/CScanOptions.h"
 #include "platform/support/SupportDefs.h"
+#include "scan/CFinding.h"
+#include "scan/CScanOptions.h"
 
 class BDirectory;
 class BEntry;

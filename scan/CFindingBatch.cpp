@@ -1,6 +1,6 @@
-#include "checker/CFindingBatch.h"
+#include "scan/CFindingBatch.h"
 
-#include "checker/CFindingSink.h"
+#include "scan/CFindingSink.h"
 
 size_t CFindingBatch::Keep(const char* text)
 {

@@ -1,6 +1,6 @@
-#include "checker/CFindingSink.h"
+#include "scan/CFindingSink.h"
 
-#include "checker/CFinding.h"
+#include "scan/CFinding.h"
 
 int32 CFindingSink::FoundBatch(const CFinding* findings, int32 count)
 {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "checker/CFinding.h"
 #include "platform/support/SupportDefs.h"
+#include "scan/CFinding.h"
 
 class CFindingSink;
 
