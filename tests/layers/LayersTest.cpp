@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Folders that are not part of the program: they may include anything.
-const std::set<std::string> OUTSIDE = {"tests", "benchmarks", "docs", "docu", "desktop", "scripts",
-	"tools"};
+const std::set<std::string> OUTSIDE = {"tests", "benchmarks", "fuzz", "docs", "docu", "desktop",
+	"scripts", "tools"};
 
 // Folder name -> layer, from the rows "| 2 | `settings`, `ftp` | ... |" of the
 // section "## Layers".
