@@ -10,6 +10,7 @@
 #include "cli/CRulesCommand.h"
 #include "cli/CTypesCommand.h"
 #include "cli/CUpdateCommand.h"
+#include "common/BuildConfig.h"
 #include "common/Constants.h"
 #include "platform/app/CommandLine.h"
 #include "settings/CPrefs.h"
@@ -69,7 +70,7 @@ void PrintHelp()
 
 const char* CCommandLine::Version()
 {
-	return TW_VERSION;
+	return PROGRAM_VERSION;
 }
 
 bool CCommandLine::IsCommand(int argc, char** argv)

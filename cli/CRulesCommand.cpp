@@ -57,7 +57,7 @@ int CRulesCommand::Run(const std::vector<std::string>& arguments)
 	// Without a rules file the page starts from the preset, and so do we.
 	if (!rules.Load()) {
 		size_t length = 0;
-		char* preset = GAppFiles->ResourceString('STco', 0, &length);
+		char* preset = GAppFiles->ResourceString(RES_PRESET_RULES, 0, &length);
 		rules.LoadPreset(preset, length, false);
 		delete[] preset;
 	}
