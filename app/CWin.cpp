@@ -86,7 +86,7 @@ CWin::CWin()
 
 	AddMenuBar(background);
 	// F1 opens the documentation, as on the desktop's other programs.
-	AddShortcut(B_F1_KEY, 0, new BMessage('hlp1'));
+	AddShortcut(B_F1_KEY, 0, new BMessage(MSG_HELP_ABOUT));
 
 	BRect stripFrame = Bounds();
 	stripFrame.InsetBy(2 * BORDER, 2 * BORDER);
@@ -252,13 +252,13 @@ bool CWin::CommandEnabled(uint32 command)
 {
 	CTabBase* page = CurrentTab();
 	switch (command) {
-		case 'coll':
-		case 'expa':
-		case 'clpd':
+		case MSG_COLLAPSE:
+		case MSG_EXPAND:
+		case MSG_COPY_DISPLAYED:
 			return page != nullptr && !page->ListIsEmpty() && page->ListIsOutline();
-		case 'clpi':
+		case MSG_COPY_SELECTED:
 			return page != nullptr && page->ListIsSelected();
-		case 'clpf':
+		case MSG_COPY_ALL:
 			return page != nullptr && !page->ListIsEmpty();
 		default:
 			return true;

@@ -32,8 +32,8 @@ public:
 	// The close sequence; always true.
 	bool QuitRequested() override;
 	void MenusBeginning() override;
-	// The enabling rule of a page command ('coll', 'expa', 'clpi', 'clpd',
-	// 'clpf') for the selected page; true for every other command.
+	// The enabling rule of a page command (MSG_COLLAPSE, MSG_EXPAND,
+	// MSG_COPY_...) for the selected page; true for every other command.
 	bool CommandEnabled(uint32 command);
 
 	// Adds the page with its own tab to the strip and labels the tab.
