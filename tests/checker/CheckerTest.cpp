@@ -701,7 +701,9 @@ TEST_F(Checker, AStopReachesEveryWalkingThreadAndEndsTheWalk)
 	scan.FinishRun();
 	EXPECT_FALSE(go.load()) << "the walk did not end by the stop";
 	EXPECT_LT(afterStop, 1.0) << "every thread had ended within a second of the stop";
-	EXPECT_EQ(sink.AfterStop(), 0) << "no batch is handed over after a stop";
+	// A thread may already be handing a batch over when another stops the walk; after that
+	// each thread drops what it holds.
+	EXPECT_LT(sink.AfterStop(), options.threads) << "at most the batches already on their way";
 	EXPECT_LT(scan.Files(), 8000);
 }
 

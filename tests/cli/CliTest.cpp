@@ -338,11 +338,13 @@ TEST_F(Cli, AFolderTheUserMayNotReadIsAUsageError)
 	TempFolder open(TempFolder::IN_SYSTEM_TEMP);
 	const std::string shut = open.Path() + "/shut";
 	MakeFile(shut + "/a", "foo/bar");
+	ASSERT_EQ(chown(shut.c_str(), 65534, 65534), 0);
 	chmod(shut.c_str(), 0700);
-	chmod(open.Path().c_str(), 0755);
 	EXPECT_EQ(Program({"check", shut}).code, 1);
-	// As nobody, who may not enter it.
-	std::string command = std::string("exec setpriv --reuid=65534 --regid=65534 --clear-groups ")
+	// As root without the rights that pass over file modes: nobody's closed
+	// folder is shut to it as to any other user, while the program itself stays
+	// reachable wherever the build lies.
+	std::string command = std::string("exec setpriv --bounding-set=-dac_override,-dac_read_search ")
 		+ PROGRAM + " check " + shut;
 	Result denied;
 	{
