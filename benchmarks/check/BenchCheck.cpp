@@ -12,11 +12,7 @@
 //   cmake --build build-release --target bench_check
 //   build-release/benchmarks/check/bench_check [files] [image folder]
 #include <fcntl.h>
-#include <sched.h>
-#include <spawn.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -35,6 +31,7 @@
 
 #include "app/CApplication.h"
 #include "app/CWin.h"
+#include "benchmarks/common/CBenchVolume.h"
 #include "checker/CTabIllegal.h"
 #include "checker/CVolumeItem.h"
 #include "findings/CListView.h"
@@ -54,60 +51,6 @@ double Seconds(Clock::time_point since)
 {
 	return std::chrono::duration<double>(Clock::now() - since).count();
 }
-
-bool Run(std::vector<std::string> args)
-{
-	std::vector<char*> argv;
-	for (std::string& arg : args)
-		argv.push_back(arg.data());
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-	pid_t pid = -1;
-	int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	int status = 0;
-	return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)
-		&& WEXITSTATUS(status) == 0;
-}
-
-// The volume: an image with room for the files' inodes, mounted where only
-// this process sees it.
-class Volume {
-public:
-	Volume(const std::string& folder, long files)
-		: mImage(folder + "/volume.img"), mPoint(folder + "/volume")
-	{
-		mkdir(mPoint.c_str(), 0755);
-		const std::string inodes = std::to_string(files + files / 10 + 20000);
-		mMounted = unshare(CLONE_NEWNS) == 0
-			&& mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-			&& Run({"truncate", "-s", "3G", mImage})
-			&& Run({"mkfs.ext4", "-q", "-F", "-N", inodes, "-L", "TW Bench",
-				"-E", "lazy_itable_init=0,lazy_journal_init=0", mImage})
-			&& Run({"mount", "-o", "loop", mImage, mPoint});
-	}
-	~Volume()
-	{
-		if (mMounted)
-			umount2(mPoint.c_str(), MNT_DETACH);
-		unlink(mImage.c_str());
-		rmdir(mPoint.c_str());
-	}
-	bool Mounted() const { return mMounted; }
-	const std::string& Point() const { return mPoint; }
-	dev_t Device() const
-	{
-		struct stat st;
-		return stat(mPoint.c_str(), &st) == 0 ? st.st_dev : 0;
-	}
-
-private:
-	std::string mImage;
-	std::string mPoint;
-	bool mMounted = false;
-};
 
 // Files spread evenly over 100 folders of 99 subfolders each; file i has
 // the type text/bench-(i mod 11), or none for the eleventh.
@@ -315,25 +258,24 @@ int main(int argc, char** argv)
 		std::fprintf(stderr, "bench_check mounts its volume: run it as root\n");
 		return 1;
 	}
-	const std::string folder = base + "/typewarden-check-" + std::to_string(getpid());
-	mkdir(folder.c_str(), 0755);
 	std::vector<CheckRun> results;
 	double making = 0;
+	CBenchVolume::UsePrivateMounts();
 	{
-		Volume volume(folder, files);
-		if (!volume.Mounted()) {
-			std::fprintf(stderr, "cannot make or mount the volume under %s\n", folder.c_str());
-			rmdir(folder.c_str());
+		// Room for the files' inodes and a spare tenth.
+		CBenchVolume volume(base, 3LL << 30, files + files / 10 + 20000);
+		if (!volume.Ready()) {
+			std::fprintf(stderr, "cannot make or mount the volume under %s\n", base.c_str());
 			return 1;
 		}
 		std::printf("making %ld files in %ld folders on a loop-mounted ext4 image ...\n", files,
 			FOLDERS);
 		std::fflush(stdout);
 		Clock::time_point start = Clock::now();
-		MakeTree(volume.Point(), files);
+		MakeTree(volume.Root(), files);
 		making = Seconds(start);
 		// Warm cache, as for a second look at a volume.
-		Run({"find", volume.Point(), "-type", "f"});
+		CBenchVolume::RunTool({"find", volume.Root(), "-type", "f"});
 
 		QTemporaryDir home;
 		setenv("HOME", home.path().toLocal8Bit().constData(), 1);
@@ -347,7 +289,6 @@ int main(int argc, char** argv)
 		delete GApp;
 		GApp = nullptr;
 	}
-	rmdir(folder.c_str());
 
 	std::printf("volume made in %.1f s\n", making);
 	for (size_t i = 0; i < results.size(); i++) {

@@ -42,7 +42,7 @@
 #include "app/CApplication.h"
 #include "app/CWin.h"
 #include "benchmarks/scan/CBenchTree.h"
-#include "benchmarks/scan/CBenchVolume.h"
+#include "benchmarks/common/CBenchVolume.h"
 #include "benchmarks/scan/CFloorWalk.h"
 #include "checker/CTabIllegal.h"
 #include "findings/CListItem.h"

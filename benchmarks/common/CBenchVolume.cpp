@@ -1,4 +1,4 @@
-#include "benchmarks/scan/CBenchVolume.h"
+#include "benchmarks/common/CBenchVolume.h"
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -15,23 +15,6 @@
 #include <vector>
 
 namespace {
-
-bool Run(std::vector<std::string> args)
-{
-	std::vector<char*> argv;
-	for (std::string& arg : args)
-		argv.push_back(arg.data());
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-	pid_t pid = -1;
-	int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	int status = 0;
-	return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)
-		&& WEXITSTATUS(status) == 0;
-}
 
 std::string MakeTempName(const std::string& parent, const char* suffix)
 {
@@ -50,6 +33,23 @@ int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
 
 }  // namespace
 
+bool CBenchVolume::RunTool(std::vector<std::string> args)
+{
+	std::vector<char*> argv;
+	for (std::string& arg : args)
+		argv.push_back(arg.data());
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+	pid_t pid = -1;
+	int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	int status = 0;
+	return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)
+		&& WEXITSTATUS(status) == 0;
+}
+
 void CBenchVolume::UsePrivateMounts()
 {
 	if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0)
@@ -66,10 +66,10 @@ CBenchVolume::CBenchVolume(const std::string& parent, long long imageBytes, long
 	mKind = "loop-mounted ext4 image";
 	mkdir(mRoot.c_str(), 0755);
 	// Inode tables written now, so no background initialisation runs during the measures.
-	mMounted = Run({"truncate", "-s", std::to_string(imageBytes), mImage})
-		&& Run({"mkfs.ext4", "-q", "-F", "-N", std::to_string(inodes), "-I", "256", "-E",
+	mMounted = RunTool({"truncate", "-s", std::to_string(imageBytes), mImage})
+		&& RunTool({"mkfs.ext4", "-q", "-F", "-N", std::to_string(inodes), "-I", "256", "-E",
 			"lazy_itable_init=0,lazy_journal_init=0", mImage})
-		&& Run({"mount", "-o", "loop,noatime", mImage, mRoot});
+		&& RunTool({"mount", "-o", "loop,noatime", mImage, mRoot});
 	mReady = mMounted;
 }
 
@@ -94,4 +94,10 @@ CBenchVolume::~CBenchVolume()
 	} else if (!mRoot.empty()) {
 		nftw(mRoot.c_str(), RemoveOne, 64, FTW_DEPTH | FTW_PHYS);
 	}
+}
+
+dev_t CBenchVolume::Device() const
+{
+	struct stat st;
+	return stat(mRoot.c_str(), &st) == 0 ? st.st_dev : 0;
 }

@@ -2,7 +2,10 @@
 // Where bench_scan makes its trees: a loop-mounted ext4 image of its own in a
 // private mount namespace (as root), or a folder on a file system that keeps
 // user extended attributes. Either is removed when the object goes.
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 class CBenchVolume {
 public:
@@ -17,8 +20,12 @@ public:
 	explicit CBenchVolume(const std::string& parent);
 	~CBenchVolume();
 
+	// Runs a tool with its arguments as a list, its output dropped; true when it exits with 0.
+	static bool RunTool(std::vector<std::string> args);
+
 	bool Ready() const { return mReady; }
 	const std::string& Root() const { return mRoot; }
+	dev_t Device() const;
 	// What it is, for the report: "loop-mounted ext4 image" or the folder's file system.
 	const std::string& Kind() const { return mKind; }
 
