@@ -450,6 +450,8 @@ CScanOptions CTabIllegal::RunOptions() const
 	options.signatures = IsOn(mCheckSignatures);
 	options.supported = IsOn(mCheckSupported);
 	options.caseSensitive = IsOn(mCheckCase);
+	// The rows' pictures tell executables from documents.
+	options.markExecutables = true;
 	// A run on the window's own thread (as a test may make one) walks alone:
 	// other threads could never take the window's lock that it holds.
 	options.threads = mWin != nullptr && mWin->IsLocked() ? 1 : WalkThreads();
@@ -522,14 +524,22 @@ int32 CTabIllegal::FoundBatch(const CFinding* findings, int32 count)
 	std::vector<CListView::Finding> rows;
 	rows.reserve(size_t(count));
 	for (int32 i = 0; i < count; i++) {
+		// Findings side by side mostly share their picture.
+		const bool asBefore = i > 0 && SamePicture(findings[i - 1], findings[i]);
 		rows.push_back({CListItem::eType(findings[i].kind), findings[i].type, findings[i].path,
-			CachedIcon(findings[i])});
+			asBefore ? rows.back().icon : CachedIcon(findings[i])});
 	}
 	if (!LockForChange())
 		return 0;
 	mList->AddListItems(rows);
 	UnlockForChange();
 	return count;
+}
+
+bool CTabIllegal::SamePicture(const CFinding& one, const CFinding& other)
+{
+	return one.kind == other.kind && one.executable == other.executable
+		&& std::strcmp(one.type, other.type) == 0;
 }
 
 // The picture of a finding depends on its source, the type and, where the
@@ -542,15 +552,14 @@ std::shared_ptr<BBitmap> CTabIllegal::CachedIcon(const CFinding& finding)
 	const char source = finding.kind == CFinding::eFile ? ICON_FILE
 		: finding.kind == CFinding::eApplSignature ? ICON_SIGNATURE : ICON_SUPPORTED;
 	const char* type = finding.type;
-	std::string key(1, source);
-	if (source != ICON_SUPPORTED) {
-		mode_t permissions = 0;
-		BEntry(finding.path).GetPermissions(&permissions);
-		key += (permissions & S_IXUSR) != 0 ? 'x' : '-';
-	}
-	key += type;
+	char key[B_MIME_TYPE_LENGTH + 2];
+	key[0] = source;
+	key[1] = source == ICON_SUPPORTED ? ' ' : finding.executable ? 'x' : '-';
+	const size_t length = std::min(std::strlen(type), sizeof(key) - 2);
+	std::memcpy(key + 2, type, length);
+	const std::string_view keyText(key, length + 2);
 	std::lock_guard<std::mutex> guard(mIconLock);
-	auto known = mIconCache.find(key);
+	auto known = mIconCache.find(keyText);
 	if (known != mIconCache.end())
 		return known->second;
 
@@ -570,7 +579,7 @@ std::shared_ptr<BBitmap> CTabIllegal::CachedIcon(const CFinding& finding)
 		delete icon;
 		icon = nullptr;
 	}
-	return mIconCache[key] = CListItem::SharedIcon(icon);
+	return mIconCache[std::string(keyText)] = CListItem::SharedIcon(icon);
 }
 
 void CTabIllegal::ReleaseIcons()

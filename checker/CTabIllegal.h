@@ -117,6 +117,8 @@ private:
 	void ReleaseIcons();
 	// One icon per picture source and type for the run (shared with the list).
 	std::shared_ptr<BBitmap> CachedIcon(const CFinding& finding);
+	// Whether the two findings show the same picture (their kind, type and mark).
+	static bool SamePicture(const CFinding& one, const CFinding& other);
 
 	CScan mScan;
 	BButton* mButton;
@@ -137,5 +139,5 @@ private:
 	// page turns idle, so a scan that holds one still holds a live box.
 	BList mRetiredVolumes;
 	std::mutex mIconLock;
-	std::map<std::string, std::shared_ptr<BBitmap>> mIconCache;
+	std::map<std::string, std::shared_ptr<BBitmap>, std::less<>> mIconCache;
 };

@@ -162,8 +162,8 @@ void CListView::AddListItems(const std::vector<Finding>& findings)
 	for (const Finding& finding : findings)
 		sorted.push_back(&finding);
 	std::stable_sort(sorted.begin(), sorted.end(), [](const Finding* a, const Finding* b) {
-		const int order = std::strcmp(a->mimeType.c_str(), b->mimeType.c_str());
-		return order != 0 ? order < 0 : std::strcmp(a->path.c_str(), b->path.c_str()) < 0;
+		const int order = std::strcmp(a->mimeType, b->mimeType);
+		return order != 0 ? order < 0 : std::strcmp(a->path, b->path) < 0;
 	});
 	GroupRows* group = nullptr;
 	for (const Finding* finding : sorted) {
@@ -179,14 +179,14 @@ void CListView::AddListItems(const std::vector<Finding>& findings)
 CListView::GroupRows* CListView::File(const Finding& finding, GroupRows* group)
 {
 	int32 groupIndex;
-	if (group != nullptr && finding.mimeType == group->Row()->Text())
+	if (group != nullptr && std::strcmp(finding.mimeType, group->Row()->Text()) == 0)
 		groupIndex = FullListIndexOf(group->Row());
 	else
-		group = FindOrMakeGroup(finding.mimeType.c_str(), &groupIndex);
+		group = FindOrMakeGroup(finding.mimeType, &groupIndex);
 	// The group's rows are in byte order: the new one goes before the first
 	// row whose text is not smaller, so before equal ones.
-	const int32 place = group->PlaceOf(*this, groupIndex + 1, finding.path.c_str());
-	CListItem* row = new CListItem(finding.type, finding.path.c_str(), finding.icon, 1);
+	const int32 place = group->PlaceOf(*this, groupIndex + 1, finding.path);
+	CListItem* row = new CListItem(finding.type, finding.path, finding.icon, 1);
 	Measure(row);
 	AddItem(row, groupIndex + 1 + place);
 	group->Added(place);

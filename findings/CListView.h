@@ -32,10 +32,11 @@ public:
 		std::shared_ptr<BBitmap> icon);
 
 	// A finding on its way into the list.
+	// The texts are copied into the rows: they need to last only while filed.
 	struct Finding {
 		CListItem::eType type;
-		std::string mimeType;
-		std::string path;
+		const char* mimeType;
+		const char* path;
 		std::shared_ptr<BBitmap> icon;   // null: the kind's own
 	};
 	// Files many findings at once: the rows end as if each had been filed

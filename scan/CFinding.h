@@ -19,4 +19,7 @@ struct CFinding {
 	const char* path;
 	// The type before a conversion rule rewrote it; null when none applied.
 	const char* convertedFrom;
+	// Whether the owner may run the file: set only when the run's options ask
+	// for it (a picture of an untyped file shows it), false otherwise.
+	bool executable;
 };

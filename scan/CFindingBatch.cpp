@@ -1,5 +1,7 @@
 #include "scan/CFindingBatch.h"
 
+#include <time.h>
+
 #include "scan/CFindingSink.h"
 
 size_t CFindingBatch::Keep(const char* text)
@@ -14,15 +16,23 @@ size_t CFindingBatch::Keep(const char* text)
 void CFindingBatch::Add(const CFinding& finding)
 {
 	if (mEntries.empty())
-		mFirst = std::chrono::steady_clock::now();
+		mFirst = Now();
 	mEntries.push_back({finding.kind, Keep(finding.type), Keep(finding.path),
-		Keep(finding.convertedFrom)});
+		Keep(finding.convertedFrom), finding.executable});
 }
 
 bool CFindingBatch::IsDue() const
 {
-	return !mEntries.empty() && (mEntries.size() >= MOST
-		|| std::chrono::steady_clock::now() - mFirst >= LONGEST);
+	return !mEntries.empty() && (mEntries.size() >= MOST || Now() - mFirst >= LONGEST);
+}
+
+// A clock of a few milliseconds' grain, read without a system call and at a
+// fraction of the fine clock's cost: it is asked once a file.
+std::chrono::milliseconds CFindingBatch::Now()
+{
+	timespec now;
+	clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+	return std::chrono::milliseconds(int64(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
 }
 
 int32 CFindingBatch::HandTo(CFindingSink* sink)
@@ -34,7 +44,7 @@ int32 CFindingBatch::HandTo(CFindingSink* sink)
 	const char* texts = mTexts.c_str();
 	for (const Entry& entry : mEntries) {
 		mHanded.push_back({entry.kind, texts + entry.type, texts + entry.path,
-			entry.convertedFrom == NONE ? nullptr : texts + entry.convertedFrom});
+			entry.convertedFrom == NONE ? nullptr : texts + entry.convertedFrom, entry.executable});
 	}
 	int32 taken = sink->FoundBatch(mHanded.data(), int32(mHanded.size()));
 	Drop();

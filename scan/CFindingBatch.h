@@ -34,6 +34,7 @@ private:
 		size_t type;
 		size_t path;
 		size_t convertedFrom;
+		bool executable;
 	};
 	size_t Keep(const char* text);
 
@@ -41,5 +42,7 @@ private:
 	// The texts of all entries, each ended by its NUL.
 	std::string mTexts;
 	std::vector<CFinding> mHanded;
-	std::chrono::steady_clock::time_point mFirst;
+	static std::chrono::milliseconds Now();
+
+	std::chrono::milliseconds mFirst{0};
 };

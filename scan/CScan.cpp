@@ -18,7 +18,6 @@
 #include "registry/CMediaTypeList.h"
 #include "scan/CFindingBatch.h"
 #include "scan/CFindingSink.h"
-#include "scan/CFindingSink.h"
 #include "scan/CScanFile.h"
 #include "scan/CWalkPool.h"
 
@@ -275,7 +274,7 @@ void CScan::Check_Mime(char* type, CScanFile* file, Walker* walker)
 		} else
 			std::strcpy(type, before);
 	}
-	FoundError({CFinding::eFile, type, file->Path(), convertedFrom}, walker);
+	FoundError({CFinding::eFile, type, file->Path(), convertedFrom, Executable(file)}, walker);
 }
 
 // A conversion counts only when the file carries the new type afterwards: on
@@ -306,7 +305,8 @@ void CScan::Check_Signature(char* type, CScanFile* file, Walker* walker)
 	if (file->AppInfo()->GetSignature(type) != B_OK || type[0] == '\0'
 		|| Invalid(type, walker) == 0)
 		return;
-	FoundError({CFinding::eApplSignature, type, file->Path(), nullptr}, walker);
+	FoundError({CFinding::eApplSignature, type, file->Path(), nullptr, Executable(file)},
+		walker);
 }
 
 void CScan::Check_Supported(CScanFile* file, Walker* walker)
@@ -317,8 +317,14 @@ void CScan::Check_Supported(CScanFile* file, Walker* walker)
 	const char* type;
 	for (int32 i = 0; types.FindString("types", i, &type) == B_OK; i++) {
 		if (Invalid(type, walker) != 0)
-			FoundError({CFinding::eApplSupportedType, type, file->Path(), nullptr}, walker);
+			FoundError({CFinding::eApplSupportedType, type, file->Path(), nullptr, false},
+				walker);
 	}
+}
+
+bool CScan::Executable(const CScanFile* file) const
+{
+	return mOptions.markExecutables && file->IsExecutable();
 }
 
 int CScan::Invalid(const char* type, Walker* walker)

@@ -91,6 +91,8 @@ private:
 	// IsInvalid of the registered list, the thread's last answer kept: files
 	// side by side mostly carry the same type.
 	int Invalid(const char* type, Walker* walker);
+	// The finding's executable mark, when the options ask for it.
+	bool Executable(const CScanFile* file) const;
 	void FoundError(const CFinding& finding, Walker* walker);
 	void Entered(const BEntry* folder);
 	// The batch to the sink, counted as the sink takes it; dropped after a stop.

@@ -1,5 +1,7 @@
 #include "scan/CScanFile.h"
 
+#include <sys/stat.h>
+
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 
@@ -16,6 +18,14 @@ status_t CScanFile::ReadType(char* type) const
 const char* CScanFile::Path() const
 {
 	return mEntry->Path();
+}
+
+bool CScanFile::IsExecutable() const
+{
+	struct stat st;
+	status_t status = mFolder != nullptr ? mFolder->GetStatFor(mEntry->Name(), &st)
+		: mEntry->GetStat(&st);
+	return status == B_OK && (st.st_mode & S_IXUSR) != 0;
 }
 
 BNodeInfo* CScanFile::Info()

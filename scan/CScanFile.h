@@ -20,6 +20,8 @@ public:
 	// Into a buffer of B_MIME_TYPE_LENGTH bytes; empty when the file has none.
 	status_t ReadType(char* type) const;
 	const char* Path() const;
+	// Whether the owner may run the file; false when it cannot be told.
+	bool IsExecutable() const;
 	// The file's node info, opened at the first call; null when it cannot be opened.
 	BNodeInfo* Info();
 	// The file opened read-only as an application; null when it cannot be opened.

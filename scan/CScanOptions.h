@@ -8,4 +8,5 @@ struct CScanOptions {
 	bool supported = true;        // check applications' supported types
 	bool caseSensitive = false;   // "TEXT/Plain" is not "text/plain"
 	int threads = 1;              // threads walking each folder given, side by side
+	bool markExecutables = false; // tell of each file's finding whether it may be run
 };

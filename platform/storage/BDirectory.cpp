@@ -202,6 +202,15 @@ bool BDirectory::Contains(const char* path, int32 nodeFlags) const
 	return MatchesFlavor(st, nodeFlags);
 }
 
+status_t BDirectory::GetStatFor(const char* path, struct stat* st) const
+{
+	if (mStatus != B_OK)
+		return mStatus;
+	if (path == nullptr || path[0] == '\0' || st == nullptr)
+		return B_BAD_VALUE;
+	return fstatat(mFd, path, st, AT_SYMLINK_NOFOLLOW) == 0 ? B_OK : status_from_errno(errno);
+}
+
 bool BDirectory::Contains(const BEntry* entry, int32 nodeFlags) const
 {
 	if (mStatus != B_OK || entry == nullptr || entry->InitCheck() != B_OK)

@@ -35,6 +35,8 @@ public:
 	// links are not followed.
 	bool Contains(const char* path, int32 nodeFlags = B_ANY_NODE) const;
 	bool Contains(const BEntry* entry, int32 nodeFlags = B_ANY_NODE) const;
+	// The stat of an entry of this folder (or a relative path); links are not followed.
+	status_t GetStatFor(const char* path, struct stat* st) const;
 	// Makes a folder inside this one; dir (may be null) is set to it.
 	status_t CreateDirectory(const char* path, BDirectory* dir);
 	status_t FindEntry(const char* path, BEntry* entry, bool traverse = false) const;

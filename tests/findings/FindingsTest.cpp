@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <random>
 #include <string>
@@ -152,6 +153,7 @@ TEST(FindingsList, BatchesAndWalkOrderFileLikeTheWalkingRule)
 {
 	const char* types[] = {"image/jpeg", "image/JPEG", "<file type missing>", "text/x-b"};
 	std::mt19937 random(11);
+	std::deque<std::string> paths;
 	std::vector<CListView::Finding> findings;
 	for (int run = 0; run < 200; run++) {
 		const std::string folder = "/f" + std::to_string(random() % 40) + "/";
@@ -162,8 +164,9 @@ TEST(FindingsList, BatchesAndWalkOrderFileLikeTheWalkingRule)
 			const int name = rising ? from + i : from - i;
 			// Now and then a finding again, of another kind.
 			const int kind = 1 + int(random() % 3);
+			paths.push_back(folder + std::to_string(name % 7 == 0 ? from : name));
 			findings.push_back({CListItem::eType(kind), types[random() % 4],
-				folder + std::to_string(name % 7 == 0 ? from : name), nullptr});
+				paths.back().c_str(), nullptr});
 		}
 	}
 	std::vector<ModelRow> model;
@@ -172,8 +175,7 @@ TEST(FindingsList, BatchesAndWalkOrderFileLikeTheWalkingRule)
 
 	CListView oneByOne(ListFrame(), nullptr);
 	for (const CListView::Finding& finding : findings) {
-		oneByOne.AddListItem(finding.type, finding.mimeType.c_str(), finding.path.c_str(),
-			finding.icon);
+		oneByOne.AddListItem(finding.type, finding.mimeType, finding.path, finding.icon);
 	}
 	ExpectSameRows(oneByOne, model);
 
@@ -194,9 +196,13 @@ TEST(FindingsList, ALargeListIsEmptiedAtOnceAndFilledAgain)
 {
 	CListView list(ListFrame(), nullptr);
 	for (int round = 0; round < 3; round++) {
+		std::deque<std::string> paths;
 		std::vector<CListView::Finding> findings;
-		for (int i = 0; i < 30000; i++)
-			findings.push_back({CListItem::eFile, i % 2 == 0 ? "a/b" : "a/c", "/f" + std::to_string(i), nullptr});
+		for (int i = 0; i < 30000; i++) {
+			paths.push_back("/f" + std::to_string(i));
+			findings.push_back({CListItem::eFile, i % 2 == 0 ? "a/b" : "a/c", paths.back().c_str(),
+				nullptr});
+		}
 		list.AddListItems(findings);
 		ASSERT_EQ(list.FullListCountItems(), 30002);
 		list.Select(0);
