@@ -17,10 +17,21 @@ bool LooperLock::Acquire(bigtime_t timeout)
 		mCount++;
 		return true;
 	}
-	auto isFree = [this] { return mCount == 0; };
+	// The GUI thread goes before the other threads that wait: drawing and
+	// input must not queue behind every worker's turn at the lock.
+	const bool gui = gui_queue::in_gui_thread();
+	auto isFree = [this, gui] { return mCount == 0 && (gui || mGuiWaiting == 0); };
+	std::condition_variable& wakeUp = gui ? mFreeForGui : mFree;
+	if (gui)
+		mGuiWaiting++;
+	bool got = true;
 	if (timeout < 0)
-		mFree.wait(guard, isFree);
-	else if (!mFree.wait_for(guard, std::chrono::microseconds(timeout), isFree))
+		wakeUp.wait(guard, isFree);
+	else
+		got = wakeUp.wait_for(guard, std::chrono::microseconds(timeout), isFree);
+	if (gui && --mGuiWaiting == 0 && !got && mCount == 0)
+		mFree.notify_one();
+	if (!got)
 		return false;
 	mOwner = self;
 	mOwnerId = find_thread(nullptr);
@@ -36,7 +47,10 @@ void LooperLock::Release()
 	if (--mCount == 0) {
 		mOwner = std::thread::id();
 		mOwnerId = -1;
-		mFree.notify_one();
+		if (mGuiWaiting > 0)
+			mFreeForGui.notify_one();
+		else
+			mFree.notify_one();
 	}
 }
 

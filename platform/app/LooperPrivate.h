@@ -17,7 +17,8 @@ class BMessage;
 
 class LooperLock {
 public:
-	// A negative timeout waits for ever. True with the lock held.
+	// A negative timeout waits for ever. True with the lock held. The GUI
+	// thread, when it waits, has the lock before any other thread that waits.
 	bool Acquire(bigtime_t timeout);
 	void Release();
 	bool HeldByCaller() const;
@@ -27,6 +28,9 @@ public:
 private:
 	mutable std::mutex mMutex;
 	std::condition_variable mFree;
+	// Where the GUI thread waits, and whether it does: it is let in first.
+	std::condition_variable mFreeForGui;
+	int32 mGuiWaiting = 0;
 	std::thread::id mOwner;
 	thread_id mOwnerId = -1;
 	int32 mCount = 0;

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -100,6 +102,55 @@ TEST(Looper, TheLockIsRecursiveAndTimedAttemptsGiveUp)
 			looper->Unlock();
 	}).join();
 	EXPECT_EQ(other, B_OK);
+	looper->Lock();
+	looper->Quit();
+	looper->Unlock();
+	run_for(20);
+}
+
+// Workers that take turns at a window's lock must not keep the GUI thread,
+// which draws and takes input, waiting behind every one of them.
+TEST(Looper, TheGuiThreadIsLetInBeforeTheOtherThreadsThatWait)
+{
+	test_app();
+	BLooper* looper = new BLooper("turns");
+	std::mutex orderLock;
+	std::vector<char> order;
+	auto note = [&](char who) {
+		std::lock_guard<std::mutex> guard(orderLock);
+		order.push_back(who);
+	};
+	std::atomic<bool> held{false}, guiWaits{false};
+	std::thread holder([&] {
+		looper->Lock();
+		held = true;
+		while (!guiWaits)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		// Time for the GUI thread to be waiting inside the lock.
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		looper->Unlock();
+	});
+	while (!held)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	std::vector<std::thread> workers;
+	for (int i = 0; i < 4; i++)
+		workers.emplace_back([&] {
+			for (int turn = 0; turn < 50; turn++) {
+				looper->Lock();
+				note('w');
+				looper->Unlock();
+			}
+		});
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	guiWaits = true;
+	ASSERT_TRUE(looper->Lock());
+	note('g');
+	looper->Unlock();
+	holder.join();
+	for (std::thread& worker : workers)
+		worker.join();
+	ASSERT_EQ(order.size(), 201u);
+	EXPECT_EQ(order.front(), 'g');
 	looper->Lock();
 	looper->Quit();
 	looper->Unlock();
