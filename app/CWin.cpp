@@ -156,7 +156,7 @@ void CWin::WatchVolumes()
 	mVolumeRoster->StartWatching(BMessenger(this));
 	BVolume volume;
 	while (mVolumeRoster->GetNextVolume(&volume) == B_OK)
-		mTabIllegal->AddVolume(volume.Device());
+		mTabIllegal->AddVolume(volume);
 }
 
 bool CWin::QuitRequested()

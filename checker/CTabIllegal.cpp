@@ -327,12 +327,18 @@ void CTabIllegal::UnlockForChange()
 void CTabIllegal::AddVolume(int32 device)
 {
 	BVolume volume;
+	if (volume.SetTo(device) == B_OK)
+		AddVolume(volume);
+}
+
+void CTabIllegal::AddVolume(const BVolume& volume)
+{
 	char name[B_FILE_NAME_LENGTH];
-	if (volume.SetTo(device) != B_OK || !volume.IsPersistent() || !volume.KnowsMime()
+	if (volume.InitCheck() != B_OK || !volume.IsPersistent() || !volume.KnowsMime()
 		|| volume.GetName(name) != B_OK)
 		return;
 
-	CVolumeItem* item = new CVolumeItem(device, mVolumeView->Bounds().Width(), this);
+	CVolumeItem* item = new CVolumeItem(volume, name, mVolumeView->Bounds().Width(), this);
 	item->SetEnabled(!ThreadRuns());
 	int32 index = 0;
 	while (CVolumeItem* other = (CVolumeItem*)mVolumeList.ItemAt(index)) {

@@ -24,6 +24,7 @@ class BEntry;
 class BScrollView;
 class BTextView;
 class BView;
+class BVolume;
 class CBusyBar;
 class CListView;
 class CPageWindow;
@@ -56,8 +57,10 @@ public:
 	static float FirstOptionTop(BBox* box);
 	void StartStop(bool stopOnly);
 
-	// The volume boxes.
+	// The volume boxes. A volume the roster gave is added without reading the
+	// mount table again.
 	void AddVolume(int32 device);
+	void AddVolume(const BVolume& volume);
 	void RemVolume(int32 device);
 	void SortVolumeList();
 	void ProcessVolumeListChange();

@@ -33,23 +33,19 @@ BBitmap* VolumeIcon(const BVolume& volume)
 
 }
 
-CVolumeItem::CVolumeItem(int32 device, float width, CTabIllegal* owner)
+CVolumeItem::CVolumeItem(const BVolume& volume, const char* name, float width,
+	CTabIllegal* owner)
 	:
 	BCheckBox(BRect(0, 0, 0, 9), "", "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
 		B_WILL_DRAW | B_NAVIGABLE),
-	mDevice(device),
-	mIcon(nullptr),
+	mLabel(name),
+	mDevice(int32(volume.Device())),
+	mIcon(VolumeIcon(volume)),
 	mSelected(false),
 	mOwner(owner)
 {
 	SetViewColor(VOLUME_YELLOW);
 	SetLowColor(VOLUME_YELLOW);
-
-	BVolume volume(device);
-	char name[B_FILE_NAME_LENGTH];
-	if (volume.GetName(name) == B_OK)
-		mLabel = name;
-	mIcon = VolumeIcon(volume);
 
 	ResizeToPreferred();
 	font_height height;

@@ -10,11 +10,13 @@
 #include "platform/support/BString.h"
 
 class BBitmap;
+class BVolume;
 class CTabIllegal;
 
 class CVolumeItem : public BCheckBox {
 public:
-	CVolumeItem(int32 device, float width, CTabIllegal* owner);
+	// The box of a volume and its name (from GetName).
+	CVolumeItem(const BVolume& volume, const char* name, float width, CTabIllegal* owner);
 	~CVolumeItem() override;
 
 	void Draw(BRect update) override;

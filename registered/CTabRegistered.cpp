@@ -31,8 +31,14 @@ CTabRegistered::CTabRegistered(BRect frame, CPageWindow* win)
 	AddButtonAndBusyBar();
 	AddStatusLine();
 	BScrollView* outline = MakeOutline();
-	Reload();
+	ShowList();
 	AddChild(outline);
+}
+
+void CTabRegistered::AttachedToWindow()
+{
+	CTabBase::AttachedToWindow();
+	EnsureFilled();
 }
 
 void CTabRegistered::AddButtonAndBusyBar()
@@ -98,18 +104,28 @@ void CTabRegistered::EmptyList()
 		delete row;
 }
 
-void CTabRegistered::FillList()
+void CTabRegistered::EnsureFilled()
 {
-	CRegItem::mColumnWidth = mWin->MediaTypes()->FillOutlineList(mList, CRegItem::Make,
-		&mLoadedTop, &mLoadedSub);
+	if (mFilled)
+		return;
+	mFilled = true;
+	CRegItem::mColumnWidth = mWin->MediaTypes()->FillOutlineList(mList, CRegItem::Make);
+}
+
+void CTabRegistered::ShowList()
+{
+	EmptyList();
+	mFilled = false;
+	mWin->MediaTypes()->CountTypes(&mLoadedTop, &mLoadedSub);
+	if (Window() != nullptr)
+		EnsureFilled();
+	ShowState(nullptr);
 }
 
 void CTabRegistered::Reload()
 {
-	EmptyList();
 	mWin->MediaTypes()->LoadRegisteredTypes();
-	FillList();
-	ShowState(nullptr);
+	ShowList();
 }
 
 void CTabRegistered::StartStop(bool stopOnly)
@@ -174,6 +190,7 @@ void CTabRegistered::ShowState(const char* text)
 
 void CTabRegistered::ToClipboard(TCpyWhat what)
 {
+	EnsureFilled();
 	BString text;
 	if (what == CPY_SELECTED) {
 		for (int32 index = 0; mList->CurrentSelection(index) >= 0; index++) {
@@ -196,6 +213,7 @@ void CTabRegistered::ToClipboard(TCpyWhat what)
 
 bool CTabRegistered::ListIsEmpty()
 {
+	EnsureFilled();
 	return mList->FullListCountItems() == 0;
 }
 
@@ -211,6 +229,7 @@ bool CTabRegistered::ListIsSelected()
 
 void CTabRegistered::CollapseExpand(bool collapse)
 {
+	EnsureFilled();
 	for (int32 index = 0; BListItem* row = mList->FullListItemAt(index); index++) {
 		if (row->OutlineLevel() != 0)
 			continue;

@@ -23,8 +23,11 @@ public:
 	// Starts the update when none runs (unless stopOnly), or stops the
 	// running one and reloads the list.
 	void StartStop(bool stopOnly);
-	// Empties the outline, reloads the registered list and fills it again.
+	// Empties the outline, reloads the registered list and shows it again.
 	void Reload();
+	// The outline's rows are made when the page is first shown (or its rows
+	// asked about), so a page out of sight costs nothing at start.
+	void AttachedToWindow() override;
 
 	void PutPrefs() override;
 	void ToClipboard(TCpyWhat what) override;
@@ -47,7 +50,10 @@ private:
 	void AddStatusLine();
 	BScrollView* MakeOutline();
 	void EmptyList();
-	void FillList();
+	// The counts of the window's type list at once, its rows now when the page
+	// is shown, else when it first is.
+	void ShowList();
+	void EnsureFilled();
 
 	BButton* mButton = nullptr;
 	CBusyBar* mBusyBar = nullptr;
@@ -55,6 +61,8 @@ private:
 	BOutlineListView* mList = nullptr;
 	long mLoadedTop = 0;
 	long mLoadedSub = 0;
+	// The outline holds the rows of the type list as last shown.
+	bool mFilled = false;
 	// Written by the worker, read by the window thread's pulse.
 	std::atomic<int32> mFoundTop{0};
 	std::atomic<int32> mFoundSub{0};

@@ -223,15 +223,11 @@ int CMediaTypeList::IsInvalid(const char* type) const
 	return 3;
 }
 
-float CMediaTypeList::FillOutlineList(BOutlineListView* view, TMakeRow makeRow,
-	long* topCount, long* subCount) const
+float CMediaTypeList::FillOutlineList(BOutlineListView* view, TMakeRow makeRow) const
 {
-	*topCount = 0;
-	*subCount = 0;
 	float width = 0;
 	for (int32 i = 0; i < CountItems(); i++) {
 		const CMediaType* entry = static_cast<const CMediaType*>(ItemAtFast(i));
-		(*topCount)++;
 		const BString name(entry->MediaType(true));
 		BString text(name.String(), name.Length() - 1);
 		BListItem* topRow = makeRow(text.String(), entry->Date(), false);
@@ -239,7 +235,6 @@ float CMediaTypeList::FillOutlineList(BOutlineListView* view, TMakeRow makeRow,
 		// Each row goes right below the top-level row: the descending list
 		// shows ascending.
 		for (long index = 0; index < entry->CountSubTypes(); index++) {
-			(*subCount)++;
 			text = name;
 			text << entry->SubTypeAt(index, true);
 			view->AddUnder(makeRow(text.String(), entry->SubDateAt(index), true), topRow);
@@ -247,4 +242,12 @@ float CMediaTypeList::FillOutlineList(BOutlineListView* view, TMakeRow makeRow,
 		}
 	}
 	return width;
+}
+
+void CMediaTypeList::CountTypes(long* topCount, long* subCount) const
+{
+	*topCount = CountItems();
+	*subCount = 0;
+	for (int32 i = 0; i < CountItems(); i++)
+		*subCount += static_cast<const CMediaType*>(ItemAtFast(i))->CountSubTypes();
 }

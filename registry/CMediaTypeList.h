@@ -53,8 +53,9 @@ public:
 
 	// Fills the registered types outline with rows made by makeRow; gives the
 	// width of the widest top/sub text in the fixed font.
-	float FillOutlineList(BOutlineListView* view, TMakeRow makeRow, long* topCount,
-		long* subCount) const;
+	float FillOutlineList(BOutlineListView* view, TMakeRow makeRow) const;
+	// The number of top-level types and of subtypes, as the outline would show.
+	void CountTypes(long* topCount, long* subCount) const;
 
 private:
 	void Replace(BList& fresh);

@@ -71,12 +71,16 @@ BVolume::~BVolume()
 
 status_t BVolume::SetTo(dev_t device)
 {
-	Unset();
 	MountTable table;
-	const MountTable::Mount* mount = table.Find(device);
+	return SetTo(table.Find(device));
+}
+
+status_t BVolume::SetTo(const MountTable::Mount* mount)
+{
+	Unset();
 	if (mount == nullptr)
 		return mStatus = B_BAD_VALUE;
-	mDevice = device;
+	mDevice = mount->device;
 	mMountPoint = mount->mountPoint;
 	mFsType = mount->fsType;
 	mSource = mount->source;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/storage/MountTable.h"
 #include "platform/storage/StorageDefs.h"
 #include "platform/support/SupportDefs.h"
 
@@ -44,6 +45,10 @@ public:
 	static std::string Ext4Label(const char* path);
 
 private:
+	friend class BVolumeRoster;
+
+	// The volume of a mount table's entry; B_BAD_VALUE for none.
+	status_t SetTo(const MountTable::Mount* mount);
 	std::string LabelFromDisks() const;
 
 	dev_t mDevice = 0;

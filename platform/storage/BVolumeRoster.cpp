@@ -19,18 +19,12 @@ status_t BVolumeRoster::GetNextVolume(BVolume* volume)
 	if (volume == nullptr)
 		return B_BAD_VALUE;
 	if (!mRead) {
-		MountTable table;
-		mDevices.clear();
-		for (const MountTable::Mount& mount : table.Mounts())
-			mDevices.push_back(mount.device);
+		mMounts = MountTable().Mounts();
 		mRead = true;
 	}
-	// A volume unmounted since the table was read is passed over.
-	while (mNext < mDevices.size()) {
-		if (volume->SetTo(mDevices[mNext++]) == B_OK)
-			return B_OK;
-	}
-	return B_BAD_VALUE;
+	if (mNext >= mMounts.size())
+		return B_BAD_VALUE;
+	return volume->SetTo(&mMounts[mNext++]);
 }
 
 void BVolumeRoster::Rewind()
@@ -46,7 +40,7 @@ status_t BVolumeRoster::GetBootVolume(BVolume* volume)
 	MountTable table;
 	for (const MountTable::Mount& mount : table.Mounts()) {
 		if (mount.mountPoint == "/")
-			return volume->SetTo(mount.device);
+			return volume->SetTo(&mount);
 	}
 	return B_ENTRY_NOT_FOUND;
 }

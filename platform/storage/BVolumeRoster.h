@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/app/BMessenger.h"
+#include "platform/storage/MountTable.h"
 #include "platform/support/SupportDefs.h"
 
 class BVolume;
@@ -16,8 +17,9 @@ public:
 	virtual ~BVolumeRoster();
 
 	// The next mounted volume, one per device, in the order of the mount
-	// table; B_BAD_VALUE after the last one. The table is read at the first
-	// call after construction or Rewind.
+	// table; B_BAD_VALUE after the last one. The table is read once, at the
+	// first call after construction or Rewind: the volumes are those mounted
+	// then (the watcher tells what changes after).
 	status_t GetNextVolume(BVolume* volume);
 	void Rewind();
 	// The volume mounted on "/".
@@ -34,7 +36,7 @@ public:
 	BVolumeRoster& operator=(const BVolumeRoster&) = delete;
 
 private:
-	std::vector<dev_t> mDevices;
+	std::vector<MountTable::Mount> mMounts;
 	size_t mNext = 0;
 	bool mRead = false;
 	MountWatcher* mWatcher = nullptr;

@@ -189,6 +189,66 @@ TEST_F(RegisteredTest, ThePresetFillsTheOutlineWithItsCounts)
 	EXPECT_FLOAT_EQ(CRegItem::mColumnWidth, widest);
 }
 
+TEST_F(RegisteredTest, TheOutlineIsMadeWhenThePageIsFirstShownAndLooksTheSame)
+{
+	// Out of sight at start, the page makes no rows yet; its counts are known.
+	OpenWindow();
+	mPage = PageAt<CTabRegistered>(1);
+	EXPECT_EQ(Status(), " Top/Sub-level Types: 8/354");
+	EXPECT_EQ(List()->FullListCountItems(), 0);
+
+	// Shown, it holds every type with its date, collapsed, the dates in one
+	// column; shown again, the same rows once.
+	mWin->TabView()->Select(1);
+	ASSERT_EQ(List()->FullListCountItems(), 362);
+	EXPECT_EQ(List()->CountItems(), 8);
+	std::vector<std::string> rows;
+	float widest = 0;
+	for (int32 index = 0; index < List()->FullListCountItems(); index++) {
+		rows.push_back(std::string(Row(index)->Text()) + "|" + Row(index)->Date());
+		EXPECT_EQ(strlen(Row(index)->Date()), 10u) << Row(index)->Text();
+		if (Row(index)->OutlineLevel() > 0)
+			widest = std::max(widest, be_fixed_font->StringWidth(Row(index)->Text()));
+	}
+	EXPECT_FLOAT_EQ(CRegItem::mColumnWidth, widest);
+	EXPECT_EQ(rows.front(), "application|2000-09-11");
+	mPage->ToClipboard(CTabBase::CPY_ALL);
+	const std::string all = ClipboardText();
+	mWin->TabView()->Select(0);
+	mWin->TabView()->Select(1);
+	EXPECT_EQ(List()->FullListCountItems(), 362);
+
+	// The page's commands see the whole list before it was ever shown.
+	OpenWindow();
+	mPage = PageAt<CTabRegistered>(1);
+	EXPECT_FALSE(mPage->ListIsEmpty());
+	mPage->ToClipboard(CTabBase::CPY_ALL);
+	EXPECT_EQ(ClipboardText(), all);
+
+	// A reload out of sight (an update ending while another page is in
+	// front) shows the new list's counts at once and its rows when shown.
+	OpenWindow();
+	mPage = PageAt<CTabRegistered>(1);
+	QDir().mkpath(QString::fromStdString(mTemp->Config() + "/" + PREFS_FOLDER));
+	mTemp->Write("config/" + std::string(PREFS_FOLDER) + "/mimetypes",
+		"### text|2000-08-14\nplain|1999-07-30\n");
+	mPage->Reload();
+	EXPECT_EQ(Status(), " Top/Sub-level Types: 1/1");
+	mWin->TabView()->Select(1);
+	EXPECT_EQ(FullRows(), (std::vector<std::string>{"text", "text/plain"}));
+	EXPECT_STREQ(Row(1)->Date(), "1999-07-30");
+}
+
+TEST_F(RegisteredTest, AWindowThatOpensOnThePageShowsItsRowsAtOnce)
+{
+	GPrefsMain->AddInt32("WIN:Main: Selected Tab", 1);
+	OpenWindow();
+	mPage = PageAt<CTabRegistered>(1);
+	EXPECT_EQ(mWin->TabView()->Selection(), 1);
+	EXPECT_EQ(List()->FullListCountItems(), 362);
+	EXPECT_EQ(Status(), " Top/Sub-level Types: 8/354");
+}
+
 TEST_F(RegisteredTest, RowsDrawTheirNamesAndDatesInTheirColumns)
 {
 	OpenPage();

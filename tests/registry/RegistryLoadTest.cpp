@@ -104,7 +104,8 @@ TEST_F(RegistryLoad, OutlineShowsSubTypesAscendingBelowCollapsedTopRows)
 	BOutlineListView view(BRect(0, 0, 300, 200), "outline");
 	long top = -1;
 	long sub = -1;
-	const float width = list.FillOutlineList(&view, CRegItem::Make, &top, &sub);
+	list.CountTypes(&top, &sub);
+	const float width = list.FillOutlineList(&view, CRegItem::Make);
 	EXPECT_EQ(top, 8);
 	EXPECT_EQ(sub, 354);
 	ASSERT_EQ(view.FullListCountItems(), 362);
@@ -147,9 +148,7 @@ TEST_F(RegistryLoad, OutlineRowsOfLongNames)
 	CMediaTypeList list;
 	list.LoadRegisteredTypes();
 	BOutlineListView view(BRect(0, 0, 300, 200), "outline");
-	long top = 0;
-	long sub = 0;
-	list.FillOutlineList(&view, CRegItem::Make, &top, &sub);
+	list.FillOutlineList(&view, CRegItem::Make);
 	ASSERT_EQ(view.FullListCountItems(), 2);
 	EXPECT_EQ(static_cast<CRegItem*>(view.FullListItemAt(1))->Text(), topName + "/" + subName);
 	for (int32 i = view.FullListCountItems() - 1; i >= 0; i--)

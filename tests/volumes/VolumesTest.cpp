@@ -134,6 +134,18 @@ TEST(Volume, RosterListsEachDeviceOnceWithTheRootAmongThem)
 	while (roster.GetNextVolume(&volume) == B_OK) {
 		EXPECT_EQ(std::count(seen.begin(), seen.end(), volume.Device()), 0);
 		seen.push_back(volume.Device());
+		// Made from the table the roster read: the same as from the device.
+		const BVolume fresh(volume.Device());
+		char name[B_FILE_NAME_LENGTH];
+		char freshName[B_FILE_NAME_LENGTH];
+		ASSERT_EQ(volume.GetName(name), B_OK);
+		ASSERT_EQ(fresh.GetName(freshName), B_OK);
+		EXPECT_STREQ(name, freshName);
+		EXPECT_EQ(volume.IsPersistent(), fresh.IsPersistent());
+		BDirectory root;
+		BDirectory freshRoot;
+		EXPECT_EQ(volume.GetRootDirectory(&root), fresh.GetRootDirectory(&freshRoot));
+		EXPECT_STREQ(root.Path(), freshRoot.Path());
 	}
 	EXPECT_NE(std::count(seen.begin(), seen.end(), DeviceOf("/")), 0);
 	EXPECT_EQ(roster.GetNextVolume(&volume), B_BAD_VALUE);
