@@ -18,8 +18,6 @@ CBusyBar::CBusyBar(BRect frame, const char* name, uint32 resizingMode)
 	mInner(Bounds().InsetByCopy(1, 1))
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-	if (mImage == nullptr)
-		mImage = BTranslationUtils::GetBitmap("ImgBusyBar");
 }
 
 CBusyBar::~CBusyBar()
@@ -36,6 +34,10 @@ void CBusyBar::SetState(bool busy)
 void CBusyBar::Draw(BRect)
 {
 	const BRect bounds = Bounds();
+	// Read when first shown busy: a Targa has no signature, and finding its
+	// reader loads every image plugin, which start-up has no need of.
+	if (mBusy && mImage == nullptr)
+		mImage = BTranslationUtils::GetBitmap("ImgBusyBar");
 	if (mBusy && mImage != nullptr) {
 		const float h = bounds.bottom - bounds.top;
 		DrawBitmap(mImage, BRect(0, mStep, 7, mStep + h - 2), mInner);

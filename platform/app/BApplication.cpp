@@ -29,6 +29,7 @@
 #include "platform/interface/BWindow.h"
 #include "platform/interface/BitmapPrivate.h"
 #include "platform/interface/ColorPrivate.h"
+#include "platform/interface/DeferredIconStyle.h"
 #include "platform/interface/FontPrivate.h"
 #include "platform/interface/WindowList.h"
 #include "platform/kernel/OS.h"
@@ -132,6 +133,7 @@ void MakeGuiApplication()
 	GQtHandler = qInstallMessageHandler(FatalWhileOpeningDisplay);
 	new QApplication(GArgc, GArgv);
 	qInstallMessageHandler(GQtHandler);
+	DeferredIconStyle::Install();
 }
 
 // The desktop knows the program by the last part of its signature: its entry

@@ -1,5 +1,7 @@
 #include "platform/interface/BBitmap.h"
 
+#include <QIODevice>
+#include <QImageReader>
 #include <algorithm>
 #include <cstring>
 
@@ -96,6 +98,30 @@ BBitmap* from_image(const QImage& source)
 		memcpy(static_cast<uint8*>(bitmap->Bits()) + y * bitmap->BytesPerRow(), image.constScanLine(y),
 			image.width() * 4);
 	return bitmap;
+}
+
+QImage read_image(QIODevice* device)
+{
+	static const struct {
+		QByteArray signature;
+		const char* format;
+	} KNOWN[] = {
+		{QByteArray("\x89PNG\r\n\x1a\n", 8), "png"},
+		{QByteArray("\xff\xd8\xff", 3), "jpeg"},
+	};
+	const QByteArray head = device->peek(8);
+	for (const auto& known : KNOWN) {
+		if (!head.startsWith(known.signature))
+			continue;
+		const qint64 start = device->pos();
+		QImageReader reader(device, known.format);
+		reader.setAutoDetectImageFormat(false);
+		const QImage image = reader.read();
+		if (!image.isNull())
+			return image;
+		device->seek(start);
+	}
+	return QImageReader(device).read();
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Bitmaps as Qt images: for drawing a bitmap, and for drawing into one.
+#include <QIODevice>
 #include <QImage>
 #include <QPainter>
 
@@ -29,5 +30,9 @@ void write_pixel(color_space space, uint8* pixel, rgb_color color);
 QImage to_image(const BBitmap* bitmap);
 // A new B_RGBA32 bitmap holding the image.
 BBitmap* from_image(const QImage& image);
+// The image in the device, a null image when none is read. PNG and JPEG,
+// known by their first bytes, are read by their own handler alone; the rest
+// goes to Qt's search through every image plugin, which loads them all.
+QImage read_image(QIODevice* device);
 
 }

@@ -1,23 +1,25 @@
 #include "platform/storage/IconTheme.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QString>
-#include <QTextStream>
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <unordered_set>
 #include <utility>
 
 #include "platform/interface/BBitmap.h"
+#include "platform/interface/BitmapPrivate.h"
 #include "platform/interface/GraphicsDefs.h"
 #include "platform/storage/BMimeType.h"
 
@@ -58,22 +60,23 @@ std::vector<std::string> IconBases()
 // The folders of fixed-size pictures that the theme's index lists.
 std::vector<ThemeDir> ThemeDirs(const std::vector<std::string>& bases, const char* theme)
 {
+	const std::string key = "Directories=";
 	std::vector<ThemeDir> dirs;
 	for (const std::string& base : bases) {
-		QFile index(QString::fromStdString(base + "/" + theme + "/index.theme"));
-		if (!index.open(QIODevice::ReadOnly))
+		std::ifstream index(base + "/" + theme + "/index.theme");
+		if (!index)
 			continue;
-		QTextStream in(&index);
-		while (!in.atEnd()) {
-			QString line = in.readLine();
-			if (!line.startsWith(QLatin1String("Directories=")))
-				continue;
-			for (const QString& dir : line.mid(12).split(',', Qt::SkipEmptyParts)) {
-				int size = dir.section('x', 0, 0).toInt();
-				if (size > 0)
-					dirs.push_back({dir.trimmed().toStdString(), size});
-			}
-			break;
+		std::string line;
+		while (std::getline(index, line) && line.compare(0, key.size(), key) != 0) {
+		}
+		std::istringstream list(line.substr(std::min(line.size(), key.size())));
+		std::string dir;
+		while (std::getline(list, dir, ',')) {
+			dir.erase(0, dir.find_first_not_of(" \t\r"));
+			dir.erase(dir.find_last_not_of(" \t\r") + 1);
+			const int size = std::atoi(dir.c_str());
+			if (size > 0)
+				dirs.push_back({dir, size});
 		}
 		break;
 	}
@@ -118,11 +121,17 @@ public:
 	{
 		const std::vector<std::string> bases = IconBases();
 		for (const char* theme : THEMES) {
+			// Most bases hold no folder of the theme: theirs would list nothing.
+			std::vector<std::string> roots;
+			for (const std::string& base : bases) {
+				struct stat status;
+				const std::string root = base + "/" + theme;
+				if (stat(root.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+					roots.push_back(root + "/");
+			}
 			for (const ThemeDir& dir : ThemeDirs(bases, theme)) {
-				for (const std::string& base : bases) {
-					mFolders.push_back(
-						{dir.size, std::make_unique<Folder>(base + "/" + theme + "/" + dir.path)});
-				}
+				for (const std::string& root : roots)
+					mFolders.push_back({dir.size, std::make_unique<Folder>(root + dir.path)});
 			}
 			mThemeEnds.push_back(mFolders.size());
 		}
@@ -132,22 +141,14 @@ public:
 
 	// The picture file of the name nearest the size, bigger ones before
 	// smaller, in the first theme that has one; then the pixmaps.
-	std::string Find(const std::string& name, int size) const
+	std::string Find(const std::string& name, int size)
 	{
-		size_t begin = 0;
-		for (size_t end : mThemeEnds) {
-			std::vector<const Entry*> sorted;
-			for (size_t at = begin; at < end; at++)
-				sorted.push_back(&mFolders[at]);
-			std::stable_sort(sorted.begin(), sorted.end(), [size](const Entry* a, const Entry* b) {
-				return Rank(a->size, size) < Rank(b->size, size);
-			});
-			for (const Entry* entry : sorted) {
+		for (const std::vector<const Entry*>& theme : Order(size)) {
+			for (const Entry* entry : theme) {
 				std::string file = entry->folder->File(name);
 				if (!file.empty())
 					return file;
 			}
-			begin = end;
 		}
 		for (const auto& pixmaps : mPixmaps) {
 			std::string file = pixmaps->File(name);
@@ -168,11 +169,32 @@ private:
 		return dirSize >= size ? dirSize - size : 1000 + size - dirSize;
 	}
 
+	// Each theme's folders in the order they are asked for a size; sorted
+	// once per size.
+	const std::vector<std::vector<const Entry*>>& Order(int size)
+	{
+		std::vector<std::vector<const Entry*>>& order = mOrders[size];
+		if (!order.empty())
+			return order;
+		size_t begin = 0;
+		for (size_t end : mThemeEnds) {
+			std::vector<const Entry*>& sorted = order.emplace_back();
+			for (size_t at = begin; at < end; at++)
+				sorted.push_back(&mFolders[at]);
+			std::stable_sort(sorted.begin(), sorted.end(), [size](const Entry* a, const Entry* b) {
+				return Rank(a->size, size) < Rank(b->size, size);
+			});
+			begin = end;
+		}
+		return order;
+	}
+
 	// The folders of every theme in turn, each theme's in the order of its
 	// index, each folder once per base; where each theme's end.
 	std::vector<Entry> mFolders;
 	std::vector<size_t> mThemeEnds;
 	std::vector<std::unique_ptr<Folder>> mPixmaps;
+	std::map<int, std::vector<std::vector<const Entry*>>> mOrders;
 };
 
 // Icons repeat across a million files: each name and size is read once.
@@ -196,7 +218,9 @@ private:
 	{
 		if (file.empty())
 			return {};
-		QImage image(QString::fromStdString(file));
+		QFile picture(QString::fromStdString(file));
+		QImage image = picture.open(QIODevice::ReadOnly) ? bitmap_private::read_image(&picture)
+			: QImage();
 		if (image.isNull())
 			return {};
 		image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)

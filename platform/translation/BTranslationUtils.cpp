@@ -1,5 +1,6 @@
 #include "platform/translation/BTranslationUtils.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -57,8 +58,12 @@ BBitmap* BTranslationUtils::GetBitmapFromData(const void* data, size_t length)
 {
 	if (data == nullptr || length == 0)
 		return nullptr;
-	QByteArray bytes(static_cast<const char*>(data), static_cast<qsizetype>(length));
-	QImage image = QImage::fromData(bytes);
+	QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(data),
+		static_cast<qsizetype>(length));
+	QBuffer buffer(&bytes);
+	if (!buffer.open(QIODevice::ReadOnly))
+		return nullptr;
+	QImage image = bitmap_private::read_image(&buffer);
 	// Targa carries no signature, so it is tried by name when nothing else fits.
 	if (image.isNull())
 		image = QImage::fromData(bytes, "TGA");

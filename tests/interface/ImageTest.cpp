@@ -1,0 +1,74 @@
+// Pictures read the way start-up needs them: PNG and JPEG by their own
+// handler alone, the rest by Qt's search; the style's bar arrows read when
+// first drawn.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+
+#include "platform/interface/BitmapPrivate.h"
+#include "platform/interface/DeferredIconStyle.h"
+#include "tests/common/TestApp.h"
+
+namespace {
+
+// A picture with something in it, in a file format's bytes.
+QByteArray Encoded(const char* format)
+{
+	QImage image(13, 7, QImage::Format_RGB32);
+	image.fill(Qt::white);
+	QPainter painter(&image);
+	painter.fillRect(2, 1, 5, 4, QColor(200, 30, 60));
+	painter.end();
+	QByteArray bytes;
+	QBuffer buffer(&bytes);
+	buffer.open(QIODevice::WriteOnly);
+	image.save(&buffer, format);
+	return bytes;
+}
+
+QImage Read(QByteArray bytes)
+{
+	QBuffer buffer(&bytes);
+	buffer.open(QIODevice::ReadOnly);
+	return bitmap_private::read_image(&buffer);
+}
+
+}
+
+TEST(Images, EveryFormatReadsAsQtReadsIt)
+{
+	test_app();
+	for (const char* format : {"png", "jpeg", "bmp", "ppm"}) {
+		SCOPED_TRACE(format);
+		const QByteArray bytes = Encoded(format);
+		ASSERT_FALSE(bytes.isEmpty());
+		const QImage image = Read(bytes);
+		ASSERT_FALSE(image.isNull());
+		EXPECT_EQ(image, QImage::fromData(bytes));
+	}
+	// A signature with nothing sound behind it, and no picture at all.
+	EXPECT_TRUE(Read(Encoded("png").left(40)).isNull());
+	EXPECT_TRUE(Read(QByteArray("\xff\xd8\xff not a picture", 19)).isNull());
+	EXPECT_TRUE(Read(QByteArray("no picture here")).isNull());
+}
+
+TEST(Images, TheBarArrowsAreTheStylesOwnWhenDrawn)
+{
+	test_app();
+	const auto* style = dynamic_cast<const DeferredIconStyle*>(QApplication::style());
+	ASSERT_NE(style, nullptr);
+	for (QStyle::StandardPixmap which : {QStyle::SP_ToolBarHorizontalExtensionButton,
+			 QStyle::SP_ToolBarVerticalExtensionButton, QStyle::SP_MessageBoxWarning}) {
+		SCOPED_TRACE(which);
+		const QIcon icon = style->standardIcon(which);
+		const QIcon own = style->baseStyle()->standardIcon(which);
+		ASSERT_FALSE(own.isNull());
+		EXPECT_FALSE(icon.isNull());
+		EXPECT_EQ(icon.actualSize(QSize(16, 16)), own.actualSize(QSize(16, 16)));
+		EXPECT_EQ(icon.pixmap(16).toImage(), own.pixmap(16).toImage());
+	}
+}
