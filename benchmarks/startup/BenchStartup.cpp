@@ -119,7 +119,9 @@ int main(int argc, char** argv)
 	if (argc > 1 && std::strcmp(argv[1], "--program") == 0)
 		return Program();
 
-	setenv("QT_QPA_PLATFORM", "offscreen", 0);
+	// On a display (xvfb-run sets DISPLAY) the starts show on it, else offscreen.
+	setenv("QT_QPA_PLATFORM", getenv("DISPLAY") != nullptr ? "xcb"
+		: getenv("WAYLAND_DISPLAY") != nullptr ? "wayland" : "offscreen", 0);
 	const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
 	char self[4096];
 	const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
