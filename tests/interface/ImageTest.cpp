@@ -52,7 +52,7 @@ TEST(Images, EveryFormatReadsAsQtReadsIt)
 	}
 	// A signature with nothing sound behind it, and no picture at all.
 	EXPECT_TRUE(Read(Encoded("png").left(40)).isNull());
-	EXPECT_TRUE(Read(QByteArray("\xff\xd8\xff not a picture", 19)).isNull());
+	EXPECT_TRUE(Read(QByteArray("\xff\xd8\xff not a picture")).isNull());
 	EXPECT_TRUE(Read(QByteArray("no picture here")).isNull());
 }
 
