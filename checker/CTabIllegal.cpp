@@ -522,9 +522,9 @@ bool CTabIllegal::Found(const CFinding& finding)
 	return FoundBatch(&finding, 1) == 1;
 }
 
-// A batch of findings becomes rows of the list under one lock of the window,
-// made ready (their texts and pictures) before it is taken; after a stop the
-// lock is not had and the batch is dropped.
+// A batch of findings becomes rows of the list under one lock of the window;
+// the rows (their texts, pictures and order) are made before it is taken.
+// After a stop the lock is not had and the batch is dropped.
 int32 CTabIllegal::FoundBatch(const CFinding* findings, int32 count)
 {
 	std::vector<CListView::Finding> rows;
@@ -535,9 +535,10 @@ int32 CTabIllegal::FoundBatch(const CFinding* findings, int32 count)
 		rows.push_back({CListItem::eType(findings[i].kind), findings[i].type, findings[i].path,
 			asBefore ? rows.back().icon : CachedIcon(findings[i])});
 	}
+	std::vector<CListView::ReadyRow> ready = CListView::MakeRows(rows);
 	if (!LockForChange())
 		return 0;
-	mList->AddListItems(rows);
+	mList->AddRows(std::move(ready));
 	UnlockForChange();
 	return count;
 }

@@ -147,16 +147,21 @@ void CListView::AddListItem(CListItem::eType type, const char* mimeType, const c
 void CListView::AddListItem(CListItem::eType type, const char* mimeType, const char* path,
 	std::shared_ptr<BBitmap> icon)
 {
-	GroupRows* group = File(Finding{type, mimeType, path, std::move(icon)}, nullptr);
+	GroupRows* group = File(mimeType, new CListItem(type, path, std::move(icon), 1), nullptr);
 	InvalidateItem(IndexOf(group->Row()));
 }
 
 void CListView::AddListItems(const std::vector<Finding>& findings)
 {
-	// In the order of their texts, equal ones in the order they came: each
-	// group is looked up once and each place is found near the one before.
-	// Each is still placed before the equal texts filed before it, so the
-	// rows are those of filing them one by one.
+	AddRows(MakeRows(findings));
+}
+
+// In the order of their texts, equal ones in the order they came: each group
+// is looked up once and each place is found near the one before. Each is
+// still placed before the equal texts filed before it, so the rows are those
+// of filing them one by one.
+std::vector<CListView::ReadyRow> CListView::MakeRows(const std::vector<Finding>& findings)
+{
 	std::vector<const Finding*> sorted;
 	sorted.reserve(findings.size());
 	for (const Finding& finding : findings)
@@ -165,9 +170,20 @@ void CListView::AddListItems(const std::vector<Finding>& findings)
 		const int order = std::strcmp(a->mimeType, b->mimeType);
 		return order != 0 ? order < 0 : std::strcmp(a->path, b->path) < 0;
 	});
-	GroupRows* group = nullptr;
+	std::vector<ReadyRow> rows;
+	rows.reserve(sorted.size());
 	for (const Finding* finding : sorted) {
-		GroupRows* filed = File(*finding, group);
+		rows.push_back({finding->mimeType,
+			std::make_unique<CListItem>(finding->type, finding->path, finding->icon, 1)});
+	}
+	return rows;
+}
+
+void CListView::AddRows(std::vector<ReadyRow> rows)
+{
+	GroupRows* group = nullptr;
+	for (ReadyRow& ready : rows) {
+		GroupRows* filed = File(ready.mimeType, ready.row.release(), group);
 		if (group != nullptr && filed != group)
 			InvalidateItem(IndexOf(group->Row()));
 		group = filed;
@@ -176,17 +192,16 @@ void CListView::AddListItems(const std::vector<Finding>& findings)
 		InvalidateItem(IndexOf(group->Row()));
 }
 
-CListView::GroupRows* CListView::File(const Finding& finding, GroupRows* group)
+CListView::GroupRows* CListView::File(const char* mimeType, CListItem* row, GroupRows* group)
 {
 	int32 groupIndex;
-	if (group != nullptr && std::strcmp(finding.mimeType, group->Row()->Text()) == 0)
+	if (group != nullptr && std::strcmp(mimeType, group->Row()->Text()) == 0)
 		groupIndex = FullListIndexOf(group->Row());
 	else
-		group = FindOrMakeGroup(finding.mimeType, &groupIndex);
+		group = FindOrMakeGroup(mimeType, &groupIndex);
 	// The group's rows are in byte order: the new one goes before the first
 	// row whose text is not smaller, so before equal ones.
-	const int32 place = group->PlaceOf(*this, groupIndex + 1, finding.path);
-	CListItem* row = new CListItem(finding.type, finding.path, finding.icon, 1);
+	const int32 place = group->PlaceOf(*this, groupIndex + 1, row->Text());
 	Measure(row);
 	AddItem(row, groupIndex + 1 + place);
 	group->Added(place);

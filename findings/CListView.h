@@ -43,6 +43,17 @@ public:
 	// by AddListItem in turn, and each group touched is redrawn once.
 	void AddListItems(const std::vector<Finding>& findings);
 
+	// The rows of a batch of findings, in the order they are filed in: made
+	// without the list, so a worker makes them before it takes the lock. The
+	// findings' types must last until the rows are filed.
+	struct ReadyRow {
+		const char* mimeType;
+		std::unique_ptr<CListItem> row;
+	};
+	static std::vector<ReadyRow> MakeRows(const std::vector<Finding>& findings);
+	// Files (and takes over) rows that MakeRows made, as AddListItems does.
+	void AddRows(std::vector<ReadyRow> rows);
+
 	void MouseDown(BPoint where) override;
 	void MouseUp(BPoint where) override;
 	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragged) override;
@@ -86,8 +97,9 @@ public:
 	CListItem* mDragItem;
 
 private:
-	// Files a finding into its group (made if new), without redrawing.
-	GroupRows* File(const Finding& finding, GroupRows* group);
+	// Files a detail row (taken over) into the group of that type (made if
+	// new), without redrawing; group is the one filed into last, or null.
+	GroupRows* File(const char* mimeType, CListItem* row, GroupRows* group);
 	GroupRows* FindOrMakeGroup(const char* mimeType, int32* groupIndex);
 	void ToClipboard(const char* text, const char* uri);
 	// Gives the row its width when its text is the longest of its level yet.
