@@ -33,6 +33,7 @@
 #include "platform/interface/FontPrivate.h"
 #include "platform/interface/WindowList.h"
 #include "platform/kernel/OS.h"
+#include "platform/storage/IconTheme.h"
 
 BApplication* be_app = nullptr;
 
@@ -143,7 +144,8 @@ void TakeDesktopIdentity(const char* signature)
 {
 	const QString name = QString::fromUtf8(signature).section(QLatin1Char('.'), -1);
 	QGuiApplication::setDesktopFileName(name);
-	QIcon icon = QIcon::fromTheme(name);
+	QIcon icon = IconTheme::IsInstalled(name.toUtf8().constData()) ? QIcon::fromTheme(name)
+		: QIcon();
 	if (icon.isNull()) {
 		QFile own(QStringLiteral(":/typewarden/ICON/101"));
 		const int side = 32;

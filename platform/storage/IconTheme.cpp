@@ -290,3 +290,28 @@ std::vector<std::string> IconTheme::NamesForType(const char* type)
 	names.push_back(text.substr(0, text.find('/')) + "-x-generic");
 	return names;
 }
+
+bool IconTheme::IsInstalled(const char* name)
+{
+	const auto hasPicture = [name](const std::string& folder) {
+		struct stat status;
+		for (const char* suffix : {".png", ".svg", ".xpm"}) {
+			if (stat((folder + name + suffix).c_str(), &status) == 0)
+				return true;
+		}
+		return false;
+	};
+	for (const std::string& base : IconBases()) {
+		const std::string theme = base + "/hicolor/";
+		DIR* sizes = opendir(theme.c_str());
+		if (sizes == nullptr)
+			continue;
+		bool found = false;
+		while (const struct dirent* size = found ? nullptr : readdir(sizes))
+			found = size->d_name[0] != '.' && hasPicture(theme + size->d_name + "/apps/");
+		closedir(sizes);
+		if (found)
+			return true;
+	}
+	return false;
+}

@@ -18,4 +18,8 @@ public:
 	// The theme's names for a type: the desktop database's own, the type with
 	// "/" as "-", and the generic icon of its top-level type.
 	static std::vector<std::string> NamesForType(const char* type);
+	// Some folder of the fallback theme ("hicolor", where a program installs
+	// its icon) holds a picture of the name: only then is the desktop's own,
+	// costly look-up through the theme's index worth it.
+	static bool IsInstalled(const char* name);
 };

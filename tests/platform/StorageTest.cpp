@@ -27,6 +27,7 @@
 #include "platform/storage/BPath.h"
 #include "platform/storage/BResources.h"
 #include "platform/storage/FindDirectory.h"
+#include "platform/storage/IconTheme.h"
 #include "platform/storage/Mime.h"
 #include "platform/storage/ReplaceFile.h"
 #include "tests/common/LoopMount.h"
@@ -733,6 +734,33 @@ TEST_F(Storage, IconsComeFromTheDesktopTheme)
 	char description[B_MIME_TYPE_LENGTH];
 	EXPECT_EQ(BMimeType("image/png").GetShortDescription(description), B_OK);
 	EXPECT_NE(description[0], '\0');
+}
+
+TEST(IconTheme, AProgramsIconIsInstalledWhenTheFallbackThemeHoldsIt)
+{
+	TempFolder temp;
+	// The user's own icons come first, then those of the data folders.
+	const std::string data = temp / "data";
+	QDir().mkpath(QString::fromStdString(data + "/icons/hicolor/48x48/apps"));
+	QDir().mkpath(QString::fromStdString(data + "/icons/hicolor/scalable/apps"));
+	QDir().mkpath(QString::fromStdString(temp.Home() + "/.local/share/icons/hicolor/16x16/apps"));
+	temp.Write("data/icons/hicolor/48x48/apps/tw-shown.png", "");
+	temp.Write("data/icons/hicolor/scalable/apps/tw-drawn.svg", "");
+	temp.Write("home/.local/share/icons/hicolor/16x16/apps/tw-own.png", "");
+	temp.Write("data/icons/hicolor/48x48/apps/tw-other.jpg", "");
+	const char* saved = getenv("XDG_DATA_DIRS");
+	const std::string savedDirs = saved != nullptr ? saved : "";
+	setenv("XDG_DATA_DIRS", ("/nonexistent:" + data).c_str(), 1);
+	unsetenv("XDG_DATA_HOME");
+	EXPECT_TRUE(IconTheme::IsInstalled("tw-shown"));
+	EXPECT_TRUE(IconTheme::IsInstalled("tw-drawn"));
+	EXPECT_TRUE(IconTheme::IsInstalled("tw-own"));
+	EXPECT_FALSE(IconTheme::IsInstalled("tw-other"));
+	EXPECT_FALSE(IconTheme::IsInstalled("tw-missing"));
+	if (saved != nullptr)
+		setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1);
+	else
+		unsetenv("XDG_DATA_DIRS");
 }
 
 namespace {
