@@ -10,9 +10,25 @@
 // loop-mounted ext4 image of the benchmark's own (as root, in a private mount
 // namespace; removed at the end), or in a folder given with --folder.
 // System calls per file come from a counting run (perf stat of the kernel's
-// system call entries) over each tree. Run it from a Release build:
+// system call entries) over each tree.
+//
+// Beside them, the command line as users run it: the built "typewarden check"
+// as a child process on the tree with no findings and on the one where every
+// file is a finding (its whole run from spawn to exit, start and end
+// included), and "getfattr -R -n user.mime_type" on the same trees.
+// What the text of 1,000,000 findings costs is measured without changing the
+// program: the check prints its text only once the walk is done (groups and
+// paths sorted, written in 1 MiB blocks), so with its output in a pipe that
+// this benchmark drains, the time from the first byte to the last is the
+// writing, and the time before the first byte is the walk and the gathering
+// of the findings (which the page does as well, into its list). The text's
+// share is the writing over the rest of the run. The first 1 MiB block and
+// the first group's sort fall on the walk's side; the freeing of the gathered
+// paths after the last byte falls on neither. The same check with its output
+// to /dev/null is shown beside it.
+// Run it from a Release build:
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-//   cmake --build build-release --target bench_scan
+//   cmake --build build-release --target bench_scan typewarden
 //   build-release/benchmarks/scan/bench_scan [--files N] [--folders N] [--threads N]
 //       [--rounds N] [--folder DIR] [--image-in DIR]
 #include <fcntl.h>
@@ -44,6 +60,7 @@
 #include "benchmarks/scan/CBenchTree.h"
 #include "benchmarks/common/CBenchVolume.h"
 #include "benchmarks/scan/CFloorWalk.h"
+#include "benchmarks/scan/CProgramRun.h"
 #include "checker/CTabIllegal.h"
 #include "findings/CListItem.h"
 #include "findings/CListView.h"
@@ -279,6 +296,31 @@ PerFile CallsPerFile(const std::string& mode, const std::string& root, long file
 	return perFile;
 }
 
+// The command line's check of a folder, as a user runs it.
+CProgramRun::TResult Check(const std::string& root, CProgramRun::TOutput output)
+{
+	return CProgramRun::Run({TYPEWARDEN_PROGRAM, "check", root}, output);
+}
+
+// Every file's type read by the attribute tool of the attr package.
+CProgramRun::TResult Getfattr(const std::string& root)
+{
+	return CProgramRun::Run({"getfattr", "-R", "--absolute-names", "-n", "user.mime_type", root},
+		CProgramRun::OUTPUT_NULL);
+}
+
+// The text's writing (first byte to last) and the rest of a piped run.
+double WritingSeconds(const CProgramRun::TResult& run)
+{
+	return run.firstByte >= 0 ? run.lastByte - run.firstByte : 0;
+}
+
+double TextShare(const CProgramRun::TResult& run)
+{
+	double writing = WritingSeconds(run);
+	return writing / (run.seconds - writing);
+}
+
 void Usage()
 {
 	std::fprintf(stderr, "usage: bench_scan [--files N] [--folders N] [--threads N] [--rounds N]"
@@ -318,6 +360,12 @@ bool ParseArgs(int argc, char** argv, Settings* settings)
 struct Best {
 	CFloorWalk::TResult floor1, floorN, floorPath;
 	ScanResult scan1, scanN;
+	CProgramRun::TResult check1, checkPipe, getfattr;
+	void Keep(const CProgramRun::TResult& result, CProgramRun::TResult* best)
+	{
+		if (result.ran && (best->seconds == 0 || result.seconds < best->seconds))
+			*best = result;
+	}
 	void Keep(const CFloorWalk::TResult& result, CFloorWalk::TResult* best)
 	{
 		if (best->seconds == 0 || result.seconds < best->seconds)
@@ -396,6 +444,7 @@ int main(int argc, char** argv)
 
 	Window window;
 	std::vector<Best> best(trees.size());
+	Best checkEmpty;
 	double heapPerFinding = -1;
 	for (int round = 0; round < settings.rounds; round++) {
 		for (size_t t = 0; t < trees.size(); t++) {
@@ -418,7 +467,14 @@ int main(int argc, char** argv)
 			window.Empty();
 			best[t].Keep(Scan(&window, root, settings.threads), &best[t].scanN);
 			window.Empty();
+			if (trees[t].Kind() == CBenchTree::APPLICATIONS)
+				continue;
+			best[t].Keep(Check(root, CProgramRun::OUTPUT_NULL), &best[t].check1);
+			if (trees[t].Kind() == CBenchTree::FINDINGS)
+				best[t].Keep(Check(root, CProgramRun::OUTPUT_PIPE), &best[t].checkPipe);
+			best[t].Keep(Getfattr(root), &best[t].getfattr);
 		}
+		checkEmpty.Keep(Check(empty, CProgramRun::OUTPUT_NULL), &checkEmpty.check1);
 	}
 
 	std::printf("\n%-52s %8s %8s %8s %8s\n", "", "floor 1", "scan 1", "floor N", "scan N");
@@ -457,6 +513,23 @@ int main(int argc, char** argv)
 
 	const Best& clean = best[0];
 	const Best& dirty = best[1];
+	std::printf("\nthe command line: %s check (one thread), its whole run; output to /dev/null"
+		" (an empty folder: %.3fs)\n", TYPEWARDEN_PROGRAM, checkEmpty.check1.seconds);
+	std::printf("%-52s %8s %8s %8s %10s\n", "", "floor 1", "scan 1", "check", "getfattr");
+	for (size_t t = 0; t < 2; t++) {
+		const Best& b = best[t];
+		std::printf("%-52s %7.2fs %7.2fs %7.2fs %9.2fs   check = %.2f x scan 1, exit %d\n",
+			CBenchTree::Name(trees[t].Kind()), b.floor1.seconds, b.scan1.seconds,
+			b.check1.seconds, b.getfattr.seconds, b.check1.seconds / b.scan1.seconds,
+			b.check1.exitCode);
+	}
+	const CProgramRun::TResult& piped = dirty.checkPipe;
+	std::printf("text of %ld findings into a drained pipe: %.2fs in all (%.2fs to /dev/null);"
+		" first byte at %.2fs, last at %.2fs:\n    %.1f MB written in %.2fs = %.1f %% of the"
+		" rest of the run\n", dirty.scan1.findings, piped.seconds, dirty.check1.seconds,
+		piped.firstByte, piped.lastByte, double(piped.bytes) / 1e6, WritingSeconds(piped),
+		100 * TextShare(piped));
+
 	std::printf("\ntargets:\n");
 	double ratio = clean.scan1.seconds / clean.floor1.seconds;
 	std::printf("    single-thread, no findings <= 1.15 x floor:            %.2f  %s\n", ratio,
@@ -469,6 +542,12 @@ int main(int argc, char** argv)
 	ratio = clean.scanN.seconds / clean.floor1.seconds;
 	std::printf("    %d threads, no findings <= 0.25 x single-thread floor:  %.2f  %s\n",
 		settings.threads, ratio, Verdict(ratio <= 0.25));
+	ratio = std::max(clean.check1.seconds / clean.scan1.seconds,
+		dirty.check1.seconds / dirty.scan1.seconds);
+	std::printf("    check takes no longer than the page's scan (worse tree):  %.2f  %s\n", ratio,
+		Verdict(ratio <= 1));
+	std::printf("    text output of %ld findings adds under 10 %%:       %.1f %%  %s\n",
+		dirty.scan1.findings, 100 * TextShare(piped), Verdict(TextShare(piped) < 0.10));
 	if (heapPerFinding >= 0)
 		std::printf("    memory <= 150 bytes per finding beyond the path:       %.0f  %s\n",
 			heapPerFinding, Verdict(heapPerFinding <= 150));
