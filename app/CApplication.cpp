@@ -15,8 +15,6 @@ CApplication* GApp = nullptr;
 namespace {
 
 const char* const SIGNATURE = "application/x-vnd.korvath.typewarden";
-const char* const KEY_CONTACT = "APP:Contact: Address";
-const char* const DEFAULT_CONTACT = "typewarden@korvath.example";
 
 }
 
@@ -96,7 +94,7 @@ BString CApplication::AboutText()
 const char* CApplication::ContactAddress()
 {
 	if (GPrefsMain == nullptr)
-		return DEFAULT_CONTACT;
-	const char* address = GPrefsMain->GetString(KEY_CONTACT, DEFAULT_CONTACT);
-	return address[0] != '\0' ? address : DEFAULT_CONTACT;
+		return PREFS_APP_CONTACT_DEFAULT;
+	const char* address = GPrefsMain->GetString(PREFS_APP_CONTACT, PREFS_APP_CONTACT_DEFAULT);
+	return address[0] != '\0' ? address : PREFS_APP_CONTACT_DEFAULT;
 }

@@ -33,8 +33,6 @@
 
 namespace {
 
-const char* const KEY_SELECTED_TAB = "WIN:Main: Selected Tab";
-const char* const KEY_FRAME = "WIN:Main: Frame";
 
 struct DocuEntry {
 	const char* label;
@@ -104,8 +102,8 @@ CWin::CWin()
 
 	SetTitle("Typewarden");
 	SetSizeLimits(mTabView->TabFrame(2).right + 15 * BORDER, 99999, 300, 99999);
-	GPrefsMain->Get(mTabView, KEY_SELECTED_TAB, 0);
-	GPrefsMain->Get(this, KEY_FRAME, DEFAULT_FRAME);
+	GPrefsMain->Get(mTabView, PREFS_WIN_SELECTED_TAB, 0);
+	GPrefsMain->Get(this, PREFS_WIN_FRAME, DEFAULT_FRAME);
 
 	TileBackground(background);
 	WatchVolumes();
@@ -178,8 +176,8 @@ bool CWin::SaveAndStop()
 	mTabIllegal->PutPrefs();
 	mTabRegistered->PutPrefs();
 	mTabConversion->PutPrefs();
-	GPrefsMain->Put(mTabView, KEY_SELECTED_TAB);
-	GPrefsMain->Put(this, KEY_FRAME);
+	GPrefsMain->Put(mTabView, PREFS_WIN_SELECTED_TAB);
+	GPrefsMain->Put(this, PREFS_WIN_FRAME);
 	return true;
 }
 

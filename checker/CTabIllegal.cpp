@@ -7,7 +7,6 @@
 #include <cstring>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/Constants.h"
@@ -36,17 +35,6 @@ namespace {
 
 const char* const LABEL_CHECK = "Check for illegal MIME Types";
 const char* const LABEL_STOP = "Stop checking";
-
-const char* const KEY_CONVERSION = "TAB:Illegal: Auto-Conversion";
-const char* const KEY_IDENTIFY = "TAB:Illegal: Auto-Identify";
-const char* const KEY_SIGNATURES = "TAB:Illegal: Check App-Signatures";
-const char* const KEY_SUPPORTED = "TAB:Illegal: Check Supported Types";
-const char* const KEY_CASE = "TAB:Illegal: Check Case Sensitive";
-const char* const KEY_THREADS = "CHK:Threads";
-// Threads that walk a volume by default (one a core, no more than this), and
-// the most a setting may ask for.
-const int DEFAULT_MOST_THREADS = 16;
-const int MOST_THREADS = 64;
 
 // Where the picture of a finding comes from.
 enum : char {
@@ -101,10 +89,10 @@ CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	check->SetLabel("Check");
 	check->SetFont(be_plain_font);
 	AddChild(check);
-	mCheckSupported = AddCheckbox(check, nullptr, "Supported Types", KEY_SUPPORTED, true);
+	mCheckSupported = AddCheckbox(check, nullptr, "Supported Types", PREFS_TAB_SUPPORTED, true);
 	mCheckSignatures = AddCheckbox(check, mCheckSupported, "Application Signatures",
-		KEY_SIGNATURES, true);
-	mCheckCase = AddCheckbox(check, mCheckSignatures, "Case Sensitive", KEY_CASE, false);
+		PREFS_TAB_SIGNATURES, true);
+	mCheckCase = AddCheckbox(check, mCheckSignatures, "Case Sensitive", PREFS_TAB_CASE, false);
 	check->MoveTo(0, bounds.bottom - check->Bounds().Height());
 
 	BBox* automatic = new BBox(BRect(20, 150, 100, 150), "", B_FOLLOW_LEFT | B_FOLLOW_BOTTOM,
@@ -112,8 +100,8 @@ CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	automatic->SetLabel("Automatic");
 	automatic->SetFont(be_plain_font);
 	AddChild(automatic);
-	mAutoIdentify = AddCheckbox(automatic, nullptr, "Identify", KEY_IDENTIFY, false);
-	mAutoConversion = AddCheckbox(automatic, mAutoIdentify, "Conversion", KEY_CONVERSION, false);
+	mAutoIdentify = AddCheckbox(automatic, nullptr, "Identify", PREFS_TAB_IDENTIFY, false);
+	mAutoConversion = AddCheckbox(automatic, mAutoIdentify, "Conversion", PREFS_TAB_CONVERSION, false);
 	automatic->MoveTo(check->Frame().right + BORDER, bounds.bottom - automatic->Bounds().Height());
 	// Made following the top, so that growing their box moved none of them.
 	for (BCheckBox* option : Options())
@@ -300,11 +288,11 @@ void CTabIllegal::PutPrefs()
 {
 	if (GPrefsMain == nullptr)
 		return;
-	GPrefsMain->Put(mAutoConversion, KEY_CONVERSION);
-	GPrefsMain->Put(mAutoIdentify, KEY_IDENTIFY);
-	GPrefsMain->Put(mCheckSignatures, KEY_SIGNATURES);
-	GPrefsMain->Put(mCheckSupported, KEY_SUPPORTED);
-	GPrefsMain->Put(mCheckCase, KEY_CASE);
+	GPrefsMain->Put(mAutoConversion, PREFS_TAB_CONVERSION);
+	GPrefsMain->Put(mAutoIdentify, PREFS_TAB_IDENTIFY);
+	GPrefsMain->Put(mCheckSignatures, PREFS_TAB_SIGNATURES);
+	GPrefsMain->Put(mCheckSupported, PREFS_TAB_SUPPORTED);
+	GPrefsMain->Put(mCheckCase, PREFS_TAB_CASE);
 }
 
 bool CTabIllegal::LockForChange()
@@ -460,20 +448,8 @@ CScanOptions CTabIllegal::RunOptions() const
 	options.markExecutables = true;
 	// A run on the window's own thread (as a test may make one) walks alone:
 	// other threads could never take the window's lock that it holds.
-	options.threads = mWin != nullptr && mWin->IsLocked() ? 1 : WalkThreads();
+	options.threads = mWin != nullptr && mWin->IsLocked() ? 1 : CScanOptions::SettingThreads();
 	return options;
-}
-
-// The machine's cores, at most 16, unless the settings say otherwise; a
-// number that makes no sense is taken as no number.
-int CTabIllegal::WalkThreads()
-{
-	int cores = int(std::thread::hardware_concurrency());
-	int threads = std::clamp(cores, 1, DEFAULT_MOST_THREADS);
-	if (GPrefsMain != nullptr)
-		threads = GPrefsMain->Get(KEY_THREADS, int32(threads));
-	return threads >= 1 && threads <= MOST_THREADS ? threads
-		: std::clamp(cores, 1, DEFAULT_MOST_THREADS);
 }
 
 void CTabIllegal::PrepareRun()

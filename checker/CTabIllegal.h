@@ -66,10 +66,6 @@ public:
 	void ProcessVolumeListChange();
 
 	// The status text for these counts (what ShowState shows without a text).
-	// How many threads walk each volume: the setting "CHK:Threads", by default
-	// the machine's cores, at most 16.
-	static int WalkThreads();
-
 	static void StatusText(char* buffer, size_t size, int32 typeCount, int32 findings,
 		int32 converted, int32 identified, int32 files, int32 folders);
 

@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "cli/CCheckReport.h"
@@ -105,6 +108,18 @@ void AddRules(CScan* scan)
 		scan->AddRule(rule.first.c_str(), rule.second.c_str());
 }
 
+bool ParseThreads(const std::string& text, int* threads)
+{
+	char* end = nullptr;
+	errno = 0;
+	long value = std::strtol(text.c_str(), &end, 10);
+	if (text.empty() || *end != '\0' || errno != 0 || value < 1
+		|| value > CScanOptions::MOST_THREADS)
+		return false;
+	*threads = int(value);
+	return true;
+}
+
 }
 
 int CCheckCommand::Run(const std::vector<std::string>& arguments)
@@ -120,6 +135,10 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	line.AddOption("all-volumes", "Check every volume the window offers.");
 	line.AddOption("format", "Output as text (the page's copy of all items) or json (one object "
 		"a line).", "text|json");
+	const std::string threadsHelp = "Threads that walk side by side (1 to "
+		+ std::to_string(CScanOptions::MOST_THREADS) + "); by default the setting \""
+		+ PREFS_CHK_THREADS + "\", else the machine's cores, at most 16.";
+	line.AddOption("threads", threadsHelp.c_str(), "N");
 	line.AddArgument("PATH", "A mounted volume or any folder.", "PATH...");
 	int exit = CCommandLine::EXIT_OK;
 	if (!CCommandLine::Parse(&line, arguments, &exit))
@@ -128,6 +147,10 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	std::string format = line.IsSet("format") ? line.Value("format") : "text";
 	if (format != "text" && format != "json")
 		return CCommandLine::UsageError(name, "--format is text or json, not \"" + format + "\"");
+	int threads = CScanOptions::SettingThreads();
+	if (line.IsSet("threads") && !ParseThreads(line.Value("threads"), &threads))
+		return CCommandLine::UsageError(name, "--threads is a whole number from 1 to "
+			+ std::to_string(CScanOptions::MOST_THREADS) + ", not \"" + line.Value("threads") + "\"");
 	std::vector<BEntry> folders = line.IsSet("all-volumes") ? AllVolumes() : std::vector<BEntry>();
 	if (folders.empty() && line.Arguments().empty())
 		return CCommandLine::UsageError(name, line.IsSet("all-volumes")
@@ -146,6 +169,8 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	options.signatures = !line.IsSet("no-signatures");
 	options.identify = line.IsSet("identify");
 	options.conversion = line.IsSet("convert");
+
+	options.threads = threads;
 
 	CMediaTypeList types;
 	types.LoadRegisteredTypes();

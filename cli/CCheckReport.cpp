@@ -1,10 +1,8 @@
 #include "cli/CCheckReport.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "cli/CJson.h"
-#include "common/Constants.h"
 #include "scan/CFinding.h"
 #include "scan/CScan.h"
 
@@ -33,12 +31,25 @@ CCheckReport::CCheckReport(FILE* out, TFormat format)
 bool CCheckReport::Found(const CFinding& finding)
 {
 	std::lock_guard<std::mutex> guard(mLock);
+	File(finding);
+	return true;
+}
+
+int32 CCheckReport::FoundBatch(const CFinding* findings, int32 count)
+{
+	std::lock_guard<std::mutex> guard(mLock);
+	for (int32 i = 0; i < count; i++)
+		File(findings[i]);
+	return count;
+}
+
+void CCheckReport::File(const CFinding& finding)
+{
 	if (mFormat == FORMAT_JSON) {
 		mTypes.insert(finding.type);
 		PrintJson(finding);
 	} else
-		mGroups[finding.type].push_back(finding.path);
-	return true;
+		mText.Add(finding.type, finding.path);
 }
 
 void CCheckReport::PrintJson(const CFinding& finding)
@@ -55,29 +66,15 @@ void CCheckReport::PrintJson(const CFinding& finding)
 int32 CCheckReport::TypeCount() const
 {
 	std::lock_guard<std::mutex> guard(mLock);
-	return int32(mFormat == FORMAT_JSON ? mTypes.size() : mGroups.size());
+	return int32(mFormat == FORMAT_JSON ? mTypes.size() : mText.TypeCount());
 }
 
 void CCheckReport::Finish(const CScan& scan, bool stopped, FILE* status)
 {
 	int32 types = TypeCount();
-	if (mFormat == FORMAT_TEXT) {
-		// The page's copy: groups in byte order, a line of dashes between
-		// them, each group's paths in byte order.
-		bool first = true;
-		for (auto& group : mGroups) {
-			if (!first)
-				std::fputs(LINE, mOut);
-			first = false;
-			std::fputs(group.first.c_str(), mOut);
-			std::fputc('\n', mOut);
-			std::sort(group.second.begin(), group.second.end());
-			for (const std::string& path : group.second) {
-				std::fwrite(path.data(), 1, path.size(), mOut);
-				std::fputc('\n', mOut);
-			}
-		}
-	} else {
+	if (mFormat == FORMAT_TEXT)
+		mText.Write(mOut);
+	else {
 		std::fprintf(mOut, "{\"summary\":\"%s\",\"types\":%ld,\"findings\":%ld,\"converted\":%ld,"
 			"\"identified\":%ld,\"files\":%ld,\"folders\":%ld}\n", stopped ? "stopped" : "done",
 			long(types), long(scan.Findings()), long(scan.Converted()), long(scan.Identified()),

@@ -4,12 +4,11 @@
 // compared byte for byte), printed at the end; as JSON, one object a line as
 // they are found, then a summary object.
 #include <cstdio>
-#include <map>
 #include <mutex>
 #include <set>
 #include <string>
-#include <vector>
 
+#include "cli/CSortedText.h"
 #include "platform/support/SupportDefs.h"
 #include "scan/CFindingSink.h"
 
@@ -25,12 +24,15 @@ public:
 	CCheckReport(FILE* out, TFormat format);
 
 	bool Found(const CFinding& finding) override;
+	int32 FoundBatch(const CFinding* findings, int32 count) override;
 	// The text's groups, or the JSON summary; the page's status text of the
 	// run goes to status (null: nowhere). stopped: the run was cut short.
 	void Finish(const CScan& scan, bool stopped, FILE* status);
 	int32 TypeCount() const;
 
 private:
+	// Files the finding; the lock is held.
+	void File(const CFinding& finding);
 	void PrintJson(const CFinding& finding);
 
 	FILE* mOut;
@@ -38,6 +40,6 @@ private:
 	// Findings may come from more than one walking thread.
 	mutable std::mutex mLock;
 	// The paths of each type (text); the types alone (JSON).
-	std::map<std::string, std::vector<std::string>> mGroups;
+	CSortedText mText;
 	std::set<std::string> mTypes;
 };

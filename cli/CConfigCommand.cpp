@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/CCommandActions.h"
 #include "cli/CCommandLine.h"
+#include "common/Constants.h"
 #include "platform/app/CommandLine.h"
 #include "platform/support/BString.h"
 #include "platform/support/TypeConstants.h"
@@ -25,18 +27,19 @@ struct Key {
 };
 
 const Key KEYS[] = {
-	{"APP:Contact: Address", B_STRING_TYPE, "typewarden@korvath.example", false},
-	{"TAB:Illegal: Auto-Conversion", B_BOOL_TYPE, "false", false},
-	{"TAB:Illegal: Auto-Identify", B_BOOL_TYPE, "false", false},
-	{"TAB:Illegal: Check App-Signatures", B_BOOL_TYPE, "true", false},
-	{"TAB:Illegal: Check Case Sensitive", B_BOOL_TYPE, "false", false},
-	{"TAB:Illegal: Check Supported Types", B_BOOL_TYPE, "true", false},
+	{PREFS_APP_CONTACT, B_STRING_TYPE, PREFS_APP_CONTACT_DEFAULT, false},
+	{PREFS_CHK_THREADS, B_INT32_TYPE, "(the machine's cores, at most 16)", false},
+	{PREFS_TAB_CONVERSION, B_BOOL_TYPE, "false", false},
+	{PREFS_TAB_IDENTIFY, B_BOOL_TYPE, "false", false},
+	{PREFS_TAB_SIGNATURES, B_BOOL_TYPE, "true", false},
+	{PREFS_TAB_CASE, B_BOOL_TYPE, "false", false},
+	{PREFS_TAB_SUPPORTED, B_BOOL_TYPE, "true", false},
 	{UPD_IANA_HOST_KEY, B_STRING_TYPE, IANA_HOST, false},
 	{UPD_IANA_PASSWORD_KEY, B_STRING_TYPE, ANONYMOUS_PASSWORD, true},
 	{UPD_IANA_SOURCE_KEY, B_STRING_TYPE, IANA_SOURCE, false},
 	{UPD_IANA_URL_KEY, B_STRING_TYPE, IANA_URL, false},
-	{"WIN:Main: Frame", B_RECT_TYPE, "(the window's first place)", false},
-	{"WIN:Main: Selected Tab", B_INT32_TYPE, "0", false},
+	{PREFS_WIN_FRAME, B_RECT_TYPE, "(the window's first place)", false},
+	{PREFS_WIN_SELECTED_TAB, B_INT32_TYPE, "0", false},
 };
 
 const Key* Known(const std::string& name)
@@ -197,17 +200,16 @@ int CConfigCommand::Run(const std::vector<std::string>& arguments)
 	CommandLine line(name.c_str(), "Lists, reads or changes the settings (\"Settings\" in the "
 		"settings folder).\nA value must be of the key's type: bool (true or false), int32, "
 		"rect\n(left,top,right,bottom) or string.");
-	line.AddArgument("action", "list, get KEY, set KEY VALUE, or unset KEY.",
-		"list | get KEY | set KEY VALUE | unset KEY");
+	const CCommandActions actions({{"list", ""}, {"get", "KEY"}, {"set", "KEY VALUE"},
+		{"unset", "KEY"}});
+	actions.AddTo(&line);
 	int exit = CCommandLine::EXIT_OK;
 	if (!CCommandLine::Parse(&line, arguments, &exit))
 		return exit;
 	std::vector<std::string> words = line.Arguments();
-	std::string action = words.empty() ? "list" : words[0];
-	size_t count = words.size();
-	if (!(action == "list" && count <= 1) && !(action == "get" && count == 2)
-		&& !(action == "set" && count == 3) && !(action == "unset" && count == 2))
-		return CCommandLine::UsageError(name, "list, get KEY, set KEY VALUE, or unset KEY");
+	std::string action = actions.Match(words);
+	if (action.empty())
+		return CCommandLine::UsageError(name, actions.Description());
 
 	CPrefs* store = GPrefsMain;
 	if (action == "list") {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/CCommandActions.h"
 #include "cli/CCommandLine.h"
 #include "common/CAppFiles.h"
 #include "common/Constants.h"
@@ -40,17 +41,16 @@ int CRulesCommand::Run(const std::vector<std::string>& arguments)
 	CommandLine line(name.c_str(), "Lists, adds or removes the conversion rules (\"Conversion "
 		"Rules\" in the settings\nfolder, else the built-in rules). A rule's type that is not "
 		"registered is marked.");
-	line.AddArgument("action", "list, add FROM TO, or remove FROM [TO].",
-		"list | add FROM TO | remove FROM [TO]");
+	const CCommandActions actions({{"list", ""}, {"add", "FROM TO"}, {"remove", "FROM [TO]"}});
+	actions.AddTo(&line);
 	int exit = CCommandLine::EXIT_OK;
 	if (!CCommandLine::Parse(&line, arguments, &exit))
 		return exit;
 	std::vector<std::string> words = line.Arguments();
-	std::string action = words.empty() ? "list" : words[0];
+	std::string action = actions.Match(words);
+	if (action.empty())
+		return CCommandLine::UsageError(name, actions.Description());
 	size_t count = words.size();
-	if (!(action == "list" && count <= 1) && !(action == "add" && count == 3)
-		&& !(action == "remove" && (count == 2 || count == 3)))
-		return CCommandLine::UsageError(name, "list, add FROM TO, or remove FROM [TO]");
 
 	CPrefs store(PREFS_CONV, PREFS_FOLDER);
 	CConvRules rules(&store);

@@ -2,6 +2,16 @@
 // What a run of the scan checks and changes: the checker page's five options,
 // and how many threads walk.
 struct CScanOptions {
+	// The most threads a run may walk with.
+	static constexpr int MOST_THREADS = 64;
+	// The machine's cores, at most 16.
+	static int MachineThreads();
+	// The threads the checker page and the command line walk with unless told
+	// otherwise: the setting "CHK:Threads", by default the machine's cores, at
+	// most 16; a number that makes no sense is taken as no number.
+	static int SettingThreads();
+
+
 	bool identify = false;        // give untyped files the type their content shows
 	bool conversion = false;      // rewrite illegal types by the conversion rules
 	bool signatures = true;       // check applications' signatures

@@ -13,19 +13,17 @@
 // system call entries) over each tree.
 //
 // Beside them, the command line as users run it: the built "typewarden check"
-// as a child process on the tree with no findings and on the one where every
-// file is a finding (its whole run from spawn to exit, start and end
-// included), and "getfattr -R -n user.mime_type" on the same trees.
-// What the text of 1,000,000 findings costs is measured without changing the
-// program: the check prints its text only once the walk is done (groups and
-// paths sorted, written in 1 MiB blocks), so with its output in a pipe that
-// this benchmark drains, the time from the first byte to the last is the
-// writing, and the time before the first byte is the walk and the gathering
-// of the findings (which the page does as well, into its list). The text's
-// share is the writing over the rest of the run. The first 1 MiB block and
-// the first group's sort fall on the walk's side; the freeing of the gathered
-// paths after the last byte falls on neither. The same check with its output
-// to /dev/null is shown beside it.
+// as a child process, with 1 and with N threads, on the tree with no findings
+// and on the one where every file is a finding (its whole run from spawn to
+// exit, start and end included, output to /dev/null), and "getfattr -R -n
+// user.mime_type" on the same trees (once).
+// What the text of 1,000,000 findings adds is measured without changing the
+// program, in this process on the command line's own classes: the scan with
+// the command's report (text gathered, sorted, laid out and written, into
+// /dev/null and into a pipe a thread of this process drains) against the same
+// scan with a sink that takes every finding and writes nothing. The real
+// program's run into a drained pipe is shown beside it: its first byte comes
+// once the text is laid out, its last once it is written.
 // Run it from a Release build:
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-release --target bench_scan typewarden
@@ -62,11 +60,13 @@
 #include "benchmarks/scan/CFloorWalk.h"
 #include "benchmarks/scan/CProgramRun.h"
 #include "checker/CTabIllegal.h"
+#include "cli/CCheckReport.h"
 #include "findings/CListItem.h"
 #include "findings/CListView.h"
 #include "platform/interface/BCheckBox.h"
 #include "platform/storage/AttrSource.h"
 #include "platform/storage/BEntry.h"
+#include "registry/CMediaTypeList.h"
 #include "scan/CScan.h"
 #include "settings/CPrefs.h"
 
@@ -297,9 +297,10 @@ PerFile CallsPerFile(const std::string& mode, const std::string& root, long file
 }
 
 // The command line's check of a folder, as a user runs it.
-CProgramRun::TResult Check(const std::string& root, CProgramRun::TOutput output)
+CProgramRun::TResult Check(const std::string& root, int threads, CProgramRun::TOutput output)
 {
-	return CProgramRun::Run({TYPEWARDEN_PROGRAM, "check", root}, output);
+	return CProgramRun::Run({TYPEWARDEN_PROGRAM, "check", "--threads", std::to_string(threads),
+		root}, output);
 }
 
 // Every file's type read by the attribute tool of the attr package.
@@ -309,16 +310,90 @@ CProgramRun::TResult Getfattr(const std::string& root)
 		CProgramRun::OUTPUT_NULL);
 }
 
-// The text's writing (first byte to last) and the rest of a piped run.
-double WritingSeconds(const CProgramRun::TResult& run)
+// A check that takes every finding and writes nothing.
+class SilentSink : public CFindingSink {
+public:
+	bool Found(const CFinding&) override { return true; }
+	int32 FoundBatch(const CFinding*, int32 count) override { return count; }
+};
+
+// Where the command's text goes in this process: /dev/null, or a pipe that
+// a thread drains.
+class TextOut {
+public:
+	explicit TextOut(bool pipe)
+	{
+		int fds[2];
+		if (!pipe) {
+			mFile = std::fopen("/dev/null", "w");
+		} else if (pipe2(fds, O_CLOEXEC) == 0) {
+			mFile = fdopen(fds[1], "w");
+			mDrain = std::thread([fd = fds[0]] {
+				std::vector<char> buffer(1 << 20);
+				while (read(fd, buffer.data(), buffer.size()) > 0) {
+				}
+				close(fd);
+			});
+		}
+		if (mFile != nullptr)
+			std::setvbuf(mFile, nullptr, _IOFBF, 1 << 20);
+	}
+	~TextOut()
+	{
+		if (mFile != nullptr)
+			std::fclose(mFile);
+		if (mDrain.joinable())
+			mDrain.join();
+	}
+	FILE* File() const { return mFile; }
+
+private:
+	FILE* mFile = nullptr;
+	std::thread mDrain;
+};
+
+// The command's scan of a folder in this process, with its text report into
+// out, or with no text at all; the seconds from the start to the last byte
+// handed to the kernel.
+double CheckHere(CMediaTypeList* types, const std::string& root, int threads, FILE* out)
 {
-	return run.firstByte >= 0 ? run.lastByte - run.firstByte : 0;
+	CScanOptions options;
+	options.threads = threads;
+	SilentSink silent;
+	CCheckReport report(out, CCheckReport::FORMAT_TEXT);
+	CFindingSink* sink = out != nullptr ? static_cast<CFindingSink*>(&report) : &silent;
+	Clock::time_point start = Clock::now();
+	CScan scan(types, sink);
+	scan.StartRun(options);
+	BEntry folder(root.c_str());
+	scan.CheckDir(&folder);
+	scan.FinishRun();
+	if (out != nullptr)
+		report.Finish(scan, false, nullptr);
+	return Seconds(start);
 }
 
-double TextShare(const CProgramRun::TResult& run)
+struct TextCost {
+	double silent = 0;
+	double devNull = 0;
+	double pipe = 0;
+	void Keep(double seconds, double* best)
+	{
+		if (*best == 0 || seconds < *best)
+			*best = seconds;
+	}
+	double Share(double seconds) const { return seconds / silent - 1; }
+};
+
+void MeasureText(CMediaTypeList* types, const std::string& root, int threads, TextCost* cost)
 {
-	double writing = WritingSeconds(run);
-	return writing / (run.seconds - writing);
+	cost->Keep(CheckHere(types, root, threads, nullptr), &cost->silent);
+	{
+		TextOut out(false);
+		cost->Keep(CheckHere(types, root, threads, out.File()), &cost->devNull);
+	}
+	TextOut out(true);
+	cost->Keep(CheckHere(types, root, threads, out.File()), &cost->pipe);
 }
 
 void Usage()
@@ -360,7 +435,7 @@ bool ParseArgs(int argc, char** argv, Settings* settings)
 struct Best {
 	CFloorWalk::TResult floor1, floorN, floorPath;
 	ScanResult scan1, scanN;
-	CProgramRun::TResult check1, checkPipe, getfattr;
+	CProgramRun::TResult check1, checkN, checkPipe, getfattr;
 	void Keep(const CProgramRun::TResult& result, CProgramRun::TResult* best)
 	{
 		if (result.ran && (best->seconds == 0 || result.seconds < best->seconds))
@@ -445,6 +520,9 @@ int main(int argc, char** argv)
 	Window window;
 	std::vector<Best> best(trees.size());
 	Best checkEmpty;
+	TextCost text;
+	CMediaTypeList types;
+	types.LoadRegisteredTypes();
 	double heapPerFinding = -1;
 	for (int round = 0; round < settings.rounds; round++) {
 		for (size_t t = 0; t < trees.size(); t++) {
@@ -469,12 +547,18 @@ int main(int argc, char** argv)
 			window.Empty();
 			if (trees[t].Kind() == CBenchTree::APPLICATIONS)
 				continue;
-			best[t].Keep(Check(root, CProgramRun::OUTPUT_NULL), &best[t].check1);
-			if (trees[t].Kind() == CBenchTree::FINDINGS)
-				best[t].Keep(Check(root, CProgramRun::OUTPUT_PIPE), &best[t].checkPipe);
-			best[t].Keep(Getfattr(root), &best[t].getfattr);
+			best[t].Keep(Check(root, 1, CProgramRun::OUTPUT_NULL), &best[t].check1);
+			best[t].Keep(Check(root, settings.threads, CProgramRun::OUTPUT_NULL),
+				&best[t].checkN);
+			if (trees[t].Kind() == CBenchTree::FINDINGS) {
+				best[t].Keep(Check(root, settings.threads, CProgramRun::OUTPUT_PIPE),
+					&best[t].checkPipe);
+				MeasureText(&types, root, settings.threads, &text);
+			}
+			if (round == 0)
+				best[t].Keep(Getfattr(root), &best[t].getfattr);
 		}
-		checkEmpty.Keep(Check(empty, CProgramRun::OUTPUT_NULL), &checkEmpty.check1);
+		checkEmpty.Keep(Check(empty, 1, CProgramRun::OUTPUT_NULL), &checkEmpty.check1);
 	}
 
 	std::printf("\n%-52s %8s %8s %8s %8s\n", "", "floor 1", "scan 1", "floor N", "scan N");
@@ -513,22 +597,27 @@ int main(int argc, char** argv)
 
 	const Best& clean = best[0];
 	const Best& dirty = best[1];
-	std::printf("\nthe command line: %s check (one thread), its whole run; output to /dev/null"
+	std::printf("\nthe command line: %s check --threads 1|N, its whole run, output to /dev/null"
 		" (an empty folder: %.3fs)\n", TYPEWARDEN_PROGRAM, checkEmpty.check1.seconds);
-	std::printf("%-52s %8s %8s %8s %10s\n", "", "floor 1", "scan 1", "check", "getfattr");
+	std::printf("%-52s %8s %8s %8s %8s %8s %9s\n", "", "floor 1", "scan 1", "check 1", "scan N",
+		"check N", "getfattr");
 	for (size_t t = 0; t < 2; t++) {
 		const Best& b = best[t];
-		std::printf("%-52s %7.2fs %7.2fs %7.2fs %9.2fs   check = %.2f x scan 1, exit %d\n",
+		std::printf("%-52s %7.2fs %7.2fs %7.2fs %7.2fs %7.2fs %8.2fs\n",
 			CBenchTree::Name(trees[t].Kind()), b.floor1.seconds, b.scan1.seconds,
-			b.check1.seconds, b.getfattr.seconds, b.check1.seconds / b.scan1.seconds,
-			b.check1.exitCode);
+			b.check1.seconds, b.scanN.seconds, b.checkN.seconds, b.getfattr.seconds);
+		std::printf("    check 1 = %.2f x scan 1, check N = %.2f x scan N; exit %d and %d\n",
+			b.check1.seconds / b.scan1.seconds, b.checkN.seconds / b.scanN.seconds,
+			b.check1.exitCode, b.checkN.exitCode);
 	}
 	const CProgramRun::TResult& piped = dirty.checkPipe;
-	std::printf("text of %ld findings into a drained pipe: %.2fs in all (%.2fs to /dev/null);"
-		" first byte at %.2fs, last at %.2fs:\n    %.1f MB written in %.2fs = %.1f %% of the"
-		" rest of the run\n", dirty.scan1.findings, piped.seconds, dirty.check1.seconds,
-		piped.firstByte, piped.lastByte, double(piped.bytes) / 1e6, WritingSeconds(piped),
-		100 * TextShare(piped));
+	std::printf("the program's text of %ld findings (%d threads) into a drained pipe: %.2fs in all,"
+		" %.1f MB; first byte at %.2fs, last at %.2fs\n", dirty.scan1.findings, settings.threads,
+		piped.seconds, double(piped.bytes) / 1e6, piped.firstByte, piped.lastByte);
+	std::printf("the check's scan here with %d threads: writing nothing %.2fs; text to /dev/null"
+		" %.2fs (+%.1f %%), into a drained pipe %.2fs (+%.1f %%)\n", settings.threads,
+		text.silent, text.devNull, 100 * text.Share(text.devNull), text.pipe,
+		100 * text.Share(text.pipe));
 
 	std::printf("\ntargets:\n");
 	double ratio = clean.scan1.seconds / clean.floor1.seconds;
@@ -542,12 +631,13 @@ int main(int argc, char** argv)
 	ratio = clean.scanN.seconds / clean.floor1.seconds;
 	std::printf("    %d threads, no findings <= 0.25 x single-thread floor:  %.2f  %s\n",
 		settings.threads, ratio, Verdict(ratio <= 0.25));
-	ratio = std::max(clean.check1.seconds / clean.scan1.seconds,
-		dirty.check1.seconds / dirty.scan1.seconds);
-	std::printf("    check takes no longer than the page's scan (worse tree):  %.2f  %s\n", ratio,
+	ratio = std::max({clean.check1.seconds / clean.scan1.seconds,
+		dirty.check1.seconds / dirty.scan1.seconds, clean.checkN.seconds / clean.scanN.seconds,
+		dirty.checkN.seconds / dirty.scanN.seconds});
+	std::printf("    check takes no longer than the page's scan (worst):   %.2f  %s\n", ratio,
 		Verdict(ratio <= 1));
-	std::printf("    text output of %ld findings adds under 10 %%:       %.1f %%  %s\n",
-		dirty.scan1.findings, 100 * TextShare(piped), Verdict(TextShare(piped) < 0.10));
+	std::printf("    text output of %ld findings adds under 10 %%:     %.1f %%  %s\n",
+		dirty.scan1.findings, 100 * text.Share(text.pipe), Verdict(text.Share(text.pipe) < 0.10));
 	if (heapPerFinding >= 0)
 		std::printf("    memory <= 150 bytes per finding beyond the path:       %.0f  %s\n",
 			heapPerFinding, Verdict(heapPerFinding <= 150));

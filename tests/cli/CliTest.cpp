@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,18 @@ std::vector<std::string> SortedLines(const std::string& text)
 }
 
 class Cli : public ProgramFixture {
+protected:
+	// A loop-mounted ext4 volume of the test's own, gone with the test;
+	// empty when it could not be mounted.
+	std::string MountVolume(const char* label)
+	{
+		mVolume = std::make_unique<Mount>(mPlace, "v", label);
+		return mVolume->Mounted() ? mVolume->Point() : std::string();
+	}
+
+private:
+	QTemporaryDir mPlace;
+	std::unique_ptr<Mount> mVolume;
 };
 
 }
@@ -235,10 +248,8 @@ class Cli : public ProgramFixture {
 TEST_F(Cli, CheckPrintsExactlyThePagesCopyOfAllItems)
 {
 	REQUIRE_ROOT();
-	QTemporaryDir place;
-	Mount mounted(place, "v", "everykind");
-	ASSERT_TRUE(mounted.Mounted());
-	const std::string root = mounted.Point();
+	const std::string root = MountVolume("everykind");
+	ASSERT_FALSE(root.empty());
 	MakeEveryKind(root);
 
 	Result check = Program({"check", root});
@@ -257,6 +268,29 @@ TEST_F(Cli, CheckPrintsExactlyThePagesCopyOfAllItems)
 	mWin->Unlock();
 	EXPECT_EQ(check.out, ClipboardText());
 	EXPECT_NE(check.out.find("bad signature\n" + root + "/tools/app\n"), std::string::npos);
+}
+
+// However many threads walk, the text is the same to the byte, and the JSON
+// holds the same objects (in the order they were found).
+TEST_F(Cli, TheOutputIsTheSameWhateverTheThreads)
+{
+	REQUIRE_ROOT();
+	const std::string root = MountVolume("threads");
+	ASSERT_FALSE(root.empty());
+	for (int part = 0; part < 40; part++)
+		MakeEveryKind(root + "/part-" + std::to_string(part));
+
+	Result alone = Program({"check", "--threads", "1", root});
+	ASSERT_EQ(alone.code, 1) << alone.err;
+	Result aloneJson = Program({"check", "--threads", "1", "--format", "json", root});
+	for (int run = 0; run < 4; run++) {
+		SCOPED_TRACE(run);
+		Result together = Program({"check", "--threads", "8", root});
+		EXPECT_EQ(together.code, 1) << together.err;
+		EXPECT_EQ(together.out, alone.out);
+		Result json = Program({"check", "--threads", "8", "--format", "json", root});
+		EXPECT_EQ(SortedLines(json.out), SortedLines(aloneJson.out));
+	}
 }
 
 TEST_F(Cli, JsonGivesEveryFindingFieldByFieldAndASummary)
@@ -310,15 +344,28 @@ TEST_F(Cli, ExitCodesAndUsageErrors)
 		{{"check"}, 2, "name a PATH"},
 		{{"check", "--bogus", clean}, 2, "Unknown option 'bogus'"},
 		{{"check", "--format", "xml", clean}, 2, "--format is text or json"},
+		{{"check", "--threads", "3", dirty}, 1, ""},
+		{{"check", "--threads", "0", clean}, 2, "--threads is a whole number from 1 to 64, not"},
+		{{"check", "--threads", "65", clean}, 2, "--threads is a whole number from 1 to 64"},
+		{{"check", "--threads", "2x", clean}, 2, "--threads is a whole number from 1 to 64"},
 		{{"check", mTemp->Path() + "/nowhere"}, 2, "cannot read the folder"},
 		{{"check", file}, 2, "cannot read the folder"},
 		{{"frobnicate"}, 2, "unknown command \"frobnicate\""},
-		{{"rules", "add", "only-one"}, 2, "list, add FROM TO"},
-		{{"config", "get"}, 2, "list, get KEY"},
+		{{"rules", "add", "only-one"}, 2, "list, add FROM TO, or remove FROM [TO]\n"},
+		{{"rules", "remove"}, 2, "list, add FROM TO, or remove FROM [TO]\n"},
+		{{"rules", "list", "more"}, 2, "list, add FROM TO, or remove FROM [TO]\n"},
+		{{"rules", "remove", "no/such"}, 1, "no rule from \"no/such\""},
+		{{"rules", "remove", "no/such", "x/y"}, 1, "no rule from \"no/such\" to \"x/y\""},
+		{{"rules", "--help"}, 0, "list | add FROM TO | remove FROM [TO]"},
+		{{"config", "get"}, 2, "list, get KEY, set KEY VALUE, or unset KEY\n"},
+		{{"config", "set", "KEY"}, 2, "list, get KEY, set KEY VALUE, or unset KEY\n"},
+		{{"config", "frobnicate"}, 2, "list, get KEY, set KEY VALUE, or unset KEY\n"},
+		{{"config", "--help"}, 0, "list | get KEY | set KEY VALUE | unset KEY"},
 		{{"update", "--source", "carrier-pigeon"}, 2, "--source is auto, https or ftp"},
 		{{"--version"}, 0, "typewarden " TW_VERSION "\n"},
 		{{"--help"}, 0, "Commands:"},
 		{{"check", "--help"}, 0, "--no-signatures"},
+		{{"check", "--help"}, 0, "--threads <N>"},
 	};
 	for (const Case& c : cases) {
 		std::string shown;
@@ -388,8 +435,10 @@ TEST_F(Cli, CtrlCStopsALongCheckAndPrintsWhatWasFound)
 			close(fd);
 		}
 	}
-	// Interrupted once the first block of output has come.
-	Result result = Program({"check", "--format", "json", root}, {false, "\n"});
+	// Interrupted once the first block of output has come; one thread
+	// walks, so the check is still on its way then.
+	Result result = Program({"check", "--threads", "1", "--format", "json", root},
+		{false, "\n"});
 	EXPECT_EQ(result.code, 130) << result.err;
 	std::vector<std::string> lines = SortedLines(result.out);
 	ASSERT_FALSE(lines.empty());
@@ -402,7 +451,7 @@ TEST_F(Cli, CtrlCStopsALongCheckAndPrintsWhatWasFound)
 	// Text, with the progress on a terminal: interrupted at the first
 	// progress line, it prints what was found and a summary that says it
 	// stopped.
-	Result text = Program({"check", root}, {true, "files/s"});
+	Result text = Program({"check", "--threads", "1", root}, {true, "files/s"});
 	EXPECT_EQ(text.code, 130) << text.err;
 	EXPECT_NE(text.err.find(" files, "), std::string::npos) << text.err;
 	EXPECT_NE(text.err.find(" Stopped"), std::string::npos) << text.err;
@@ -420,6 +469,7 @@ TEST_F(Cli, ConfigSetThenGetRoundTripsAndAWrongTypeIsRefused)
 		{"TAB:Illegal: Auto-Identify", "true", "bool"},
 		{"WIN:Main: Selected Tab", "2", "int32"},
 		{"WIN:Main: Frame", "10,20,600,400", "rect"},
+		{"CHK:Threads", "3", "int32"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.key);

@@ -1,0 +1,92 @@
+// The command's text laid out by several threads at once is the text the
+// plain way gives: every path sorted under its type, the types sorted, a line
+// of dashes between them. Enough findings that the work is shared out, with
+// the paths that test a sort of bytes: names that are the start of others,
+// names shorter than the part all paths share, bytes above 127, the
+// separators around '/', and the same path twice.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/CSortedText.h"
+#include "common/Constants.h"
+
+namespace {
+
+std::string PlainText(std::map<std::string, std::vector<std::string>> groups)
+{
+	std::string text;
+	for (auto& group : groups) {
+		if (!text.empty())
+			text += LINE;
+		text += group.first + "\n";
+		std::sort(group.second.begin(), group.second.end());
+		for (const std::string& path : group.second)
+			text += path + "\n";
+	}
+	return text;
+}
+
+std::string Written(CSortedText* sorted)
+{
+	char* buffer = nullptr;
+	size_t size = 0;
+	FILE* out = open_memstream(&buffer, &size);
+	sorted->Write(out);
+	std::fclose(out);
+	std::string text(buffer, size);
+	std::free(buffer);
+	return text;
+}
+
+}  // namespace
+
+TEST(SortedText, SharedOutAmongThreadsItIsThePlainSortedText)
+{
+	const char* const types[] = {"foo/bar", "<file type missing>", "Text/Plain", "bad signature",
+		"a/b"};
+	const std::string pieces[] = {"a", "ab", "/", "-", ".", "\xE9", " ", "sub", "0", "9", "Z",
+		"document-", "folder/"};
+	struct Case {
+		const char* shared;
+		long count;
+		size_t most;  // pieces after the shared part
+	} cases[] = {
+		{"/mnt/v/", 120000, 12},
+		{"/mnt/volume/a long way/down/to/the/files/", 70000, 12},
+		{"/", 3, 12},
+		// Each type's paths all alike: the ranges of the threads begin
+		// where a type begins.
+		{"/mnt/v/same", 100000, 0},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.shared);
+		std::mt19937 random(7);
+		CSortedText sorted;
+		std::map<std::string, std::vector<std::string>> groups;
+		for (long i = 0; i < c.count; i++) {
+			std::string path = c.shared;
+			for (size_t n = c.most > 0 ? random() % c.most : 0; n > 0; n--)
+				path += pieces[random() % std::size(pieces)];
+			const char* type = types[random() % std::size(types)];
+			std::vector<std::string> paths = {path};
+			if (random() % 100 == 0)
+				paths.push_back(path);
+			if (random() % 10 == 0)
+				paths.push_back(path + pieces[random() % std::size(pieces)]);
+			for (const std::string& added : paths) {
+				sorted.Add(type, added.c_str());
+				groups[type].push_back(added);
+			}
+		}
+		EXPECT_EQ(sorted.TypeCount(), groups.size());
+		EXPECT_EQ(Written(&sorted), PlainText(groups));
+	}
+	CSortedText none;
+	EXPECT_EQ(Written(&none), "");
+}
