@@ -101,7 +101,8 @@ CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	automatic->SetFont(be_plain_font);
 	AddChild(automatic);
 	mAutoIdentify = AddCheckbox(automatic, nullptr, "Identify", PREFS_TAB_IDENTIFY, false);
-	mAutoConversion = AddCheckbox(automatic, mAutoIdentify, "Conversion", PREFS_TAB_CONVERSION, false);
+	mAutoConversion = AddCheckbox(automatic, mAutoIdentify, "Conversion", PREFS_TAB_CONVERSION,
+		false);
 	automatic->MoveTo(check->Frame().right + BORDER, bounds.bottom - automatic->Bounds().Height());
 	// Made following the top, so that growing their box moved none of them.
 	for (BCheckBox* option : Options())

@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -108,6 +108,7 @@ void AddRules(CScan* scan)
 		scan->AddRule(rule.first.c_str(), rule.second.c_str());
 }
 
+// A --threads value: a whole number the scan takes.
 bool ParseThreads(const std::string& text, int* threads)
 {
 	char* end = nullptr;
@@ -150,7 +151,8 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	int threads = CScanOptions::SettingThreads();
 	if (line.IsSet("threads") && !ParseThreads(line.Value("threads"), &threads))
 		return CCommandLine::UsageError(name, "--threads is a whole number from 1 to "
-			+ std::to_string(CScanOptions::MOST_THREADS) + ", not \"" + line.Value("threads") + "\"");
+			+ std::to_string(CScanOptions::MOST_THREADS) + ", not \"" + line.Value("threads")
+			+ "\"");
 	std::vector<BEntry> folders = line.IsSet("all-volumes") ? AllVolumes() : std::vector<BEntry>();
 	if (folders.empty() && line.Arguments().empty())
 		return CCommandLine::UsageError(name, line.IsSet("all-volumes")
@@ -169,7 +171,6 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	options.signatures = !line.IsSet("no-signatures");
 	options.identify = line.IsSet("identify");
 	options.conversion = line.IsSet("convert");
-
 	options.threads = threads;
 
 	CMediaTypeList types;

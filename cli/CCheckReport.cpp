@@ -1,6 +1,7 @@
 #include "cli/CCheckReport.h"
 
 #include <cstring>
+#include <memory>
 
 #include "cli/CJson.h"
 #include "scan/CFinding.h"
@@ -21,6 +22,17 @@ const char* KindName(const CFinding& finding)
 	return "type";
 }
 
+std::string JsonLine(const CFinding& finding)
+{
+	std::string line = "{\"kind\":\"";
+	line += KindName(finding);
+	line += "\",\"type\":" + CJson::Quote(finding.type) + ",\"path\":" + CJson::Quote(finding.path);
+	if (finding.convertedFrom != nullptr)
+		line += ",\"converted_from\":" + CJson::Quote(finding.convertedFrom);
+	line += "}\n";
+	return line;
+}
+
 }
 
 CCheckReport::CCheckReport(FILE* out, TFormat format)
@@ -30,37 +42,31 @@ CCheckReport::CCheckReport(FILE* out, TFormat format)
 
 bool CCheckReport::Found(const CFinding& finding)
 {
-	std::lock_guard<std::mutex> guard(mLock);
-	File(finding);
-	return true;
+	return FoundBatch(&finding, 1) == 1;
 }
 
+// What a batch adds is made ready without the lock, which the other walking
+// threads wait for.
 int32 CCheckReport::FoundBatch(const CFinding* findings, int32 count)
 {
-	std::lock_guard<std::mutex> guard(mLock);
+	if (mFormat == FORMAT_TEXT) {
+		auto chunk = std::make_unique<CSortedText::TChunk>();
+		for (int32 i = 0; i < count; i++)
+			chunk->Add(findings[i].type, findings[i].path);
+		std::lock_guard<std::mutex> guard(mLock);
+		mText.Take(std::move(chunk));
+		return count;
+	}
+	std::string lines;
 	for (int32 i = 0; i < count; i++)
-		File(findings[i]);
+		lines += JsonLine(findings[i]);
+	std::lock_guard<std::mutex> guard(mLock);
+	for (int32 i = 0; i < count; i++) {
+		if (mTypes.find(findings[i].type) == mTypes.end())
+			mTypes.emplace(findings[i].type);
+	}
+	std::fwrite(lines.data(), 1, lines.size(), mOut);
 	return count;
-}
-
-void CCheckReport::File(const CFinding& finding)
-{
-	if (mFormat == FORMAT_JSON) {
-		mTypes.insert(finding.type);
-		PrintJson(finding);
-	} else
-		mText.Add(finding.type, finding.path);
-}
-
-void CCheckReport::PrintJson(const CFinding& finding)
-{
-	std::string line = "{\"kind\":\"";
-	line += KindName(finding);
-	line += "\",\"type\":" + CJson::Quote(finding.type) + ",\"path\":" + CJson::Quote(finding.path);
-	if (finding.convertedFrom != nullptr)
-		line += ",\"converted_from\":" + CJson::Quote(finding.convertedFrom);
-	line += "}\n";
-	std::fwrite(line.data(), 1, line.size(), mOut);
 }
 
 int32 CCheckReport::TypeCount() const

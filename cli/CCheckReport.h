@@ -31,15 +31,11 @@ public:
 	int32 TypeCount() const;
 
 private:
-	// Files the finding; the lock is held.
-	void File(const CFinding& finding);
-	void PrintJson(const CFinding& finding);
-
 	FILE* mOut;
 	TFormat mFormat;
 	// Findings may come from more than one walking thread.
 	mutable std::mutex mLock;
 	// The paths of each type (text); the types alone (JSON).
 	CSortedText mText;
-	std::set<std::string> mTypes;
+	std::set<std::string, std::less<>> mTypes;
 };

@@ -35,16 +35,26 @@ size_t ShareStart(size_t share, size_t shares, size_t total)
 
 }  // namespace
 
-void CSortedText::Add(const char* type, const char* path)
+void CSortedText::TChunk::Add(const char* type, const char* path)
 {
-	auto group = mGroupOf.find(type);
-	if (group == mGroupOf.end()) {
-		group = mGroupOf.emplace(type, uint32_t(mTypes.size())).first;
-		mTypes.push_back(type);
-	}
+	uint32_t index = 0;
+	while (index < types.size() && types[index] != type)
+		index++;
+	if (index == types.size())
+		types.push_back(type);
 	const size_t length = std::strlen(path);
-	mEntries.push_back({0, 0, uint64_t(mPaths.size()), group->second, uint32_t(length)});
-	mPaths.append(path, length);
+	found.push_back({index, uint32_t(length), uint64_t(paths.size())});
+	paths.append(path, length);
+}
+
+void CSortedText::Take(std::unique_ptr<TChunk> chunk)
+{
+	mChunks.push_back(std::move(chunk));
+}
+
+size_t CSortedText::TypeCount() const
+{
+	return Groups().size();
 }
 
 // Byte order: the keys hold the bytes after the shared prefix, a short
@@ -58,38 +68,72 @@ bool CSortedText::Less(const TEntry& a, const TEntry& b) const
 	if (a.key2 != b.key2)
 		return a.key2 < b.key2;
 	const size_t both = std::min(a.length, b.length);
-	const int order = std::memcmp(mPaths.data() + a.offset + mShared,
-		mPaths.data() + b.offset + mShared, both - mShared);
+	const int order = std::memcmp(a.path + mShared, b.path + mShared, both - mShared);
 	return order != 0 ? order < 0 : a.length < b.length;
 }
 
-std::vector<uint32_t> CSortedText::RankGroups()
+std::map<std::string, uint32_t> CSortedText::Groups() const
 {
-	std::vector<uint32_t> rank(mTypes.size());
-	uint32_t next = 0;
-	for (auto& group : mGroupOf) {
-		rank[group.second] = next;
-		mTypes[next++] = group.first;
-		group.second = rank[group.second];
+	std::map<std::string, uint32_t> groups;
+	for (const std::unique_ptr<TChunk>& chunk : mChunks) {
+		for (const std::string& type : chunk->types)
+			groups.emplace(type, 0);
 	}
-	return rank;
+	uint32_t next = 0;
+	for (auto& group : groups)
+		group.second = next++;
+	return groups;
+}
+
+void CSortedText::Gather(int threads)
+{
+	const std::map<std::string, uint32_t> groups = Groups();
+	for (const auto& group : groups)
+		mTypes.push_back(group.first);
+	std::vector<size_t> starts;
+	size_t total = 0;
+	for (const std::unique_ptr<TChunk>& chunk : mChunks) {
+		starts.push_back(total);
+		total += chunk->found.size();
+	}
+	mEntries.resize(total);
+	const size_t shares = size_t(threads);
+	const size_t chunks = mChunks.size();
+	Together(shares, [&](size_t share) {
+		for (size_t c = ShareStart(share, shares, chunks); c < ShareStart(share + 1, shares, chunks);
+				c++) {
+			const TChunk& chunk = *mChunks[c];
+			std::vector<uint32_t> group;
+			for (const std::string& type : chunk.types)
+				group.push_back(groups.at(type));
+			TEntry* entry = &mEntries[starts[c]];
+			for (const TChunk::TFound& found : chunk.found)
+				*entry++ = {0, 0, chunk.paths.data() + found.offset, group[found.type], found.length};
+		}
+	});
+	mShared = SharedPrefix(threads);
+	Together(shares, [&](size_t share) {
+		for (size_t i = ShareStart(share, shares, total); i < ShareStart(share + 1, shares, total);
+				i++)
+			SetKeys(&mEntries[i]);
+	});
 }
 
 size_t CSortedText::SharedPrefix(int threads) const
 {
 	if (mEntries.empty())
 		return 0;
+	const TEntry& first = mEntries[0];
 	const size_t shares = size_t(threads);
-	std::vector<size_t> shared(shares, mEntries[0].length);
-	const char* first = mPaths.data() + mEntries[0].offset;
+	const size_t total = mEntries.size();
+	std::vector<size_t> shared(shares, first.length);
 	Together(shares, [&](size_t share) {
 		size_t& length = shared[share];
-		for (size_t i = ShareStart(share, shares, mEntries.size());
-				i < ShareStart(share + 1, shares, mEntries.size()); i++) {
-			const char* path = mPaths.data() + mEntries[i].offset;
+		for (size_t i = ShareStart(share, shares, total); i < ShareStart(share + 1, shares, total);
+				i++) {
 			length = std::min<size_t>(length, mEntries[i].length);
 			size_t same = 0;
-			while (same < length && path[same] == first[same])
+			while (same < length && mEntries[i].path[same] == first.path[same])
 				same++;
 			length = same;
 		}
@@ -97,27 +141,14 @@ size_t CSortedText::SharedPrefix(int threads) const
 	return *std::min_element(shared.begin(), shared.end());
 }
 
-void CSortedText::Prepare(int threads)
+void CSortedText::SetKeys(TEntry* entry) const
 {
-	const std::vector<uint32_t> rank = RankGroups();
-	mShared = SharedPrefix(threads);
-	const size_t shares = size_t(threads);
-	Together(shares, [&](size_t share) {
-		for (size_t i = ShareStart(share, shares, mEntries.size());
-				i < ShareStart(share + 1, shares, mEntries.size()); i++) {
-			TEntry& entry = mEntries[i];
-			entry.group = rank[entry.group];
-			const unsigned char* path = reinterpret_cast<const unsigned char*>(mPaths.data()
-				+ entry.offset);
-			entry.key = 0;
-			entry.key2 = 0;
-			for (size_t b = 0; b < 8; b++) {
-				const size_t at = mShared + b;
-				entry.key = entry.key << 8 | (at < entry.length ? path[at] : 0);
-				entry.key2 = entry.key2 << 8 | (at + 8 < entry.length ? path[at + 8] : 0);
-			}
-		}
-	});
+	const unsigned char* path = reinterpret_cast<const unsigned char*>(entry->path);
+	for (size_t b = 0; b < 8; b++) {
+		const size_t at = mShared + b;
+		entry->key = entry->key << 8 | (at < entry->length ? path[at] : 0);
+		entry->key2 = entry->key2 << 8 | (at + 8 < entry->length ? path[at + 8] : 0);
+	}
 }
 
 void CSortedText::Distribute(std::vector<TPart>* parts, int threads)
@@ -183,17 +214,17 @@ void CSortedText::Lay(TPart* part)
 	for (auto entry = begin; entry != end; ++entry) {
 		if (entry != begin && entry->group != (entry - 1)->group)
 			part->text.append(LINE).append(mTypes[entry->group]).push_back('\n');
-		part->text.append(mPaths, entry->offset, entry->length).push_back('\n');
+		part->text.append(entry->path, entry->length).push_back('\n');
 	}
 }
 
 void CSortedText::Write(FILE* out)
 {
-	if (mEntries.empty())
-		return;
 	// The walk is over: the machine is the text's.
 	const int threads = CScanOptions::MachineThreads();
-	Prepare(threads);
+	Gather(threads);
+	if (mEntries.empty())
+		return;
 	const size_t count = std::clamp<size_t>(mEntries.size() / LEAST_PER_PART, 1,
 		size_t(threads));
 	std::vector<TPart> parts(count);

@@ -1,21 +1,40 @@
 #pragma once
 // The text of "typewarden check": each finding's path under its type, the
 // types in byte order with a line of dashes between them and each type's
-// paths in byte order, as the checker page copies "All Items". The paths are
-// kept in one block; at the end several threads sort and lay out the text at
-// once, each a range of the order (picked from a sample), so the text of a
-// million findings adds little to the walk that found them.
-#include <cstdio>
+// paths in byte order, as the checker page copies "All Items". The walking
+// threads gather their findings in chunks of their own and hand each over
+// whole; at the end a thread a core sorts and lays out one range of the
+// order each (the ranges picked from a sample), so the text of a million
+// findings adds little to the walk that found them.
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CSortedText {
 public:
-	// Not safe to call from several threads at once.
-	void Add(const char* type, const char* path);
-	size_t TypeCount() const { return mGroupOf.size(); }
+	// The findings one thread gathers on its own.
+	class TChunk {
+	public:
+		void Add(const char* type, const char* path);
+
+	private:
+		friend class CSortedText;
+		struct TFound {
+			uint32_t type;  // in types
+			uint32_t length;
+			uint64_t offset;  // in paths
+		};
+		std::vector<std::string> types;
+		std::vector<TFound> found;
+		std::string paths;
+	};
+
+	// Takes a chunk over; not safe to call from several threads at once.
+	void Take(std::unique_ptr<TChunk> chunk);
+	size_t TypeCount() const;
 	// Sorts and writes the text, with a thread a core (at most 16).
 	void Write(FILE* out);
 
@@ -25,7 +44,7 @@ private:
 		// numbers: most comparisons end there, without reading the path.
 		uint64_t key;
 		uint64_t key2;
-		uint64_t offset;
+		const char* path;
 		uint32_t group;
 		uint32_t length;
 	};
@@ -37,12 +56,13 @@ private:
 	};
 
 	bool Less(const TEntry& a, const TEntry& b) const;
-	// Numbers the groups by their types' byte order.
-	std::vector<uint32_t> RankGroups();
+	// The types of all chunks in byte order, each with its number.
+	std::map<std::string, uint32_t> Groups() const;
+	// Every chunk's findings as entries, with their groups' numbers and keys.
+	void Gather(int threads);
 	// The length of the prefix all paths share.
 	size_t SharedPrefix(int threads) const;
-	// Each entry's group rank and key.
-	void Prepare(int threads);
+	void SetKeys(TEntry* entry) const;
 	// Where the parts begin and end: the entries moved so that each part's
 	// entries come before the next part's in the order.
 	void Distribute(std::vector<TPart>* parts, int threads);
@@ -50,9 +70,8 @@ private:
 	// left to Write, which knows what came before.
 	void Lay(TPart* part);
 
-	std::map<std::string, uint32_t, std::less<>> mGroupOf;
+	std::vector<std::unique_ptr<TChunk>> mChunks;
 	std::vector<std::string> mTypes;
 	std::vector<TEntry> mEntries;
-	std::string mPaths;
 	size_t mShared = 0;
 };

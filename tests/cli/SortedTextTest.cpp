@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ TEST(SortedText, SharedOutAmongThreadsItIsThePlainSortedText)
 		SCOPED_TRACE(c.shared);
 		std::mt19937 random(7);
 		CSortedText sorted;
+		// In chunks of any size, as the walking threads hand them over.
+		auto chunk = std::make_unique<CSortedText::TChunk>();
 		std::map<std::string, std::vector<std::string>> groups;
 		for (long i = 0; i < c.count; i++) {
 			std::string path = c.shared;
@@ -80,13 +83,21 @@ TEST(SortedText, SharedOutAmongThreadsItIsThePlainSortedText)
 			if (random() % 10 == 0)
 				paths.push_back(path + pieces[random() % std::size(pieces)]);
 			for (const std::string& added : paths) {
-				sorted.Add(type, added.c_str());
+				chunk->Add(type, added.c_str());
 				groups[type].push_back(added);
 			}
+			if (random() % 500 == 0) {
+				sorted.Take(std::move(chunk));
+				chunk = std::make_unique<CSortedText::TChunk>();
+			}
+			if (random() % 1000 == 0)
+				sorted.Take(std::make_unique<CSortedText::TChunk>());
 		}
+		sorted.Take(std::move(chunk));
 		EXPECT_EQ(sorted.TypeCount(), groups.size());
 		EXPECT_EQ(Written(&sorted), PlainText(groups));
 	}
 	CSortedText none;
+	none.Take(std::make_unique<CSortedText::TChunk>());
 	EXPECT_EQ(Written(&none), "");
 }
