@@ -50,7 +50,7 @@ bool CCheckReport::Found(const CFinding& finding)
 int32 CCheckReport::FoundBatch(const CFinding* findings, int32 count)
 {
 	if (mFormat == FORMAT_TEXT) {
-		auto chunk = std::make_unique<CSortedText::TChunk>();
+		auto chunk = std::make_unique<CSortedText::CChunk>();
 		for (int32 i = 0; i < count; i++)
 			chunk->Add(findings[i].type, findings[i].path);
 		std::lock_guard<std::mutex> guard(mLock);

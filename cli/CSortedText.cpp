@@ -27,15 +27,15 @@ void Together(size_t count, const std::function<void(size_t)>& work)
 		helper.join();
 }
 
-// The share-th of shares even ranges of total.
-size_t ShareStart(size_t share, size_t shares, size_t total)
+// The share-th of shares even ranges of 0 .. total-1: its first and its end.
+std::pair<size_t, size_t> Share(size_t share, size_t shares, size_t total)
 {
-	return share * total / shares;
+	return {share * total / shares, (share + 1) * total / shares};
 }
 
 }  // namespace
 
-void CSortedText::TChunk::Add(const char* type, const char* path)
+void CSortedText::CChunk::Add(const char* type, const char* path)
 {
 	uint32_t index = 0;
 	while (index < types.size() && types[index] != type)
@@ -47,7 +47,7 @@ void CSortedText::TChunk::Add(const char* type, const char* path)
 	paths.append(path, length);
 }
 
-void CSortedText::Take(std::unique_ptr<TChunk> chunk)
+void CSortedText::Take(std::unique_ptr<CChunk> chunk)
 {
 	mChunks.push_back(std::move(chunk));
 }
@@ -75,7 +75,7 @@ bool CSortedText::Less(const TEntry& a, const TEntry& b) const
 std::map<std::string, uint32_t> CSortedText::Groups() const
 {
 	std::map<std::string, uint32_t> groups;
-	for (const std::unique_ptr<TChunk>& chunk : mChunks) {
+	for (const std::unique_ptr<CChunk>& chunk : mChunks) {
 		for (const std::string& type : chunk->types)
 			groups.emplace(type, 0);
 	}
@@ -92,7 +92,7 @@ void CSortedText::Gather(int threads)
 		mTypes.push_back(group.first);
 	std::vector<size_t> starts;
 	size_t total = 0;
-	for (const std::unique_ptr<TChunk>& chunk : mChunks) {
+	for (const std::unique_ptr<CChunk>& chunk : mChunks) {
 		starts.push_back(total);
 		total += chunk->found.size();
 	}
@@ -100,21 +100,21 @@ void CSortedText::Gather(int threads)
 	const size_t shares = size_t(threads);
 	const size_t chunks = mChunks.size();
 	Together(shares, [&](size_t share) {
-		for (size_t c = ShareStart(share, shares, chunks); c < ShareStart(share + 1, shares, chunks);
-				c++) {
-			const TChunk& chunk = *mChunks[c];
+		const auto [begin, end] = Share(share, shares, chunks);
+		for (size_t c = begin; c < end; c++) {
+			const CChunk& chunk = *mChunks[c];
 			std::vector<uint32_t> group;
 			for (const std::string& type : chunk.types)
 				group.push_back(groups.at(type));
 			TEntry* entry = &mEntries[starts[c]];
-			for (const TChunk::TFound& found : chunk.found)
+			for (const CChunk::TFound& found : chunk.found)
 				*entry++ = {0, 0, chunk.paths.data() + found.offset, group[found.type], found.length};
 		}
 	});
 	mShared = SharedPrefix(threads);
 	Together(shares, [&](size_t share) {
-		for (size_t i = ShareStart(share, shares, total); i < ShareStart(share + 1, shares, total);
-				i++)
+		const auto [begin, end] = Share(share, shares, total);
+		for (size_t i = begin; i < end; i++)
 			SetKeys(&mEntries[i]);
 	});
 }
@@ -129,8 +129,8 @@ size_t CSortedText::SharedPrefix(int threads) const
 	std::vector<size_t> shared(shares, first.length);
 	Together(shares, [&](size_t share) {
 		size_t& length = shared[share];
-		for (size_t i = ShareStart(share, shares, total); i < ShareStart(share + 1, shares, total);
-				i++) {
+		const auto [begin, end] = Share(share, shares, total);
+		for (size_t i = begin; i < end; i++) {
 			length = std::min<size_t>(length, mEntries[i].length);
 			size_t same = 0;
 			while (same < length && mEntries[i].path[same] == first.path[same])
@@ -176,8 +176,8 @@ void CSortedText::Distribute(std::vector<TPart>* parts, int threads)
 	std::vector<uint16_t> partOf(total);
 	std::vector<std::vector<size_t>> counts(shares, std::vector<size_t>(count, 0));
 	Together(shares, [&](size_t share) {
-		for (size_t i = ShareStart(share, shares, total); i < ShareStart(share + 1, shares, total);
-				i++) {
+		const auto [begin, end] = Share(share, shares, total);
+		for (size_t i = begin; i < end; i++) {
 			partOf[i] = uint16_t(std::upper_bound(bounds.begin(), bounds.end(), mEntries[i], less)
 				- bounds.begin());
 			counts[share][partOf[i]]++;
@@ -195,8 +195,8 @@ void CSortedText::Distribute(std::vector<TPart>* parts, int threads)
 	}
 	std::vector<TEntry> moved(total);
 	Together(shares, [&](size_t share) {
-		for (size_t i = ShareStart(share, shares, total); i < ShareStart(share + 1, shares, total);
-				i++)
+		const auto [begin, end] = Share(share, shares, total);
+		for (size_t i = begin; i < end; i++)
 			moved[counts[share][partOf[i]]++] = mEntries[i];
 	});
 	mEntries.swap(moved);

@@ -16,7 +16,7 @@
 class CSortedText {
 public:
 	// The findings one thread gathers on its own.
-	class TChunk {
+	class CChunk {
 	public:
 		void Add(const char* type, const char* path);
 
@@ -33,7 +33,7 @@ public:
 	};
 
 	// Takes a chunk over; not safe to call from several threads at once.
-	void Take(std::unique_ptr<TChunk> chunk);
+	void Take(std::unique_ptr<CChunk> chunk);
 	size_t TypeCount() const;
 	// Sorts and writes the text, with a thread a core (at most 16).
 	void Write(FILE* out);
@@ -70,7 +70,7 @@ private:
 	// left to Write, which knows what came before.
 	void Lay(TPart* part);
 
-	std::vector<std::unique_ptr<TChunk>> mChunks;
+	std::vector<std::unique_ptr<CChunk>> mChunks;
 	std::vector<std::string> mTypes;
 	std::vector<TEntry> mEntries;
 	size_t mShared = 0;

@@ -18,10 +18,10 @@
 // exit, start and end included, output to /dev/null), and "getfattr -R -n
 // user.mime_type" on the same trees (once).
 // What the text of 1,000,000 findings adds is measured without changing the
-// program, in this process on the command line's own classes: the scan with
-// the command's report (text gathered, sorted, laid out and written, into
-// /dev/null and into a pipe a thread of this process drains) against the same
-// scan with a sink that takes every finding and writes nothing. The real
+// program, in this process on the command line's own classes, with 1 and N
+// threads: the scan with the command's report (text gathered, sorted, laid
+// out and written into a pipe a thread of this process drains) against the
+// same scan with a sink that takes every finding and writes nothing. The real
 // program's run into a drained pipe is shown beside it: its first byte comes
 // once the text is laid out, its last once it is written.
 // Run it from a Release build:
@@ -317,16 +317,13 @@ public:
 	int32 FoundBatch(const CFinding*, int32 count) override { return count; }
 };
 
-// Where the command's text goes in this process: /dev/null, or a pipe that
-// a thread drains.
+// Where the command's text goes in this process: a pipe that a thread drains.
 class TextOut {
 public:
-	explicit TextOut(bool pipe)
+	TextOut()
 	{
 		int fds[2];
-		if (!pipe) {
-			mFile = std::fopen("/dev/null", "w");
-		} else if (pipe2(fds, O_CLOEXEC) == 0) {
+		if (pipe2(fds, O_CLOEXEC) == 0) {
 			mFile = fdopen(fds[1], "w");
 			mDrain = std::thread([fd = fds[0]] {
 				std::vector<char> buffer(1 << 20);
@@ -373,26 +370,23 @@ double CheckHere(CMediaTypeList* types, const std::string& root, int threads, FI
 	return Seconds(start);
 }
 
+// The best of the rounds: the scan writing nothing, and with its text into a
+// drained pipe.
 struct TextCost {
 	double silent = 0;
-	double devNull = 0;
 	double pipe = 0;
 	void Keep(double seconds, double* best)
 	{
 		if (*best == 0 || seconds < *best)
 			*best = seconds;
 	}
-	double Share(double seconds) const { return seconds / silent - 1; }
+	double Share() const { return pipe / silent - 1; }
 };
 
 void MeasureText(CMediaTypeList* types, const std::string& root, int threads, TextCost* cost)
 {
 	cost->Keep(CheckHere(types, root, threads, nullptr), &cost->silent);
-	{
-		TextOut out(false);
-		cost->Keep(CheckHere(types, root, threads, out.File()), &cost->devNull);
-	}
-	TextOut out(true);
+	TextOut out;
 	cost->Keep(CheckHere(types, root, threads, out.File()), &cost->pipe);
 }
 
@@ -520,7 +514,7 @@ int main(int argc, char** argv)
 	Window window;
 	std::vector<Best> best(trees.size());
 	Best checkEmpty;
-	TextCost text;
+	TextCost text1, textN;
 	CMediaTypeList types;
 	types.LoadRegisteredTypes();
 	double heapPerFinding = -1;
@@ -553,7 +547,8 @@ int main(int argc, char** argv)
 			if (trees[t].Kind() == CBenchTree::FINDINGS) {
 				best[t].Keep(Check(root, settings.threads, CProgramRun::OUTPUT_PIPE),
 					&best[t].checkPipe);
-				MeasureText(&types, root, settings.threads, &text);
+				MeasureText(&types, root, 1, &text1);
+				MeasureText(&types, root, settings.threads, &textN);
 			}
 			if (round == 0)
 				best[t].Keep(Getfattr(root), &best[t].getfattr);
@@ -614,10 +609,10 @@ int main(int argc, char** argv)
 	std::printf("the program's text of %ld findings (%d threads) into a drained pipe: %.2fs in all,"
 		" %.1f MB; first byte at %.2fs, last at %.2fs\n", dirty.scan1.findings, settings.threads,
 		piped.seconds, double(piped.bytes) / 1e6, piped.firstByte, piped.lastByte);
-	std::printf("the check's scan here with %d threads: writing nothing %.2fs; text to /dev/null"
-		" %.2fs (+%.1f %%), into a drained pipe %.2fs (+%.1f %%)\n", settings.threads,
-		text.silent, text.devNull, 100 * text.Share(text.devNull), text.pipe,
-		100 * text.Share(text.pipe));
+	for (const TextCost* text : {&text1, &textN})
+		std::printf("the check's scan here, %2d threads: writing nothing %.2fs, its text into a"
+			" drained pipe %.2fs (+%.1f %%)\n", text == &text1 ? 1 : settings.threads,
+			text->silent, text->pipe, 100 * text->Share());
 
 	std::printf("\ntargets:\n");
 	double ratio = clean.scan1.seconds / clean.floor1.seconds;
@@ -636,8 +631,10 @@ int main(int argc, char** argv)
 		dirty.checkN.seconds / dirty.scanN.seconds});
 	std::printf("    check takes no longer than the page's scan (worst):   %.2f  %s\n", ratio,
 		Verdict(ratio <= 1));
-	std::printf("    text output of %ld findings adds under 10 %%:     %.1f %%  %s\n",
-		dirty.scan1.findings, 100 * text.Share(text.pipe), Verdict(text.Share(text.pipe) < 0.10));
+	for (const TextCost* text : {&text1, &textN})
+		std::printf("    text of %ld findings adds under 10 %% (%d threads):  %.1f %%  %s\n",
+			dirty.scan1.findings, text == &text1 ? 1 : settings.threads, 100 * text->Share(),
+			Verdict(text->Share() < 0.10));
 	if (heapPerFinding >= 0)
 		std::printf("    memory <= 150 bytes per finding beyond the path:       %.0f  %s\n",
 			heapPerFinding, Verdict(heapPerFinding <= 150));

@@ -70,7 +70,7 @@ TEST(SortedText, SharedOutAmongThreadsItIsThePlainSortedText)
 		std::mt19937 random(7);
 		CSortedText sorted;
 		// In chunks of any size, as the walking threads hand them over.
-		auto chunk = std::make_unique<CSortedText::TChunk>();
+		auto chunk = std::make_unique<CSortedText::CChunk>();
 		std::map<std::string, std::vector<std::string>> groups;
 		for (long i = 0; i < c.count; i++) {
 			std::string path = c.shared;
@@ -88,16 +88,16 @@ TEST(SortedText, SharedOutAmongThreadsItIsThePlainSortedText)
 			}
 			if (random() % 500 == 0) {
 				sorted.Take(std::move(chunk));
-				chunk = std::make_unique<CSortedText::TChunk>();
+				chunk = std::make_unique<CSortedText::CChunk>();
 			}
 			if (random() % 1000 == 0)
-				sorted.Take(std::make_unique<CSortedText::TChunk>());
+				sorted.Take(std::make_unique<CSortedText::CChunk>());
 		}
 		sorted.Take(std::move(chunk));
 		EXPECT_EQ(sorted.TypeCount(), groups.size());
 		EXPECT_EQ(Written(&sorted), PlainText(groups));
 	}
 	CSortedText none;
-	none.Take(std::make_unique<CSortedText::TChunk>());
+	none.Take(std::make_unique<CSortedText::CChunk>());
 	EXPECT_EQ(Written(&none), "");
 }
