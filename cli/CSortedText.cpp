@@ -107,8 +107,10 @@ void CSortedText::Gather(int threads)
 			for (const std::string& type : chunk.types)
 				group.push_back(groups.at(type));
 			TEntry* entry = &mEntries[starts[c]];
-			for (const CChunk::TFound& found : chunk.found)
-				*entry++ = {0, 0, chunk.paths.data() + found.offset, group[found.type], found.length};
+			for (const CChunk::TFound& found : chunk.found) {
+				*entry++ = {0, 0, chunk.paths.data() + found.offset, group[found.type],
+					found.length};
+			}
 		}
 	});
 	mShared = SharedPrefix(threads);
