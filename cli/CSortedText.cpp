@@ -106,7 +106,7 @@ void CSortedText::Gather(int threads)
 			std::vector<uint32_t> group;
 			for (const std::string& type : chunk.types)
 				group.push_back(groups.at(type));
-			TEntry* entry = &mEntries[starts[c]];
+			TEntry* entry = mEntries.data() + starts[c];
 			for (const CChunk::TFound& found : chunk.found) {
 				*entry++ = {0, 0, chunk.paths.data() + found.offset, group[found.type],
 					found.length};
