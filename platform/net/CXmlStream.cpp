@@ -1,10 +1,15 @@
 #include "platform/net/CXmlStream.h"
 
+#include <algorithm>
+
 #include <QXmlStreamReader>
 
 class CXmlStream::CState {
 public:
 	QXmlStreamReader mReader;
+	// What has come and is not handed to the reader yet, from mPendingAt on.
+	QByteArray mPending;
+	qsizetype mPendingAt = 0;
 };
 
 namespace {
@@ -29,8 +34,25 @@ CXmlStream::~CXmlStream() = default;
 
 void CXmlStream::AddData(const char* data, size_t size)
 {
-	mState->mReader.addData(QByteArray(data, static_cast<qsizetype>(size)));
-	mSinceToken += size;
+	mState->mPending.append(data, static_cast<qsizetype>(size));
+}
+
+bool CXmlStream::Feed()
+{
+	QByteArray& pending = mState->mPending;
+	const size_t waiting = size_t(pending.size() - mState->mPendingAt);
+	const size_t piece = std::max(PIECE, mSinceToken);
+	if (waiting == 0 || (waiting < piece && !mEnded))
+		return false;
+	const size_t given = std::min(piece, waiting);
+	mState->mReader.addData(pending.mid(mState->mPendingAt, qsizetype(given)));
+	mState->mPendingAt += qsizetype(given);
+	mSinceToken += given;
+	if (mState->mPendingAt >= pending.size() / 2) {
+		pending.remove(0, mState->mPendingAt);
+		mState->mPendingAt = 0;
+	}
+	return true;
 }
 
 void CXmlStream::EndData()
@@ -48,13 +70,11 @@ CXmlStream::TToken CXmlStream::Next()
 {
 	if (!mError.IsEmpty())
 		return XML_ERROR;
-	if (!mEnded && mSinceToken < mRetryAt)
-		return XML_NEED_DATA;
 	QXmlStreamReader& reader = mState->mReader;
 	for (;;) {
 		const QXmlStreamReader::TokenType token = reader.readNext();
 		if (token != QXmlStreamReader::Invalid)
-			mSinceToken = mRetryAt = 0;
+			mSinceToken = 0;
 		switch (token) {
 		case QXmlStreamReader::StartElement:
 			mDepth++;
@@ -76,12 +96,13 @@ CXmlStream::TToken CXmlStream::Next()
 				return Fail(("the document is not well-formed XML (line "
 					+ QByteArray::number(reader.lineNumber()) + ": "
 					+ reader.errorString().toUtf8() + ")").constData());
+			if (Feed())
+				break;
 			// Whatever may follow the root element, it has ended.
 			if (mEnded && mRootEnded)
 				return XML_DONE;
 			if (mEnded)
 				return Fail("the document ends too early");
-			mRetryAt = 2 * mSinceToken;
 			return XML_NEED_DATA;
 		default:
 			break;

@@ -47,13 +47,21 @@ public:
 private:
 	TToken Fail(const char* text);
 
+	// Hands Qt's reader its next bytes when it has read all it was given;
+	// false when they have not all come yet.
+	bool Feed();
+
 	class CState;
 	std::unique_ptr<CState> mState;
-	// Qt's reader scans an unfinished token again from its start each time it
-	// is asked: asking again only once the bytes since the last token have
-	// doubled keeps a long token (a 64 MiB comment) linear, not quadratic.
+	// Qt's reader judges the bytes by how they were handed to it (it checks
+	// the encoding of the first piece only), so it is handed the document in
+	// the same pieces however the bytes arrive, the next only once it has
+	// read the last: the verdict depends on the document alone.
+	static constexpr size_t PIECE = 4096;
+	// It also scans an unfinished token again from its start each time it is
+	// asked: each piece is as long as the bytes since the last token, so a
+	// long token (a 64 MiB comment) costs linear time, not quadratic.
 	size_t mSinceToken = 0;
-	size_t mRetryAt = 0;
 	bool mEnded = false;
 	int32 mDepth = 0;
 	bool mRootEnded = false;

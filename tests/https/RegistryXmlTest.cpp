@@ -37,6 +37,18 @@ TEST(RegistryXml, EveryRuleInAnyPieces)
 	}
 }
 
+// The verdict on a document must not hang on where a download's pieces
+// happen to end, also where something broken follows the registry.
+TEST(RegistryXml, OneVerdictHoweverTheBytesCome)
+{
+	const std::string xml = ROOT_START + "<registry id=\"o\"></registry></registry>\r <re d=\r\n";
+	const std::string whole = Convert(xml, xml.size());
+	for (const size_t piece : {size_t(5), size_t(3), size_t(1)}) {
+		SCOPED_TRACE(piece);
+		EXPECT_EQ(Convert(xml, piece), whole);
+	}
+}
+
 TEST(RegistryXml, TheCountersMoveWhileTheBytesCome)
 {
 	const RegistryDocument doc = MakeRegistryDocument();
