@@ -596,14 +596,18 @@ int main(int argc, char** argv)
 		" (an empty folder: %.3fs)\n", TYPEWARDEN_PROGRAM, checkEmpty.check1.seconds);
 	std::printf("%-52s %8s %8s %8s %8s %8s %9s\n", "", "floor 1", "scan 1", "check 1", "scan N",
 		"check N", "getfattr");
+	// The page's scan leaves the window's start out: the check is set beside
+	// it without the program's own start and end.
+	const double fixed = checkEmpty.check1.seconds;
+	auto walked = [fixed](const CProgramRun::TResult& run) { return run.seconds - fixed; };
 	for (size_t t = 0; t < 2; t++) {
 		const Best& b = best[t];
 		std::printf("%-52s %7.2fs %7.2fs %7.2fs %7.2fs %7.2fs %8.2fs\n",
 			CBenchTree::Name(trees[t].Kind()), b.floor1.seconds, b.scan1.seconds,
 			b.check1.seconds, b.scanN.seconds, b.checkN.seconds, b.getfattr.seconds);
-		std::printf("    check 1 = %.2f x scan 1, check N = %.2f x scan N; exit %d and %d\n",
-			b.check1.seconds / b.scan1.seconds, b.checkN.seconds / b.scanN.seconds,
-			b.check1.exitCode, b.checkN.exitCode);
+		std::printf("    without the program's start and end: check 1 = %.2f x scan 1, check N ="
+			" %.2f x scan N; exit %d and %d\n", walked(b.check1) / b.scan1.seconds,
+			walked(b.checkN) / b.scanN.seconds, b.check1.exitCode, b.checkN.exitCode);
 	}
 	const CProgramRun::TResult& piped = dirty.checkPipe;
 	std::printf("the program's text of %ld findings (%d threads) into a drained pipe: %.2fs in all,"
@@ -626,9 +630,9 @@ int main(int argc, char** argv)
 	ratio = clean.scanN.seconds / clean.floor1.seconds;
 	std::printf("    %d threads, no findings <= 0.25 x single-thread floor:  %.2f  %s\n",
 		settings.threads, ratio, Verdict(ratio <= 0.25));
-	ratio = std::max({clean.check1.seconds / clean.scan1.seconds,
-		dirty.check1.seconds / dirty.scan1.seconds, clean.checkN.seconds / clean.scanN.seconds,
-		dirty.checkN.seconds / dirty.scanN.seconds});
+	ratio = std::max({walked(clean.check1) / clean.scan1.seconds,
+		walked(dirty.check1) / dirty.scan1.seconds, walked(clean.checkN) / clean.scanN.seconds,
+		walked(dirty.checkN) / dirty.scanN.seconds});
 	std::printf("    check takes no longer than the page's scan (worst):   %.2f  %s\n", ratio,
 		Verdict(ratio <= 1));
 	for (const TextCost* text : {&text1, &textN})
