@@ -108,6 +108,24 @@ TEST(Looper, TheLockIsRecursiveAndTimedAttemptsGiveUp)
 	run_for(20);
 }
 
+namespace {
+
+// The state letter of a thread of this process ('R' running, 'S' asleep...).
+char ThreadState(pid_t thread)
+{
+	FILE* file = std::fopen(("/proc/self/task/" + std::to_string(thread) + "/stat").c_str(), "r");
+	if (file == nullptr)
+		return '?';
+	char line[512] = {};
+	const size_t got = std::fread(line, 1, sizeof(line) - 1, file);
+	std::fclose(file);
+	// "tid (name) S ...": the name may hold spaces and parentheses.
+	const char* close = std::strrchr(line, ')');
+	return got > 0 && close != nullptr && close[1] == ' ' ? close[2] : '?';
+}
+
+}  // namespace
+
 // Workers that take turns at a window's lock must not keep the GUI thread,
 // which draws and takes input, waiting behind every one of them.
 TEST(Looper, TheGuiThreadIsLetInBeforeTheOtherThreadsThatWait)
@@ -121,13 +139,17 @@ TEST(Looper, TheGuiThreadIsLetInBeforeTheOtherThreadsThatWait)
 		order.push_back(who);
 	};
 	std::atomic<bool> held{false}, guiWaits{false};
+	const pid_t gui = gettid();
 	std::thread holder([&] {
 		looper->Lock();
 		held = true;
 		while (!guiWaits)
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		// Time for the GUI thread to be waiting inside the lock.
-		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+		// Until the GUI thread sleeps, waiting inside the lock (a busy machine
+		// may keep it from getting there for a while).
+		for (int tries = 0; tries < 2000 && ThreadState(gui) != 'S'; tries++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 		looper->Unlock();
 	});
 	while (!held)
