@@ -16,7 +16,6 @@
 #include "cli/CCheckReport.h"
 #include "cli/CCommandLine.h"
 #include "cli/CInterrupt.h"
-#include "common/CAppFiles.h"
 #include "common/Constants.h"
 #include "conversion/CConvRules.h"
 #include "platform/app/CommandLine.h"
@@ -98,12 +97,7 @@ void AddRules(CScan* scan)
 {
 	CPrefs store(PREFS_CONV, PREFS_FOLDER);
 	CConvRules rules(&store);
-	if (!rules.Load()) {
-		size_t length = 0;
-		char* preset = GAppFiles->ResourceString(RES_PRESET_RULES, 0, &length);
-		rules.LoadPreset(preset, length, false);
-		delete[] preset;
-	}
+	rules.LoadOrPreset(false);
 	for (const CConvRules::TRule& rule : rules.Rules())
 		scan->AddRule(rule.first.c_str(), rule.second.c_str());
 }
@@ -145,9 +139,9 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	if (!CCommandLine::Parse(&line, arguments, &exit))
 		return exit;
 
-	std::string format = line.IsSet("format") ? line.Value("format") : "text";
-	if (format != "text" && format != "json")
-		return CCommandLine::UsageError(name, "--format is text or json, not \"" + format + "\"");
+	std::string format;
+	if (CCommandLine::ReadFormat(name, line, &format) != CCommandLine::EXIT_OK)
+		return CCommandLine::EXIT_USAGE;
 	int threads = CScanOptions::SettingThreads();
 	if (line.IsSet("threads") && !ParseThreads(line.Value("threads"), &threads))
 		return CCommandLine::UsageError(name, "--threads is a whole number from 1 to "

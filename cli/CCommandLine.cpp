@@ -133,6 +133,15 @@ bool CCommandLine::Parse(CommandLine* line, const std::vector<std::string>& argu
 	return true;
 }
 
+int CCommandLine::ReadFormat(const std::string& command, const CommandLine& line,
+	std::string* format)
+{
+	*format = line.IsSet("format") ? line.Value("format") : "text";
+	if (*format != "text" && *format != "json")
+		return UsageError(command, "--format is text or json, not \"" + *format + "\"");
+	return EXIT_OK;
+}
+
 int CCommandLine::UsageError(const std::string& command, const std::string& message)
 {
 	std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", command.c_str(), message.c_str(),

@@ -27,6 +27,10 @@ public:
 	// and answers --help or a usage error: true when the command goes on,
 	// else false with the exit code set.
 	static bool Parse(CommandLine* line, const std::vector<std::string>& arguments, int* exit);
+	// The --format option's value into format: "text" (also when not given)
+	// or "json"; anything else is a usage error (EXIT_USAGE), else EXIT_OK.
+	static int ReadFormat(const std::string& command, const CommandLine& line,
+		std::string* format);
 	// Says what is wrong and where help is; EXIT_USAGE.
 	static int UsageError(const std::string& command, const std::string& message);
 	// A failure of the command itself ("typewarden update: ..."), on stderr.

@@ -5,7 +5,6 @@
 
 #include "cli/CCommandActions.h"
 #include "cli/CCommandLine.h"
-#include "common/CAppFiles.h"
 #include "common/Constants.h"
 #include "conversion/CConvRules.h"
 #include "platform/app/CommandLine.h"
@@ -55,12 +54,7 @@ int CRulesCommand::Run(const std::vector<std::string>& arguments)
 	CPrefs store(PREFS_CONV, PREFS_FOLDER);
 	CConvRules rules(&store);
 	// Without a rules file the page starts from the preset, and so do we.
-	if (!rules.Load()) {
-		size_t length = 0;
-		char* preset = GAppFiles->ResourceString(RES_PRESET_RULES, 0, &length);
-		rules.LoadPreset(preset, length, false);
-		delete[] preset;
-	}
+	rules.LoadOrPreset(false);
 	if (action == "list") {
 		List(rules);
 		return CCommandLine::EXIT_OK;

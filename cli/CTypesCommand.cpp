@@ -48,9 +48,9 @@ int CTypesCommand::Run(const std::vector<std::string>& arguments)
 	int exit = CCommandLine::EXIT_OK;
 	if (!CCommandLine::Parse(&line, arguments, &exit))
 		return exit;
-	std::string format = line.IsSet("format") ? line.Value("format") : "text";
-	if (format != "text" && format != "json")
-		return CCommandLine::UsageError(name, "--format is text or json, not \"" + format + "\"");
+	std::string format;
+	if (CCommandLine::ReadFormat(name, line, &format) != CCommandLine::EXIT_OK)
+		return CCommandLine::EXIT_USAGE;
 	if (!line.Arguments().empty())
 		return CCommandLine::UsageError(name, "takes no arguments");
 

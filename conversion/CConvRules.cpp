@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/CAppFiles.h"
+#include "common/Constants.h"
 #include "settings/CPrefs.h"
 
 namespace {
@@ -29,6 +31,17 @@ bool CConvRules::Load()
 			&& mStore->FindString(KEY_TO, index, &to) == B_OK; index++)
 		Add(from, to);
 	return true;
+}
+
+void CConvRules::LoadOrPreset(bool trace)
+{
+	if (Load())
+		return;
+	size_t length = 0;
+	char* preset = GAppFiles != nullptr
+		? GAppFiles->ResourceString(RES_PRESET_RULES, 0, &length) : nullptr;
+	LoadPreset(preset, length, trace);
+	delete[] preset;
 }
 
 void CConvRules::LoadPreset(const char* data, size_t length, bool trace)

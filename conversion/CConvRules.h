@@ -24,6 +24,8 @@ public:
 	// Takes the preset: pairs of NUL-terminated strings; a lone last
 	// from-type is dropped. With trace, each rule is printed as it is taken.
 	void LoadPreset(const char* data, size_t length, bool trace);
+	// The store's rules, else (no store to read) the program's preset.
+	void LoadOrPreset(bool trace);
 	// Writes the rules into the store, keeping its other values: 0 or -1.
 	status_t Save();
 

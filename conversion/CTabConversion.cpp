@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/CAppFiles.h"
 #include "common/Constants.h"
 #include "common/MessageCodes.h"
 #include "conversion/CConvList.h"
@@ -108,13 +107,7 @@ BTextControl* CTabConversion::NewField(const char* label, float above)
 void CTabConversion::LoadRules()
 {
 	CConvRules rules(mPrefs);
-	if (!rules.Load()) {
-		size_t length = 0;
-		char* preset = GAppFiles != nullptr
-			? GAppFiles->ResourceString(RES_PRESET_RULES, 0, &length) : nullptr;
-		rules.LoadPreset(preset, length, true);
-		delete[] preset;
-	}
+	rules.LoadOrPreset(true);
 	for (const CConvRules::TRule& rule : rules.Rules())
 		mList->AddEntry(rule.first.c_str(), rule.second.c_str(), mMediaTypes);
 	// Loading selects every rule it adds; the page starts with none selected,

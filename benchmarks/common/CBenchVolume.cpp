@@ -3,16 +3,16 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <sched.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <vector>
+
+#include "tests/common/ChildProcess.h"
 
 namespace {
 
@@ -33,21 +33,10 @@ int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
 
 }  // namespace
 
+// Making and mounting an 8 GiB image may take a while.
 bool CBenchVolume::RunTool(std::vector<std::string> args)
 {
-	std::vector<char*> argv;
-	for (std::string& arg : args)
-		argv.push_back(arg.data());
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-	pid_t pid = -1;
-	int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	int status = 0;
-	return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)
-		&& WEXITSTATUS(status) == 0;
+	return ChildProcess::RunQuietly(std::move(args), 600000);
 }
 
 void CBenchVolume::UsePrivateMounts()

@@ -20,7 +20,8 @@ public:
 	explicit CBenchVolume(const std::string& parent);
 	~CBenchVolume();
 
-	// Runs a tool with its arguments as a list, its output dropped; true when it exits with 0.
+	// Runs a tool with its arguments as a list, all it writes dropped; true when
+	// it exits with 0.
 	static bool RunTool(std::vector<std::string> args);
 
 	bool Ready() const { return mReady; }

@@ -31,10 +31,8 @@
 //       [--rounds N] [--folder DIR] [--image-in DIR]
 #include <fcntl.h>
 #include <malloc.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,19 +233,7 @@ Calls CountCalls(const std::string& mode, const std::string& root, int threads)
 	std::vector<std::string> args = {"perf", "stat", "-x", ",", "-e", "raw_syscalls:sys_enter",
 		"-e", "syscalls:sys_enter_futex", "-o", output, "--", self, "--count-run", mode, root,
 		std::to_string(threads)};
-	std::vector<char*> argv;
-	for (std::string& arg : args)
-		argv.push_back(arg.data());
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-	pid_t pid = -1;
-	int status = 0;
-	bool ran = posix_spawnp(&pid, "perf", &actions, nullptr, argv.data(), environ) == 0
-		&& waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-	posix_spawn_file_actions_destroy(&actions);
+	const bool ran = CBenchVolume::RunTool(args);
 	Calls calls;
 	std::ifstream in(output);
 	// "count,unit,event,..." a line

@@ -2,37 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/storage/AttrSource.h"
+
 namespace {
-
-#ifndef SYS_getxattrat
-constexpr long SYS_getxattrat = 464;
-#endif
-
-struct XattrArgs {
-	alignas(8) uint64_t value;
-	uint32_t size;
-	uint32_t flags;
-};
-
-long Getxattrat(int folder, const char* name, char* buffer, size_t size)
-{
-	XattrArgs args{reinterpret_cast<uintptr_t>(buffer), static_cast<uint32_t>(size), 0};
-	return syscall(SYS_getxattrat, folder, name, AT_SYMLINK_NOFOLLOW, "user.mime_type", &args,
-		sizeof(args));
-}
 
 // The folders still to list, and how many walkers are listing one.
 class Stack {
@@ -88,12 +70,10 @@ void ListFolder(const std::string& folder, bool getxattrat, std::vector<std::str
 		if (entry->d_type == DT_DIR)
 			found->push_back(folder + "/" + name);
 		else if (entry->d_type == DT_REG) {
-			if (getxattrat)
-				Getxattrat(fd, name, type, sizeof(type));
-			else {
+			if (!getxattrat)
 				path.assign(folder).append("/").append(name);
-				lgetxattr(path.c_str(), "user.mime_type", type, sizeof(type));
-			}
+			AttrSource::InFolder(getxattrat ? fd : -1, name, path.c_str())
+				.Get("user.mime_type", type, sizeof(type));
 			(*files)++;
 		}
 	}
@@ -101,12 +81,6 @@ void ListFolder(const std::string& folder, bool getxattrat, std::vector<std::str
 }
 
 }  // namespace
-
-bool CFloorWalk::KernelHasGetxattrat()
-{
-	char type[256];
-	return Getxattrat(AT_FDCWD, "/", type, sizeof(type)) >= 0 || errno != ENOSYS;
-}
 
 CFloorWalk::TResult CFloorWalk::Run(const std::string& root, int threads, bool getxattrat)
 {

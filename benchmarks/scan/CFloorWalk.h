@@ -1,7 +1,8 @@
 #pragma once
 // The floor of a scan: every folder listed once and every regular file's type
 // read in one system call, nothing else (no paths kept, no checks, no list).
-// getxattrat(folder, name) where the kernel has it, else lgetxattr(path).
+// getxattrat(folder, name) where the kernel has it, else lgetxattr(path), by
+// the storage kit's own call (AttrSource).
 // Folders are shared out among the threads through one stack.
 #include <string>
 
@@ -14,6 +15,4 @@ public:
 	};
 
 	static TResult Run(const std::string& root, int threads, bool getxattrat);
-	// Whether this kernel has getxattrat (Linux 6.13 and later).
-	static bool KernelHasGetxattrat();
 };

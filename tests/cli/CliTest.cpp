@@ -25,6 +25,7 @@
 #include "conversion/CTabConversion.h"
 #include "platform/interface/BCheckBox.h"
 #include "platform/storage/BEntry.h"
+#include "tests/common/ChildProcess.h"
 #include "tests/common/LoopMount.h"
 #include "tests/common/ProgramFixture.h"
 #include "tests/common/RealServer.h"
@@ -602,28 +603,12 @@ TEST_F(Cli, QtOptionsReachTheWindow)
 {
 	std::string runtime = mTemp->Path() + "/runtime";
 	mkdir(runtime.c_str(), 0700);
-	std::vector<std::string> variables = NoDisplay();
-	variables.push_back("XDG_RUNTIME_DIR=" + runtime);
-	std::vector<char*> envp;
-	for (std::string& variable : variables)
-		envp.push_back(variable.data());
-	envp.push_back(nullptr);
-	std::vector<std::string> args = {PROGRAM, "-platform", "offscreen"};
-	std::vector<char*> argv;
-	for (std::string& arg : args)
-		argv.push_back(arg.data());
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-	pid_t pid = -1;
-	ASSERT_EQ(posix_spawn(&pid, PROGRAM, &actions, nullptr, argv.data(), envp.data()), 0);
-	posix_spawn_file_actions_destroy(&actions);
+	ChildProcess window;
+	for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+		window.SetEnv(variable, nullptr);
+	window.SetEnv("XDG_RUNTIME_DIR", runtime.c_str());
+	ASSERT_TRUE(window.Start(PROGRAM, {"-platform", "offscreen"}, false));
 	// Without the option it would end at once for want of a display.
 	sleep(2);
-	int status = 0;
-	EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the window did not start";
-	kill(pid, SIGKILL);
-	waitpid(pid, &status, 0);
+	EXPECT_TRUE(window.Running()) << "the window did not start";
 }

@@ -94,6 +94,16 @@ public:
 		return Start(program, std::move(arguments)) && Wait(milliseconds) && ExitedWith(0);
 	}
 
+	// The same with nothing it writes kept: args is the program and its arguments.
+	static bool RunQuietly(std::vector<std::string> args, int milliseconds = 30000)
+	{
+		ChildProcess child;
+		const std::string program = args.front();
+		args.erase(args.begin());
+		return child.Start(program, std::move(args), false) && child.Wait(milliseconds)
+			&& child.ExitedWith(0);
+	}
+
 	bool Running()
 	{
 		return mPid > 0 && !mEnded && !Reap(WNOHANG);

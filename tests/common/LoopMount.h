@@ -3,10 +3,8 @@
 // tmpfs) in a temporary folder, unmounted when the object goes.
 #include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,6 +13,8 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "tests/common/ChildProcess.h"
 
 namespace {
 
@@ -28,24 +28,9 @@ inline void UsePrivateMounts()
 }
 
 // Runs a program with its arguments as a list; true when it exits with 0.
-bool Run(std::vector<std::string> args)
+inline bool Run(std::vector<std::string> args)
 {
-	// Spawned, not forked by hand: the test runs threads, so nothing may be
-	// allocated between a fork and the exec.
-	std::vector<char*> argv;
-	for (std::string& arg : args)
-		argv.push_back(arg.data());
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-	pid_t pid = -1;
-	int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	int status = 0;
-	return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)
-		&& WEXITSTATUS(status) == 0;
+	return ChildProcess::RunQuietly(std::move(args));
 }
 
 dev_t DeviceOf(const std::string& path)
