@@ -11,15 +11,15 @@
 
 bool LooperLock::Acquire(bigtime_t timeout)
 {
+	// The GUI thread goes before the other threads that wait: drawing and
+	// input must not queue behind every worker's turn at the lock.
+	const bool gui = gui_queue::in_gui_thread();
 	std::unique_lock<std::mutex> guard(mMutex);
 	const std::thread::id self = std::this_thread::get_id();
 	if (mCount > 0 && mOwner == self) {
 		mCount++;
 		return true;
 	}
-	// The GUI thread goes before the other threads that wait: drawing and
-	// input must not queue behind every worker's turn at the lock.
-	const bool gui = gui_queue::in_gui_thread();
 	auto isFree = [this, gui] { return mCount == 0 && (gui || mGuiWaiting == 0); };
 	std::condition_variable& wakeUp = gui ? mFreeForGui : mFree;
 	if (gui)
