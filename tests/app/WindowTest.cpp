@@ -57,6 +57,9 @@ using namespace shelltest;
 
 namespace {
 
+// Before any thread starts: the mounts of these tests are seen by no one else.
+const bool GPrivateMounts = (UsePrivateMounts(), true);
+
 // A window as a first start builds it, without the event loop's Run: the
 // test thread is the GUI thread and takes the window's lock like it.
 class WindowTest : public testing::Test {

@@ -21,9 +21,13 @@
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "settings/CPrefs.h"
+#include "tests/common/LoopMount.h"
 #include "tests/common/TempFolder.h"
 
 namespace {
+
+// Before any thread starts: the mounts of these tests are seen by no one else.
+const bool GPrivateMounts = (UsePrivateMounts(), true);
 
 // The id of a process that has ended.
 pid_t EndedProcess()
