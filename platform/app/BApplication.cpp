@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <thread>
 
 #include "platform/app/BClipboard.h"
 #include "platform/app/BMessage.h"
@@ -131,9 +132,11 @@ void MakeGuiApplication()
 		NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
 		exit(1);
 	}
+	std::thread fontConfig = font_private::read_font_config();
 	GQtHandler = qInstallMessageHandler(FatalWhileOpeningDisplay);
 	new QApplication(GArgc, GArgv);
 	qInstallMessageHandler(GQtHandler);
+	fontConfig.join();
 	DeferredIconStyle::Install();
 }
 

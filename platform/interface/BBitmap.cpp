@@ -1,5 +1,7 @@
 #include "platform/interface/BBitmap.h"
 
+#include <turbojpeg.h>
+
 #include <QIODevice>
 #include <QImageReader>
 #include <algorithm>
@@ -100,27 +102,53 @@ BBitmap* from_image(const QImage& source)
 	return bitmap;
 }
 
+namespace {
+
+const QByteArray PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
+const QByteArray JPEG_SIGNATURE("\xff\xd8\xff", 3);
+
+// JPEG goes straight to libjpeg-turbo: Qt reads it through a plugin, and
+// finding and loading that costs a start-up more than the picture does.
+QImage read_jpeg(const QByteArray& data)
+{
+	tjhandle decoder = tjInitDecompress();
+	if (decoder == nullptr)
+		return QImage();
+	const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+	const unsigned long size = static_cast<unsigned long>(data.size());
+	int width = 0, height = 0, subsampling = 0, colorspace = 0;
+	QImage image;
+	// A picture larger than Qt's readers would take is refused as they would.
+	if (tjDecompressHeader3(decoder, bytes, size, &width, &height, &subsampling, &colorspace) == 0
+		&& width > 0 && height > 0
+		&& qint64(width) * height * 4 <= qint64(QImageReader::allocationLimit()) << 20) {
+		image = QImage(width, height, QImage::Format_RGB32);
+		if (!image.isNull() && tjDecompress2(decoder, bytes, size, image.bits(), width,
+				static_cast<int>(image.bytesPerLine()), height, TJPF_BGRX, 0) != 0)
+			image = QImage();
+	}
+	tjDestroy(decoder);
+	return image;
+}
+
+}
+
 QImage read_image(QIODevice* device)
 {
-	static const struct {
-		QByteArray signature;
-		const char* format;
-	} KNOWN[] = {
-		{QByteArray("\x89PNG\r\n\x1a\n", 8), "png"},
-		{QByteArray("\xff\xd8\xff", 3), "jpeg"},
-	};
 	const QByteArray head = device->peek(8);
-	for (const auto& known : KNOWN) {
-		if (!head.startsWith(known.signature))
-			continue;
-		const qint64 start = device->pos();
-		QImageReader reader(device, known.format);
+	const qint64 start = device->pos();
+	QImage image;
+	if (head.startsWith(PNG_SIGNATURE)) {
+		QImageReader reader(device, "png");
 		reader.setAutoDetectImageFormat(false);
-		const QImage image = reader.read();
-		if (!image.isNull())
-			return image;
-		device->seek(start);
+		image = reader.read();
+	} else if (head.startsWith(JPEG_SIGNATURE)) {
+		image = read_jpeg(device->readAll());
 	}
+	if (!image.isNull())
+		return image;
+	// Not what its first bytes promised: let every reader try.
+	device->seek(start);
 	return QImageReader(device).read();
 }
 

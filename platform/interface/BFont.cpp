@@ -1,5 +1,7 @@
 #include "platform/interface/BFont.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -59,6 +61,11 @@ void init_system_fonts()
 	BFontSetup::Take(&sBold, general, B_BOLD_FACE, false);
 	BFontSetup::Take(&sFixed, QFontDatabase::systemFont(QFontDatabase::FixedFont), B_REGULAR_FACE,
 		true);
+}
+
+std::thread read_font_config()
+{
+	return std::thread([] { FcInit(); });
 }
 
 QFont to_qfont(const BFont& font)

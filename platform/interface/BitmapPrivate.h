@@ -31,7 +31,7 @@ QImage to_image(const BBitmap* bitmap);
 // A new B_RGBA32 bitmap holding the image.
 BBitmap* from_image(const QImage& image);
 // The image in the device, a null image when none is read. PNG and JPEG,
-// known by their first bytes, are read by their own handler alone; the rest
+// known by their first bytes, are read by their own decoder alone; the rest
 // goes to Qt's search through every image plugin, which loads them all.
 QImage read_image(QIODevice* device);
 
