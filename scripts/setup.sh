@@ -12,8 +12,8 @@ shift 2
 
 # The fonts are those the program's look (and its pixel tests) are made for.
 program_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins
-	libfontconfig-dev libturbojpeg0-dev shared-mime-info adwaita-icon-theme hicolor-icon-theme
-	fonts-dejavu-core attr libqt6network6 libssl3 ca-certificates go-md2man)
+	libfontconfig-dev libpng-dev libturbojpeg0-dev shared-mime-info adwaita-icon-theme
+	hicolor-icon-theme fonts-dejavu-core attr libqt6network6 libssl3 ca-certificates go-md2man)
 test_packages=(libgtest-dev python3-pyftpdlib xvfb xauth x11-apps xdotool e2fsprogs mount
 	openssl clang libclang-rt-14-dev desktop-file-utils appstream linux-perf)
 

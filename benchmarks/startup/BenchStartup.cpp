@@ -129,11 +129,13 @@ int main(int argc, char** argv)
 		return 1;
 	self[length] = '\0';
 	// One round first, not counted: the files they load are then read from
-	// the cache alike.
+	// the cache alike. Each round begins with another of the three, so that
+	// none gains or loses by its place after the others.
 	const char* const modes[] = {"--trivial", "--text", "--program"};
 	std::vector<double> times[3];
 	for (int run = -1; run < runs; run++) {
-		for (int mode = 0; mode < 3; mode++) {
+		for (int turn = 0; turn < 3; turn++) {
+			const int mode = (run + 1 + turn) % 3;
 			const double seconds = Start(self, modes[mode]);
 			if (seconds < 0) {
 				std::fprintf(stderr, "a start failed (%s)\n", modes[mode]);

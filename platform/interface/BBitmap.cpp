@@ -1,5 +1,6 @@
 #include "platform/interface/BBitmap.h"
 
+#include <png.h>
 #include <turbojpeg.h>
 
 #include <QIODevice>
@@ -107,9 +108,38 @@ namespace {
 const QByteArray PNG_SIGNATURE("\x89PNG\r\n\x1a\n", 8);
 const QByteArray JPEG_SIGNATURE("\xff\xd8\xff", 3);
 
-// JPEG goes straight to libjpeg-turbo: Qt reads it through a plugin, and
-// finding and loading that costs a start-up more than the picture does.
-QImage read_jpeg(const QByteArray& data)
+// PNG and JPEG go straight to libpng and libjpeg-turbo: Qt's readers ask its
+// plugin index first, and building that costs a start-up more than the
+// pictures do. A picture larger than Qt's readers would take is refused as
+// they would.
+bool FitsAllocationLimit(qint64 width, qint64 height)
+{
+	return width > 0 && height > 0
+		&& width * height * 4 <= qint64(QImageReader::allocationLimit()) << 20;
+}
+
+QImage ReadPng(const QByteArray& data)
+{
+	png_image png;
+	std::memset(&png, 0, sizeof(png));
+	png.version = PNG_IMAGE_VERSION;
+	QImage image;
+	if (png_image_begin_read_from_memory(&png, data.constData(), size_t(data.size()))
+		&& FitsAllocationLimit(png.width, png.height)) {
+		// Opaque pictures come with an alpha of 255, which RGB32 wants.
+		const bool opaque = (png.format & PNG_FORMAT_FLAG_ALPHA) == 0;
+		png.format = PNG_FORMAT_BGRA;
+		image = QImage(int(png.width), int(png.height),
+			opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+		if (!image.isNull() && !png_image_finish_read(&png, nullptr, image.bits(),
+				png_int_32(image.bytesPerLine()), nullptr))
+			image = QImage();
+	}
+	png_image_free(&png);
+	return image;
+}
+
+QImage ReadJpeg(const QByteArray& data)
 {
 	tjhandle decoder = tjInitDecompress();
 	if (decoder == nullptr)
@@ -118,10 +148,8 @@ QImage read_jpeg(const QByteArray& data)
 	const unsigned long size = static_cast<unsigned long>(data.size());
 	int width = 0, height = 0, subsampling = 0, colorspace = 0;
 	QImage image;
-	// A picture larger than Qt's readers would take is refused as they would.
 	if (tjDecompressHeader3(decoder, bytes, size, &width, &height, &subsampling, &colorspace) == 0
-		&& width > 0 && height > 0
-		&& qint64(width) * height * 4 <= qint64(QImageReader::allocationLimit()) << 20) {
+		&& FitsAllocationLimit(width, height)) {
 		image = QImage(width, height, QImage::Format_RGB32);
 		if (!image.isNull() && tjDecompress2(decoder, bytes, size, image.bits(), width,
 				static_cast<int>(image.bytesPerLine()), height, TJPF_BGRX, 0) != 0)
@@ -138,13 +166,10 @@ QImage read_image(QIODevice* device)
 	const QByteArray head = device->peek(8);
 	const qint64 start = device->pos();
 	QImage image;
-	if (head.startsWith(PNG_SIGNATURE)) {
-		QImageReader reader(device, "png");
-		reader.setAutoDetectImageFormat(false);
-		image = reader.read();
-	} else if (head.startsWith(JPEG_SIGNATURE)) {
-		image = read_jpeg(device->readAll());
-	}
+	if (head.startsWith(PNG_SIGNATURE))
+		image = ReadPng(device->readAll());
+	else if (head.startsWith(JPEG_SIGNATURE))
+		image = ReadJpeg(device->readAll());
 	if (!image.isNull())
 		return image;
 	// Not what its first bytes promised: let every reader try.

@@ -28,6 +28,15 @@ namespace {
 std::mutex GFontLock;
 bool GSystemFontsSet = false;
 
+// Every row a list takes asks for the height of the same font: the last
+// answer is kept (under GFontLock).
+struct LastHeight {
+	bool known = false;
+	BFont font;
+	font_height height;
+};
+LastHeight GLastHeight;
+
 void EnsureSystemFonts()
 {
 	if (!GSystemFontsSet && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
@@ -165,10 +174,16 @@ void BFont::GetHeight(font_height* height) const
 		return;
 	EnsureSystemFonts();
 	std::lock_guard<std::mutex> guard(GFontLock);
-	QFontMetricsF metrics(font_private::to_qfont(*this));
-	height->ascent = static_cast<float>(std::ceil(metrics.ascent()));
-	height->descent = static_cast<float>(std::ceil(metrics.descent()));
-	height->leading = static_cast<float>(std::max(0.0, std::ceil(metrics.leading())));
+	if (!GLastHeight.known || !(GLastHeight.font == *this)
+		|| GLastHeight.font.IsFixed() != IsFixed()) {
+		QFontMetricsF metrics(font_private::to_qfont(*this));
+		GLastHeight.height.ascent = static_cast<float>(std::ceil(metrics.ascent()));
+		GLastHeight.height.descent = static_cast<float>(std::ceil(metrics.descent()));
+		GLastHeight.height.leading = static_cast<float>(std::max(0.0, std::ceil(metrics.leading())));
+		GLastHeight.font = *this;
+		GLastHeight.known = true;
+	}
+	*height = GLastHeight.height;
 }
 
 bool BFont::operator==(const BFont& other) const
