@@ -39,11 +39,17 @@ void CConvList::AddEntry(const char* fromType, const char* toType, CMediaTypeLis
 			high = middle;
 	}
 	AddItem(rule, low);
+	// Out of a window the list is not drawn: its rules (those the page
+	// loads while it is built) are measured together when first needed.
+	if (Window() == nullptr)
+		mMeasured = false;
 	// Only the new rule can widen the column: no need to measure them all,
-	// which would make loading a long rules file quadratic.
-	const float width = StringWidth(rule->Type1());
-	mToWidth = std::max(CountItems() == 1 ? 0 : mToWidth, StringWidth(rule->Type2()));
-	SetColumnWidth(CountItems() == 1 || width > mColumnWidth ? width : mColumnWidth);
+	// which would make adding to a long list slow.
+	if (mMeasured) {
+		const float width = StringWidth(rule->Type1());
+		mToWidth = std::max(CountItems() == 1 ? 0 : mToWidth, StringWidth(rule->Type2()));
+		SetColumnWidth(CountItems() == 1 || width > mColumnWidth ? width : mColumnWidth);
+	}
 	Select(low);
 	ScrollToSelection();
 }
@@ -58,13 +64,13 @@ void CConvList::DeleteEntry()
 
 void CConvList::CalcColumns()
 {
-	float widest = 0;
-	mToWidth = 0;
-	for (int32 index = 0; CConvItem* rule = ItemAt(index); index++) {
-		widest = std::max(widest, StringWidth(rule->Type1()));
-		mToWidth = std::max(mToWidth, StringWidth(rule->Type2()));
-	}
-	SetColumnWidth(widest);
+	SetColumnWidth(MeasureAll());
+}
+
+float CConvList::ColumnWidth() const
+{
+	MeasureIfNeeded();
+	return mColumnWidth;
 }
 
 float CConvList::ContentWidth() const
@@ -72,10 +78,30 @@ float CConvList::ContentWidth() const
 	const CConvItem* first = ItemAt(0);
 	if (first == nullptr)
 		return 0;
+	MeasureIfNeeded();
 	// As DrawItem places them: the to-type starts five half-heights and the
 	// from-column after the row's left edge.
 	const float half = std::floor((first->Height() - 1) * 0.5f);
 	return 5 * half + mColumnWidth + mToWidth;
+}
+
+float CConvList::MeasureAll() const
+{
+	float widest = 0;
+	mToWidth = 0;
+	for (int32 index = 0; CConvItem* rule = ItemAt(index); index++) {
+		widest = std::max(widest, StringWidth(rule->Type1()));
+		mToWidth = std::max(mToWidth, StringWidth(rule->Type2()));
+	}
+	mMeasured = true;
+	return widest;
+}
+
+void CConvList::MeasureIfNeeded() const
+{
+	// Nothing was drawn with the old widths: no redraw to ask for.
+	if (!mMeasured)
+		mColumnWidth = MeasureAll();
 }
 
 void CConvList::SetColumnWidth(float width)

@@ -21,14 +21,19 @@ public:
 
 	// The rule at a row, null past the end.
 	CConvItem* ItemAt(int32 index) const;
-	float ColumnWidth() const { return mColumnWidth; }
+	float ColumnWidth() const;
 	// A rule reaches past the from-column by its arrow and its to-type.
 	float ContentWidth() const override;
 
 private:
+	// The widest from-type; sets the widest to-type.
+	float MeasureAll() const;
+	void MeasureIfNeeded() const;
 	void SetColumnWidth(float width);
 
-	float mColumnWidth = 10;
+	mutable float mColumnWidth = 10;
 	// The widest to-type.
-	float mToWidth = 0;
+	mutable float mToWidth = 0;
+	// False while rules added out of a window wait to be measured.
+	mutable bool mMeasured = true;
 };

@@ -275,19 +275,22 @@ uint32 BListView::SelectionCommand() const
 
 void BListView::ScrollToSelection()
 {
-	const BRect frame = ItemFrame(CurrentSelection());
-	if (!frame.IsValid())
+	// Only the rows' heights matter here: the widths may wait for a paint.
+	const int32 selected = CurrentSelection();
+	if (selected < 0 || selected >= CountItems())
 		return;
+	const float rowTop = static_cast<float>(mRows.VisibleTop(selected));
+	const float rowBottom = rowTop + mRows.HeightAt(mRows.IndexAtVisible(selected)) - 1;
 	const BRect bounds = Bounds();
 	float top = bounds.top;
-	if (frame.top < bounds.top)
-		top = frame.top;
-	else if (frame.bottom > bounds.bottom)
-		top = frame.bottom - bounds.Height();
+	if (rowTop < bounds.top)
+		top = rowTop;
+	else if (rowBottom > bounds.bottom)
+		top = rowBottom - bounds.Height();
 	if (top == bounds.top)
 		return;
 	if (BScrollBar* bar = ScrollBar(B_VERTICAL)) {
-		UpdateScrollBar();
+		UpdateVerticalScrollBar();
 		bar->SetValue(top);
 	} else {
 		ScrollTo(bounds.left, top);
@@ -313,6 +316,11 @@ void BListView::UpdateScrollBar()
 {
 	mScrollBarStale = false;
 	UpdateHorizontalScrollBar();
+	UpdateVerticalScrollBar();
+}
+
+void BListView::UpdateVerticalScrollBar()
+{
 	BScrollBar* bar = ScrollBar(B_VERTICAL);
 	if (bar == nullptr)
 		return;

@@ -107,6 +107,7 @@ private:
 	void NotifySelection();
 	void UpdateScrollBar();
 	void UpdateHorizontalScrollBar();
+	void UpdateVerticalScrollBar();
 	// The frame of a row at that height: the content's whole width.
 	BRect RowFrame(float top, float height) const;
 	void SelectByKey(int32 index);

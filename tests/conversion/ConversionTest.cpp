@@ -467,6 +467,27 @@ TEST_F(ConvListTest, RulesKeepByteOrderAndTheOrderOfAddition)
 	EXPECT_EQ(mList->CurrentSelection(), 1);
 }
 
+// A list in a window measures each rule as it comes; one out of a window
+// (the page's, while it loads its rules) measures them all when first asked.
+TEST_F(ConvListTest, TheColumnsComeOutTheSameInAWindowAndOutOfOne)
+{
+	CConvList* shown = new CConvList(BRect(0, 0, 299, 199));
+	ASSERT_TRUE(mWin->Lock());
+	mWin->ChildAt(0)->AddChild(shown);
+	ASSERT_EQ(shown->Window(), mWin);
+	for (CConvList* list : {shown, mList}) {
+		list->AddEntry("image/jpg", "image/jpeg", mWin->MediaTypes());
+		list->AddEntry("image/x-very-long-name", "image/x", mWin->MediaTypes());
+		list->AddEntry("image/a", "image/a-rather-long-target", mWin->MediaTypes());
+	}
+	EXPECT_FLOAT_EQ(shown->ColumnWidth(), be_fixed_font->StringWidth("image/x-very-long-name"));
+	EXPECT_FLOAT_EQ(mList->ColumnWidth(), shown->ColumnWidth());
+	EXPECT_FLOAT_EQ(mList->ContentWidth(), shown->ContentWidth());
+	shown->RemoveSelf();
+	mWin->Unlock();
+	delete shown;
+}
+
 TEST_F(ConvListTest, EachSideIsJudgedWhenTheRuleIsMade)
 {
 	struct Case {
