@@ -93,6 +93,9 @@ void NoDisplay(const char* why)
 }
 
 QtMessageHandler GQtHandler = nullptr;
+// Reads the font configuration while the display opens; joined before the
+// first font is looked up, or before the end when there is no display.
+std::thread GFontConfigReader;
 
 // Qt ends the process with abort() (and a core dump) when its platform
 // cannot open the display; ours ends it plainly.
@@ -104,6 +107,8 @@ void FatalWhileOpeningDisplay(QtMsgType type, const QMessageLogContext& context,
 		return;
 	}
 	NoDisplay("the display named by DISPLAY or WAYLAND_DISPLAY cannot be opened");
+	if (GFontConfigReader.joinable())
+		GFontConfigReader.join();
 	_exit(1);
 }
 
@@ -132,11 +137,11 @@ void MakeGuiApplication()
 		NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
 		exit(1);
 	}
-	std::thread fontConfig = font_private::read_font_config();
+	GFontConfigReader = font_private::read_font_config();
 	GQtHandler = qInstallMessageHandler(FatalWhileOpeningDisplay);
 	new QApplication(GArgc, GArgv);
 	qInstallMessageHandler(GQtHandler);
-	fontConfig.join();
+	GFontConfigReader.join();
 	DeferredIconStyle::Install();
 }
 
