@@ -423,17 +423,24 @@ TEST_F(Cli, AFolderTheUserMayNotReadIsAUsageError)
 
 TEST_F(Cli, CtrlCStopsALongCheckAndPrintsWhatWasFound)
 {
+	// Long enough that one thread is still walking after the first progress
+	// line (a quarter of a second) on a fast machine: the entries of a folder
+	// are links to one typed file (well under a file system's link limit),
+	// which are quick to make.
 	const std::string root = mTemp->Path() + "/long";
-	for (int folder = 0; folder < 200; folder++) {
-		std::string path = root + "/f" + std::to_string(folder);
-		mkdir(root.c_str(), 0755);
-		mkdir(path.c_str(), 0755);
-		for (int i = 0; i < 400; i++) {
-			std::string name = path + "/file-with-a-long-name-" + std::to_string(i);
-			int fd = open(name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-			ASSERT_GE(fd, 0);
-			ASSERT_EQ(fsetxattr(fd, "user.mime_type", "foo/bar", 7, 0), 0);
-			close(fd);
+	const int folders = 200, linksEach = 1600;
+	mkdir(root.c_str(), 0755);
+	for (int folder = 0; folder < folders; folder++) {
+		const std::string path = root + "/f" + std::to_string(folder);
+		const std::string typed = mTemp->Path() + "/typed-" + std::to_string(folder);
+		int fd = open(typed.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+		ASSERT_GE(fd, 0);
+		ASSERT_EQ(fsetxattr(fd, "user.mime_type", "foo/bar", 7, 0), 0);
+		close(fd);
+		ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+		for (int i = 0; i < linksEach; i++) {
+			const std::string name = path + "/file-with-a-long-name-" + std::to_string(i);
+			ASSERT_EQ(link(typed.c_str(), name.c_str()), 0) << name;
 		}
 	}
 	// Interrupted once the first block of output has come; one thread
@@ -447,7 +454,7 @@ TEST_F(Cli, CtrlCStopsALongCheckAndPrintsWhatWasFound)
 	EXPECT_EQ(last.find("{\"summary\":\"stopped\",\"types\":1,\"findings\":"), 0u) << last;
 	long findings = std::atol(last.c_str() + last.find("\"findings\":") + 11);
 	EXPECT_EQ(findings, long(lines.size()) - 1);
-	EXPECT_LT(findings, 80000);
+	EXPECT_LT(findings, folders * linksEach);
 
 	// Text, with the progress on a terminal: interrupted at the first
 	// progress line, it prints what was found and a summary that says it
