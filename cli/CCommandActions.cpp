@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "cli/CCommandLine.h"
 #include "platform/app/CommandLine.h"
 
 CCommandActions::CCommandActions(std::initializer_list<TAction> actions)
@@ -49,4 +50,18 @@ std::string CCommandActions::Match(const std::vector<std::string>& words) const
 			return form.name;
 	}
 	return std::string();
+}
+
+std::string CCommandActions::Read(CommandLine* line, const std::vector<std::string>& arguments,
+	std::vector<std::string>* words, int* exit) const
+{
+	AddTo(line);
+	*exit = CCommandLine::EXIT_OK;
+	if (!CCommandLine::Parse(line, arguments, exit))
+		return std::string();
+	*words = line->Arguments();
+	const std::string action = Match(*words);
+	if (action.empty())
+		*exit = CCommandLine::UsageError(arguments[0], Description());
+	return action;
 }

@@ -27,6 +27,12 @@ public:
 	// The action the words name, when they are as many as it takes; empty
 	// when they fit no action.
 	std::string Match(const std::vector<std::string>& words) const;
+	// Adds the actions to the command's line, parses its arguments
+	// (arguments[0] its name) and gives the action their words name, the
+	// words in words. Empty, with the exit code set, where the command ends
+	// here: its help was asked for, or the words fit no action.
+	std::string Read(CommandLine* line, const std::vector<std::string>& arguments,
+		std::vector<std::string>* words, int* exit) const;
 
 private:
 	struct TForm {

@@ -202,14 +202,11 @@ int CConfigCommand::Run(const std::vector<std::string>& arguments)
 		"rect\n(left,top,right,bottom) or string.");
 	const CCommandActions actions({{"list", ""}, {"get", "KEY"}, {"set", "KEY VALUE"},
 		{"unset", "KEY"}});
-	actions.AddTo(&line);
+	std::vector<std::string> words;
 	int exit = CCommandLine::EXIT_OK;
-	if (!CCommandLine::Parse(&line, arguments, &exit))
-		return exit;
-	std::vector<std::string> words = line.Arguments();
-	std::string action = actions.Match(words);
+	const std::string action = actions.Read(&line, arguments, &words, &exit);
 	if (action.empty())
-		return CCommandLine::UsageError(name, actions.Description());
+		return exit;
 
 	CPrefs* store = GPrefsMain;
 	if (action == "list") {

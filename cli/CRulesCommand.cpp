@@ -41,14 +41,11 @@ int CRulesCommand::Run(const std::vector<std::string>& arguments)
 		"Rules\" in the settings\nfolder, else the built-in rules). A rule's type that is not "
 		"registered is marked.");
 	const CCommandActions actions({{"list", ""}, {"add", "FROM TO"}, {"remove", "FROM [TO]"}});
-	actions.AddTo(&line);
+	std::vector<std::string> words;
 	int exit = CCommandLine::EXIT_OK;
-	if (!CCommandLine::Parse(&line, arguments, &exit))
-		return exit;
-	std::vector<std::string> words = line.Arguments();
-	std::string action = actions.Match(words);
+	const std::string action = actions.Read(&line, arguments, &words, &exit);
 	if (action.empty())
-		return CCommandLine::UsageError(name, actions.Description());
+		return exit;
 	size_t count = words.size();
 
 	CPrefs store(PREFS_CONV, PREFS_FOLDER);
