@@ -14,47 +14,24 @@ namespace {
 
 typedef ScriptedServer::Connection Conn;
 
-void LogIn(Conn& c)
-{
-	c.Send("220 ready\r\n");
-	c.ReadLine();
-	c.Send("230 welcome\r\n");
-}
+// Between the blocks of a transfer, so that each comes in a read of its own.
+const auto BLOCK_PAUSE = std::chrono::milliseconds(30);
 
 // Answers TYPE and PASV, then LIST with the given data sent in blocks.
 void ServePassiveList(Conn& c, const std::vector<std::string>& blocks)
 {
-	c.ReadLine();
-	c.Send("200 type set\r\n");
-	c.ReadLine();
-	c.ListenData();
-	c.Send(c.PassiveReply("192,0,2,7"));
-	c.ReadLine();
-	c.Send("150 here it comes\r\n");
-	const int data = c.AcceptData();
-	for (const std::string& block : blocks) {
-		Conn::SendTo(data, block);
-		std::this_thread::sleep_for(std::chrono::milliseconds(30));
-	}
-	close(data);
-	c.Send("226 done\r\n");
+	c.EnterPassive("192,0,2,7");
+	c.Answer("150 here it comes");
+	c.Deliver(c.AcceptData(), blocks, BLOCK_PAUSE);
 }
 
-// Answers PORT by connecting back, from the given addresses in turn; the
-// last one delivers the data.
+// Answers PORT by connecting back, then the transfer request with the given
+// data sent in blocks.
 void ServeActive(Conn& c, const char* command, const std::vector<std::string>& blocks)
 {
-	const std::string port = c.ReadLine();
-	c.Send("200 port ok\r\n");
-	c.ReadLine();
-	c.Send(std::string("150 sending ") + command + "\r\n");
-	const int data = Conn::ConnectBack(port.substr(5));
-	for (const std::string& block : blocks) {
-		Conn::SendTo(data, block);
-		std::this_thread::sleep_for(std::chrono::milliseconds(30));
-	}
-	close(data);
-	c.Send("226 done\r\n");
+	const std::string port = c.Answer("200 port ok");
+	c.Answer(std::string("150 sending ") + command);
+	c.Deliver(Conn::ConnectBack(port.substr(5)), blocks, BLOCK_PAUSE);
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix)
@@ -67,7 +44,7 @@ bool StartsWith(const std::string& text, const std::string& prefix)
 TEST(FtpReply, MultiLineRepliesEndAtTheFirstLineWithoutHyphen)
 {
 	ScriptedServer server([](Conn& c) {
-		LogIn(c);
+		c.LogIn();
 		c.Send("220-first\r\n220-second\r\n220 last\r\n");
 		c.Send("230-a\r\n  b\r\n230 c\r\n");
 		c.Linger();
@@ -91,7 +68,7 @@ TEST(FtpReply, TelnetCommandsAreRefusedAndLeaveNoTrace)
 {
 	std::string answers;
 	ScriptedServer server([&answers](Conn& c) {
-		LogIn(c);
+		c.LogIn();
 		c.Send("2\xff\xfd\x01" "00 o\xff\xfb\x03k\xff\xff\xff\xf1z\r\n");
 		answers = c.ReadBytes(6);
 		c.Send("250 x\xff\xecrest\r\n");
@@ -118,9 +95,8 @@ TEST(FtpReply, TelnetCommandsAreRefusedAndLeaveNoTrace)
 TEST(FtpReply, AfterA421EveryRequestFails)
 {
 	ScriptedServer server([](Conn& c) {
-		LogIn(c);
-		c.ReadLine();
-		c.Send("421 going down\r\n");
+		c.LogIn();
+		c.Answer("421 going down");
 		c.Close();
 	});
 	CFtp ftp;
@@ -159,7 +135,7 @@ TEST(FtpReply, ABrokenOrEndlessReplyFailsCleanly)
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.name);
 		ScriptedServer server([&test](Conn& c) {
-			LogIn(c);
+			c.LogIn();
 			c.ReadLine();
 			c.Send(test.bytes);
 			if (test.closeAfter)
@@ -203,14 +179,10 @@ TEST(FtpConnect, GreetingsAndLogInAnswers)
 		SCOPED_TRACE(std::string(test.greeting) + " / " + (test.userReply ? test.userReply : ""));
 		ScriptedServer server([&test](Conn& c) {
 			c.Send(std::string(test.greeting) + "\r\n");
-			if (test.userReply != nullptr) {
-				c.ReadLine();
-				c.Send(std::string(test.userReply) + "\r\n");
-			}
-			if (test.passReply != nullptr) {
-				c.ReadLine();
-				c.Send(std::string(test.passReply) + "\r\n");
-			}
+			if (test.userReply != nullptr)
+				c.Answer(test.userReply);
+			if (test.passReply != nullptr)
+				c.Answer(test.passReply);
 			c.Linger();
 		});
 		{
@@ -230,7 +202,7 @@ TEST(FtpConnect, HostFormsWithAPort)
 	for (const std::string form : {"127.0.0.1:", "localhost:", "[127.0.0.1]:"}) {
 		SCOPED_TRACE(form);
 		ScriptedServer server([](Conn& c) {
-			LogIn(c);
+			c.LogIn();
 			c.Linger();
 		});
 		const std::string port = server.Host().substr(server.Host().rfind(':') + 1);
@@ -241,11 +213,8 @@ TEST(FtpConnect, HostFormsWithAPort)
 
 TEST(FtpConnect, NoServerOrNoHostFails)
 {
-	const int listener = ScriptedServer::ListenOn("127.0.0.1");
-	const int port = ScriptedServer::LocalPort(listener);
-	close(listener);
 	CFtp ftp;
-	EXPECT_EQ(ftp.Connect(("127.0.0.1:" + std::to_string(port)).c_str(), "a", "b", true), -1);
+	EXPECT_EQ(ftp.Connect(ScriptedServer::HostWithoutServer().c_str(), "a", "b", true), -1);
 	EXPECT_EQ(ftp.Connect("no-such-host.invalid", "a", "b", true), -1);
 	EXPECT_FALSE(ftp.TestState(CFtp::FTP_LOGGED_IN));
 }
@@ -253,17 +222,12 @@ TEST(FtpConnect, NoServerOrNoHostFails)
 TEST(FtpCommands, CdPwdAndRequestsThatMustNotBeSent)
 {
 	ScriptedServer server([](Conn& c) {
-		LogIn(c);
-		c.ReadLine();
-		c.Send("250 ok\r\n");
-		c.ReadLine();
-		c.Send("257 \"/x \"\"y\"\" z\" is current\r\n");
-		c.ReadLine();
-		c.Send("257 no quotes at all\r\n");
-		c.ReadLine();
-		c.Send("550 no such folder\r\n");
-		c.ReadLine();
-		c.Send("221 bye\r\n");
+		c.LogIn();
+		c.Answer("250 ok");
+		c.Answer("257 \"/x \"\"y\"\" z\" is current");
+		c.Answer("257 no quotes at all");
+		c.Answer("550 no such folder");
+		c.Answer("221 bye");
 		c.Linger();
 	});
 	{
@@ -305,7 +269,7 @@ TEST(FtpData, PassiveListingsComeFromTheControlPeer)
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.name);
 		ScriptedServer server([&test](Conn& c) {
-			LogIn(c);
+			c.LogIn();
 			ServePassiveList(c, test.blocks);
 			c.Linger();
 		});
@@ -324,22 +288,16 @@ TEST(FtpData, PassiveListingsComeFromTheControlPeer)
 TEST(FtpData, AListingPastItsBoundFailsAndTheSessionGoesOn)
 {
 	ScriptedServer server([](Conn& c) {
-		LogIn(c);
-		c.ReadLine();
-		c.Send("200 type set\r\n");
-		c.ReadLine();
-		c.ListenData();
-		c.Send(c.PassiveReply("127,0,0,1"));
-		c.ReadLine();
-		c.Send("150 here it comes\r\n");
+		c.LogIn();
+		c.EnterPassive();
+		c.Answer("150 here it comes");
 		const int data = c.AcceptData();
 		const std::string chunk(1024 * 1024, 'x');
 		for (int64 sent = 0; sent <= CFtp::MAX_LISTING; sent += chunk.size())
 			Conn::SendTo(data, chunk);
 		close(data);
 		c.Send("426 transfer aborted\r\n");
-		c.ReadLine();
-		c.Send("250 still here\r\n");
+		c.Answer("250 still here");
 		c.Linger();
 	});
 	CFtp ftp;
@@ -353,14 +311,11 @@ TEST(FtpData, AListingPastItsBoundFailsAndTheSessionGoesOn)
 TEST(FtpData, PasvWithoutNumbersTurnsToActiveForGood)
 {
 	ScriptedServer server([](Conn& c) {
-		LogIn(c);
-		c.ReadLine();
-		c.Send("200 type set\r\n");
-		c.ReadLine();
-		c.Send("227 passive mode, no numbers\r\n");
+		c.LogIn();
+		c.Answer("200 type set");
+		c.Answer("227 passive mode, no numbers");
 		ServeActive(c, "LIST", {"one\r\n"});
-		c.ReadLine();
-		c.Send("200 type set\r\n");
+		c.Answer("200 type set");
 		ServeActive(c, "LIST", {});
 		c.Linger();
 	});
@@ -386,11 +341,9 @@ TEST(FtpData, PasvWithoutNumbersTurnsToActiveForGood)
 TEST(FtpData, PasvRefusedFailsWithoutTryingActive)
 {
 	ScriptedServer server([](Conn& c) {
-		LogIn(c);
-		c.ReadLine();
-		c.Send("200 type set\r\n");
-		c.ReadLine();
-		c.Send("502 no passive here\r\n");
+		c.LogIn();
+		c.Answer("200 type set");
+		c.Answer("502 no passive here");
 		c.Linger();
 	});
 	{
@@ -407,13 +360,10 @@ TEST(FtpData, PasvRefusedFailsWithoutTryingActive)
 TEST(FtpData, ActiveModeTakesDataOnlyFromTheControlPeer)
 {
 	ScriptedServer server([](Conn& c) {
-		LogIn(c);
-		c.ReadLine();
-		c.Send("200 type set\r\n");
-		const std::string port = c.ReadLine();
-		c.Send("200 port ok\r\n");
-		c.ReadLine();
-		c.Send("150 sending\r\n");
+		c.LogIn();
+		c.Answer("200 type set");
+		const std::string port = c.Answer("200 port ok");
+		c.Answer("150 sending");
 		const int intruder = Conn::ConnectBack(port.substr(5), "127.0.0.2");
 		Conn::SendTo(intruder, "evil\r\n");
 		std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -450,23 +400,11 @@ TEST(FtpData, GetFileWritesAWholeNewFileOrLeavesTheOldOne)
 		TempFolder folder;
 		const std::string local = folder.Write("file", "an older, longer file");
 		ScriptedServer server([&test, &blocks](Conn& c) {
-			LogIn(c);
-			c.ReadLine();
-			c.Send("200 type set\r\n");
-			c.ReadLine();
-			c.ListenData();
-			c.Send(c.PassiveReply("127,0,0,1"));
-			c.ReadLine();
-			c.Send(std::string(test.reply) + "\r\n");
-			if (test.result) {
-				const int data = c.AcceptData();
-				for (const std::string& block : blocks) {
-					Conn::SendTo(data, block);
-					std::this_thread::sleep_for(std::chrono::milliseconds(30));
-				}
-				close(data);
-				c.Send("226 done\r\n");
-			}
+			c.LogIn();
+			c.EnterPassive();
+			c.Answer(test.reply);
+			if (test.result)
+				c.Deliver(c.AcceptData(), blocks, BLOCK_PAUSE);
 			c.Linger();
 		});
 		{
@@ -498,14 +436,9 @@ TEST(FtpLimits, AStopReachesACallBlockedOnTheNetwork)
 		SCOPED_TRACE(inListing ? "listing" : "greeting");
 		ScriptedServer server([inListing](Conn& c) {
 			if (inListing) {
-				LogIn(c);
-				c.ReadLine();
-				c.Send("200 type set\r\n");
-				c.ReadLine();
-				c.ListenData();
-				c.Send(c.PassiveReply("127,0,0,1"));
-				c.ReadLine();
-				c.Send("150 sending\r\n");
+				c.LogIn();
+				c.EnterPassive();
+				c.Answer("150 sending");
 				const int data = c.AcceptData();
 				c.Linger();
 				close(data);

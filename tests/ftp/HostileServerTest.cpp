@@ -37,13 +37,6 @@ double Seconds(Clock::duration span)
 	return std::chrono::duration<double>(span).count();
 }
 
-void LogIn(Conn& c)
-{
-	c.Send("220 ready\r\n");
-	c.ReadLine();
-	c.Send("230 welcome\r\n");
-}
-
 // Sends the chunk again and again until the client goes or the script ends;
 // the pause comes after each chunk. The bytes sent.
 int64 SendWithoutEnd(Conn& c, int socket, const std::string& chunk,
@@ -62,13 +55,8 @@ int64 SendWithoutEnd(Conn& c, int socket, const std::string& chunk,
 // connection to the sender.
 void ServeTransfer(Conn& c, const std::function<void(int)>& sender)
 {
-	c.ReadLine();
-	c.Send("200 type set\r\n");
-	c.ReadLine();
-	c.ListenData();
-	c.Send(c.PassiveReply("127,0,0,1"));
-	c.ReadLine();
-	c.Send("150 here it comes\r\n");
+	c.EnterPassive();
+	c.Answer("150 here it comes");
 	const int data = c.AcceptData();
 	sender(data);
 	close(data);
@@ -139,7 +127,7 @@ TEST(FtpHostile, RepliesThatNeverEndFailWithinOneTimeLimit)
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.name);
 		ScriptedServer server([&test](Conn& c) {
-			LogIn(c);
+			c.LogIn();
 			c.ReadLine();
 			test.hostility(c);
 		});
@@ -164,7 +152,7 @@ TEST(FtpHostile, TransfersThatNeverPauseStopWithinASecond)
 		SCOPED_TRACE(listing ? "listing" : "file");
 		std::atomic<int64> sent{0};
 		ScriptedServer server([&block, &sent](Conn& c) {
-			LogIn(c);
+			c.LogIn();
 			ServeTransfer(c, [&c, &block, &sent](int data) {
 				ShareOneCore();
 				sent = SendWithoutEnd(c, data, block);
@@ -206,7 +194,7 @@ TEST(FtpHostile, TransfersThatTrickleFailOnTheirRate)
 		SCOPED_TRACE(listing ? "listing" : "file");
 		// Far below the minimum rate, yet never silent for a whole time limit.
 		ScriptedServer server([](Conn& c) {
-			LogIn(c);
+			c.LogIn();
 			ServeTransfer(c, [&c](int data) {
 				SendWithoutEnd(c, data, "x", std::chrono::milliseconds(20));
 			});
@@ -235,14 +223,11 @@ TEST(FtpHostile, PassiveRepliesNamingAnotherHostAreNotFollowed)
 	const int port = ScriptedServer::LocalPort(other);
 	ASSERT_GT(port, 0) << "no second loopback address here";
 	ScriptedServer server([port](Conn& c) {
-		LogIn(c);
+		c.LogIn();
+		c.Answer("200 type set");
 		c.ReadLine();
-		c.Send("200 type set\r\n");
-		c.ReadLine();
-		c.Send("227 Entering Passive Mode (127,0,0,2," + std::to_string(port / 256) + ","
-			+ std::to_string(port % 256) + ")\r\n");
-		c.ReadLine();
-		c.Send("150 here it comes\r\n");
+		c.Send(Conn::PassiveReply("127,0,0,2", port));
+		c.Answer("150 here it comes");
 		c.Linger();
 	});
 	std::unique_ptr<CFtp> ftp(NewClient(server));
@@ -258,9 +243,8 @@ TEST(FtpHostile, ARefusalThatCannotBeSentEndsTheConnection)
 	// The server offers an option and resets the connection: the reply is
 	// there to read, but the refusal cannot go out.
 	ScriptedServer server([](Conn& c) {
-		LogIn(c);
-		c.ReadLine();
-		c.Send("200 \xff\xfb\x01ok\r\n");
+		c.LogIn();
+		c.Answer("200 \xff\xfb\x01ok");
 		const linger reset = {1, 0};
 		setsockopt(c.Socket(), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
 		c.Close();

@@ -1,54 +1,40 @@
 // The two date forms of directory listings, and their text in "mimetypes".
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-
 #include "platform/support/parsedate.h"
 #include "registered/CRegistryUpdate.h"
+#include "tests/common/UtcTime.h"
 
 namespace {
 
 // Every test of this program runs in UTC, so a listing's dates and the dates
 // written from them match whatever zone the machine is in.
 const bool IN_UTC = [] {
-	setenv("TZ", "UTC", 1);
-	tzset();
+	RunInUtc();
 	return true;
 }();
-
-time_t Utc(int year, int month, int day, int hour = 0, int minute = 0)
-{
-	tm parts = {};
-	parts.tm_year = year - 1900;
-	parts.tm_mon = month - 1;
-	parts.tm_mday = day;
-	parts.tm_hour = hour;
-	parts.tm_min = minute;
-	return timegm(&parts);
-}
 
 }
 
 TEST(Parsedate, ListingDatesAndTheirYears)
 {
 	ASSERT_TRUE(IN_UTC);
-	const time_t now = Utc(2026, 12, 21, 12, 0);
+	const time_t now = UtcTime(2026, 12, 21, 12, 0);
 	struct Case {
 		const char* text;
 		time_t expected;
 	};
 	const Case cases[] = {
-		{"Sep 11  2000", Utc(2000, 9, 11)},
-		{"sep 11  2000", Utc(2000, 9, 11)},
-		{"Sep  1  2000", Utc(2000, 9, 1)},
-		{"Sep 01  2000", Utc(2000, 9, 1)},
-		{"  Feb 29  2000 ", Utc(2000, 2, 29)},
-		{"Sep 11 10:30", Utc(2026, 9, 11, 10, 30)},
-		{"Dec 22 10:30", Utc(2026, 12, 22, 10, 30)},
-		{"Dec 23 10:30", Utc(2025, 12, 23, 10, 30)},
-		{"Jan 01 00:00", Utc(2026, 1, 1)},
-		{"Feb 29 08:15", Utc(2024, 2, 29, 8, 15)},
+		{"Sep 11  2000", UtcTime(2000, 9, 11)},
+		{"sep 11  2000", UtcTime(2000, 9, 11)},
+		{"Sep  1  2000", UtcTime(2000, 9, 1)},
+		{"Sep 01  2000", UtcTime(2000, 9, 1)},
+		{"  Feb 29  2000 ", UtcTime(2000, 2, 29)},
+		{"Sep 11 10:30", UtcTime(2026, 9, 11, 10, 30)},
+		{"Dec 22 10:30", UtcTime(2026, 12, 22, 10, 30)},
+		{"Dec 23 10:30", UtcTime(2025, 12, 23, 10, 30)},
+		{"Jan 01 00:00", UtcTime(2026, 1, 1)},
+		{"Feb 29 08:15", UtcTime(2024, 2, 29, 8, 15)},
 		{"Feb 29  2001", 0},
 		{"Sep 31  2000", 0},
 		{"Sep 00  2000", 0},
@@ -72,12 +58,8 @@ TEST(Parsedate, GetFtpDateGivesTheDatePartOfALine)
 {
 	// A date of the last days shows its time of day instead of its year.
 	const time_t recent = time(nullptr) - 10 * 24 * 60 * 60;
-	tm parts = {};
-	gmtime_r(&recent, &parts);
-	char listed[32];
-	char expected[32];
-	strftime(listed, sizeof(listed), "%b %d %H:%M", &parts);
-	strftime(expected, sizeof(expected), "|%Y-%m-%d", &parts);
+	const std::string listed = UtcText(recent, "%b %d %H:%M");
+	const std::string expected = UtcText(recent, "|%Y-%m-%d");
 	struct Case {
 		const char* field;
 		const char* part;
@@ -85,7 +67,7 @@ TEST(Parsedate, GetFtpDateGivesTheDatePartOfALine)
 	const Case cases[] = {
 		{"Sep 11  2000", "|2000-09-11"},
 		{"Jan  5  1998", "|1998-01-05"},
-		{listed, expected},
+		{listed.c_str(), expected.c_str()},
 		{"garbage here", "|\?\?\?\?-\?\?-\?\?"},
 		{"", "|\?\?\?\?-\?\?-\?\?"},
 	};

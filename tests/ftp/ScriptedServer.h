@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -23,6 +24,45 @@ public:
 			: mServer(server), mSocket(socket) {}
 
 		void Send(const std::string& bytes) { SendTo(mSocket, bytes); }
+
+		// Reads the client's next line and answers it with the reply and CR LF;
+		// the line.
+		std::string Answer(const std::string& reply)
+		{
+			const std::string line = ReadLine();
+			Send(reply + "\r\n");
+			return line;
+		}
+
+		// The greeting and an answer to USER that needs no password.
+		void LogIn()
+		{
+			Send("220 ready\r\n");
+			Answer("230 welcome");
+		}
+
+		// Answers TYPE, then PASV with a listening data socket; the reply names
+		// the data socket's port at the address the numbers give.
+		void EnterPassive(const std::string& numbers = "127,0,0,1")
+		{
+			Answer("200 type set");
+			ReadLine();
+			ListenData();
+			Send(PassiveReply(numbers));
+		}
+
+		// Sends the blocks on the data connection with a pause after each,
+		// closes it and tells the client the transfer is done.
+		void Deliver(int data, const std::vector<std::string>& blocks,
+			std::chrono::milliseconds pause = std::chrono::milliseconds(0))
+		{
+			for (const std::string& block : blocks) {
+				SendTo(data, block);
+				std::this_thread::sleep_for(pause);
+			}
+			close(data);
+			Send("226 done\r\n");
+		}
 
 		// One line from the client without its CR LF; "" at its end or after
 		// a few seconds of silence.
@@ -80,7 +120,12 @@ public:
 		// The PASV reply for the listening data socket, naming any address.
 		std::string PassiveReply(const std::string& numbers)
 		{
-			const int port = LocalPort(mListener);
+			return PassiveReply(numbers, LocalPort(mListener));
+		}
+
+		// The PASV reply naming any address and port.
+		static std::string PassiveReply(const std::string& numbers, int port)
+		{
 			return "227 Entering Passive Mode (" + numbers + "," + std::to_string(port / 256)
 				+ "," + std::to_string(port % 256) + ")\r\n";
 		}
@@ -191,6 +236,15 @@ public:
 			mThread.join();
 		std::lock_guard<std::mutex> lock(mMutex);
 		return mLines;
+	}
+
+	// A host on 127.0.0.1 where nothing listens: a port just given up.
+	static std::string HostWithoutServer()
+	{
+		const int listener = ListenOn("127.0.0.1");
+		const int port = LocalPort(listener);
+		close(listener);
+		return "127.0.0.1:" + std::to_string(port);
 	}
 
 	static int ListenOn(const char* address)

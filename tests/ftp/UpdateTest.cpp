@@ -6,13 +6,13 @@
 
 #include <QDir>
 #include <atomic>
-#include <ctime>
 
 #include "app/CApplication.h"
 #include "registered/CRegistryUpdate.h"
 #include "settings/CPrefs.h"
 #include "tests/common/RealServer.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/UtcTime.h"
 #include "tests/ftp/ScriptedServer.h"
 
 namespace {
@@ -31,16 +31,16 @@ public:
 		const std::string base = mRoot + "/" + ARCHIVE;
 		QDir().mkpath(QString::fromStdString(base));
 		Add(base + "/README", false, now - 400 * DAY);
-		Add(base + "/application/EDI-Consent", false, Utc(1998, 5, 5));
+		Add(base + "/application/EDI-Consent", false, UtcTime(1998, 5, 5));
 		Add(base + "/application/zip", false, now - 20 * DAY);
 		Add(base + "/application/zip~", false, now - 20 * DAY);
-		Add(base + "/application/#text#", false, Utc(2001, 1, 1));
-		Add(base + "/application/vnd.x", false, Utc(1999, 12, 31, 23, 59));
-		Add(base + "/application/nested/inner", false, Utc(2001, 1, 1));
-		Add(base + "/application/nested", true, Utc(2001, 1, 1));
-		Add(base + "/application", true, Utc(2000, 9, 11, 12));
+		Add(base + "/application/#text#", false, UtcTime(2001, 1, 1));
+		Add(base + "/application/vnd.x", false, UtcTime(1999, 12, 31, 23, 59));
+		Add(base + "/application/nested/inner", false, UtcTime(2001, 1, 1));
+		Add(base + "/application/nested", true, UtcTime(2001, 1, 1));
+		Add(base + "/application", true, UtcTime(2000, 9, 11, 12));
 		Add(base + "/model", true, now - 2 * DAY);
-		Add(base + "/text/plain", false, Utc(1999, 7, 30));
+		Add(base + "/text/plain", false, UtcTime(1999, 7, 30));
 		Add(base + "/text/html", false, now - 100 * DAY);
 		Add(base + "/text", true, now - 30 * DAY);
 		mExpected = "### application|2000-09-11\n"
@@ -55,17 +55,6 @@ public:
 
 	const std::string& Root() const { return mRoot; }
 	const std::string& Expected() const { return mExpected; }
-
-	static time_t Utc(int year, int month, int day, int hour = 0, int minute = 0)
-	{
-		tm parts = {};
-		parts.tm_year = year - 1900;
-		parts.tm_mon = month - 1;
-		parts.tm_mday = day;
-		parts.tm_hour = hour;
-		parts.tm_min = minute;
-		return timegm(&parts);
-	}
 
 private:
 	static void Add(const std::string& path, bool folder, time_t mtime)
@@ -83,14 +72,7 @@ private:
 	}
 
 	// The listing shows the server's UTC date, and the tests run in UTC.
-	static std::string Date(time_t when)
-	{
-		tm parts = {};
-		gmtime_r(&when, &parts);
-		char text[16];
-		strftime(text, sizeof(text), "%Y-%m-%d", &parts);
-		return text;
-	}
+	static std::string Date(time_t when) { return UtcText(when, "%Y-%m-%d"); }
 
 	std::string mRoot;
 	std::string mExpected;
@@ -103,8 +85,7 @@ class UpdateTest : public testing::Test {
 protected:
 	static void SetUpTestSuite()
 	{
-		setenv("TZ", "UTC", 1);
-		tzset();
+		RunInUtc();
 		sFolder = new TempFolder();
 		sArchive = new Archive(*sFolder);
 		sServer = new RealServer(sArchive->Root());
@@ -175,9 +156,7 @@ TEST_F(UpdateTest, WritesTheArchiveAsAListInBothModes)
 
 TEST_F(UpdateTest, AFailedOrStoppedRunKeepsTheOldList)
 {
-	const int listener = ScriptedServer::ListenOn("127.0.0.1");
-	const std::string nobody = "127.0.0.1:" + std::to_string(ScriptedServer::LocalPort(listener));
-	close(listener);
+	const std::string nobody = ScriptedServer::HostWithoutServer();
 	// A stop once the first type was found.
 	const CRegistryUpdate::TGo stopSoon = [this] { return mTop.load() < 1; };
 	struct Case {
@@ -235,31 +214,16 @@ typedef ScriptedServer::Connection Conn;
 // Serves one listing in passive mode after the client's TYPE and PASV.
 void ServeListing(Conn& c, const std::string& listing)
 {
-	c.ReadLine();
-	c.Send("200 type set\r\n");
-	c.ReadLine();
-	c.ListenData();
-	c.Send(c.PassiveReply("127,0,0,1"));
-	c.ReadLine();
-	c.Send("150 listing\r\n");
-	const int data = c.AcceptData();
-	Conn::SendTo(data, listing);
-	close(data);
-	c.Send("226 done\r\n");
-}
-
-void Answer(Conn& c, const char* reply)
-{
-	c.ReadLine();
-	c.Send(std::string(reply) + "\r\n");
+	c.EnterPassive();
+	c.Answer("150 listing");
+	c.Deliver(c.AcceptData(), {listing});
 }
 
 }
 
 TEST(UpdateScripted, ListingLinesFoldersThatCannotBeEnteredAndBrokenRuns)
 {
-	setenv("TZ", "UTC", 1);
-	tzset();
+	RunInUtc();
 	const std::string top =
 		"total 3\r\n"
 		"drwxr-xr-x   2 0 0 4096 Sep 11  2000 audio\r\n"
@@ -278,24 +242,24 @@ TEST(UpdateScripted, ListingLinesFoldersThatCannotBeEnteredAndBrokenRuns)
 		SCOPED_TRACE(end);
 		ScriptedServer server([&](Conn& c) {
 			c.Send("220 ready\r\n");
-			Answer(c, "331 password please");
-			Answer(c, "230 in");
+			c.Answer("331 password please");
+			c.Answer("230 in");
 			if (end == NO_ARCHIVE) {
-				Answer(c, "550 no such folder");
-				Answer(c, "221 bye");
+				c.Answer("550 no such folder");
+				c.Answer("221 bye");
 				return;
 			}
-			Answer(c, "250 archive");
+			c.Answer("250 archive");
 			ServeListing(c, top);
-			Answer(c, "550 audio is closed");
-			Answer(c, "250 text");
+			c.Answer("550 audio is closed");
+			c.Answer("250 text");
 			if (end == CONNECTION_LOST) {
 				c.Close();
 				return;
 			}
 			ServeListing(c, sub);
-			Answer(c, "250 back");
-			Answer(c, "221 bye");
+			c.Answer("250 back");
+			c.Answer("221 bye");
 		});
 		TempFolder folder;
 		const std::string stored = folder.Write("mimetypes", OLD_LIST);
