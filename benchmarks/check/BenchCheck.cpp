@@ -26,11 +26,11 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/CApplication.h"
 #include "app/CWin.h"
+#include "benchmarks/common/CBenchApp.h"
 #include "benchmarks/common/CBenchVolume.h"
 #include "checker/CTabIllegal.h"
 #include "checker/CVolumeItem.h"
@@ -277,17 +277,10 @@ int main(int argc, char** argv)
 		// Warm cache, as for a second look at a volume.
 		CBenchVolume::RunTool({"find", volume.Root(), "-type", "f"});
 
-		QTemporaryDir home;
-		setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-		setenv("XDG_CONFIG_HOME", home.filePath(".config").toLocal8Bit().constData(), 1);
-		setenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit().constData(), 1);
-		setenv("QT_QPA_PLATFORM", "offscreen", 0);
-		GApp = new CApplication();
+		CBenchApp program;
 		Driver driver(volume.Device(), 2);
 		GApp->Run();
 		results = driver.results;
-		delete GApp;
-		GApp = nullptr;
 	}
 
 	std::printf("volume made in %.1f s\n", making);

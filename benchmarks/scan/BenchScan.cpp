@@ -49,12 +49,12 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTemporaryDir>
 
 #include "app/CApplication.h"
 #include "app/CWin.h"
-#include "benchmarks/scan/CBenchTree.h"
+#include "benchmarks/common/CBenchApp.h"
 #include "benchmarks/common/CBenchVolume.h"
+#include "benchmarks/scan/CBenchTree.h"
 #include "benchmarks/scan/CFloorWalk.h"
 #include "benchmarks/scan/CProgramRun.h"
 #include "checker/CTabIllegal.h"
@@ -91,10 +91,6 @@ class Window {
 public:
 	Window()
 	{
-		setenv("HOME", mHome.path().toLocal8Bit().constData(), 1);
-		setenv("XDG_CONFIG_HOME", mHome.filePath(".config").toLocal8Bit().constData(), 1);
-		setenv("QT_QPA_PLATFORM", "offscreen", 0);
-		GApp = new CApplication();
 		mWin = new CWin();
 		mWin->Lock();
 		mPage = dynamic_cast<CTabIllegal*>(mWin->CurrentTab());
@@ -114,7 +110,6 @@ public:
 		mWin->Lock();
 		mWin->Quit();
 		QCoreApplication::processEvents();
-		delete GApp;
 	}
 
 	CWin* Win() const { return mWin; }
@@ -128,7 +123,7 @@ public:
 	}
 
 private:
-	QTemporaryDir mHome;
+	CBenchApp mProgram;
 	CWin* mWin = nullptr;
 	CTabIllegal* mPage = nullptr;
 };
