@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QUrl>
@@ -38,6 +37,7 @@
 #include "platform/interface/BWindow.h"
 #include "platform/interface/TypeEditorWindow.h"
 #include "platform/interface/ViewRender.h"
+#include "tests/common/PopUpChoice.h"
 
 namespace {
 
@@ -537,15 +537,7 @@ TEST_F(ShownList, SecondaryButtonSelectsAndRunsTheMenu)
 {
 	mList->ExpandAll();
 	Run(5);
-	QTimer::singleShot(50, [] {
-		auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-		if (shown == nullptr)
-			return;
-		for (QAction* action : shown->actions())
-			if (action->text() == "Copy path to clipboard")
-				shown->setActiveAction(action);
-		QTest::keyClick(shown, Qt::Key_Return);
-	});
+	ChooseInTheNextPopUp("Copy path to clipboard");
 	Press(1, 40, Qt::RightButton);
 	EXPECT_EQ(mList->CurrentSelection(), 1);
 	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "/a");
@@ -603,15 +595,7 @@ TEST_F(ShownList, APathThatIsNotUtf8IsCopiedAsItsBytes)
 	mList->ExpandAll();
 	Run(5);
 	ASSERT_STREQ(mList->ItemAt(1)->Text(), path);
-	QTimer::singleShot(50, [] {
-		auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-		if (shown == nullptr)
-			return;
-		for (QAction* action : shown->actions())
-			if (action->text() == "Copy path to clipboard")
-				shown->setActiveAction(action);
-		QTest::keyClick(shown, Qt::Key_Return);
-	});
+	ChooseInTheNextPopUp("Copy path to clipboard");
 	Press(1, 40, Qt::RightButton);
 	const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
 	ASSERT_NE(copied, nullptr);

@@ -30,6 +30,7 @@
 #include "platform/interface/BTextView.h"
 #include "platform/interface/BWindow.h"
 #include "platform/interface/ViewRender.h"
+#include "tests/common/PopUpChoice.h"
 #include "tests/common/TestApp.h"
 
 namespace {
@@ -231,15 +232,7 @@ TEST_F(Controls, APopUpMenuGivesTheChosenItemAndSendsNothing)
 	popUp.AddSeparatorItem();
 	popUp.AddItem(new BMenuItem("Copy type to clipboard", new BMessage('copy')));
 	popUp.AddItem(new BMenuItem("Edit system file type", new BMessage('mime')));
-	QTimer::singleShot(50, [] {
-		auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-		if (shown == nullptr)
-			return;
-		for (QAction* action : shown->actions())
-			if (action->text() == "Edit system file type")
-				shown->setActiveAction(action);
-		QTest::keyClick(shown, Qt::Key_Return);
-	});
+	ChooseInTheNextPopUp("Edit system file type");
 	BMenuItem* chosen = popUp.Go(BPoint(100, 100));
 	ASSERT_NE(chosen, nullptr);
 	EXPECT_EQ(chosen->Command(), 'mime');
