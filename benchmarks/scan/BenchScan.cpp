@@ -123,6 +123,7 @@ public:
 	}
 
 private:
+	// First member: the window is made in it and gone before it.
 	CBenchApp mProgram;
 	CWin* mWin = nullptr;
 	CTabIllegal* mPage = nullptr;
