@@ -10,6 +10,7 @@
 #include "app/CApplication.h"
 #include "registered/CRegistryUpdate.h"
 #include "settings/CPrefs.h"
+#include "tests/common/COutputFolder.h"
 #include "tests/common/RealServer.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/UtcTime.h"
@@ -78,8 +79,6 @@ private:
 	std::string mExpected;
 };
 
-const char* const OLD_LIST = "### text|2000-08-14\nplain|1999-07-30\n";
-
 // One server and archive for every test of the suite.
 class UpdateTest : public testing::Test {
 protected:
@@ -102,19 +101,15 @@ protected:
 	{
 		if (sServer->Port() == 0)
 			GTEST_SKIP() << "pyftpdlib on /usr/bin/python3 is missing: no real FTP server";
-		mOut = *sFolder / ("out-" + std::to_string(sRun++));
-		QDir().mkpath(QString::fromStdString(mOut));
-		sFolder->Write(mOut.substr(sFolder->Path().size() + 1) + "/mimetypes", OLD_LIST);
+		mOut.MakeIn(*sFolder);
 	}
-
-	std::string Stored() const { return sFolder->Read(mOut + "/mimetypes"); }
 
 	int32 RunUpdate(const std::string& host, const char* user, const char* password,
 		bool passive, CRegistryUpdate::TGo go = nullptr, bool* written = nullptr)
 	{
 		CRegistryUpdate update(host.c_str(), user, password, std::move(go), &mTop, &mSub);
 		update.SetSource(CRegistryUpdate::SOURCE_FTP);
-		update.SetOutputFolder(mOut.c_str());
+		update.SetOutputFolder(mOut.Path().c_str());
 		update.SetPassive(passive);
 		update.SetTimeLimit(5000000);
 		const int32 result = update.Run();
@@ -126,8 +121,7 @@ protected:
 	static TempFolder* sFolder;
 	static Archive* sArchive;
 	static RealServer* sServer;
-	static int sRun;
-	std::string mOut;
+	COutputFolder mOut;
 	std::atomic<int32> mTop{-1};
 	std::atomic<int32> mSub{-1};
 };
@@ -135,7 +129,6 @@ protected:
 TempFolder* UpdateTest::sFolder = nullptr;
 Archive* UpdateTest::sArchive = nullptr;
 RealServer* UpdateTest::sServer = nullptr;
-int UpdateTest::sRun = 0;
 
 }
 
@@ -147,10 +140,11 @@ TEST_F(UpdateTest, WritesTheArchiveAsAListInBothModes)
 		EXPECT_EQ(RunUpdate(sServer->Host(), "anonymous", ANONYMOUS_PASSWORD, passive, nullptr,
 			&written), 0);
 		EXPECT_TRUE(written);
-		EXPECT_EQ(Stored(), sArchive->Expected());
+		EXPECT_EQ(mOut.Stored(), sArchive->Expected());
 		EXPECT_EQ(mTop.load(), 3);
 		EXPECT_EQ(mSub.load(), 5);
-		EXPECT_EQ(QDir(QString::fromStdString(mOut)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+		EXPECT_EQ(QDir(QString::fromStdString(mOut.Path())).entryList(QDir::Files | QDir::Hidden)
+			.size(), 1);
 	}
 }
 
@@ -178,11 +172,11 @@ TEST_F(UpdateTest, AFailedOrStoppedRunKeepsTheOldList)
 		EXPECT_EQ(RunUpdate(test.host, test.user, test.password, true, test.go, &written),
 			test.result);
 		EXPECT_FALSE(written);
-		EXPECT_EQ(Stored(), OLD_LIST);
+		EXPECT_EQ(mOut.Stored(), OLD_LIST);
 	}
 	EXPECT_EQ(mTop.load(), 1);
 	EXPECT_EQ(RunUpdate(sServer->Host(), "alice", "secret", true), 0);
-	EXPECT_EQ(Stored(), sArchive->Expected());
+	EXPECT_EQ(mOut.Stored(), sArchive->Expected());
 }
 
 TEST_F(UpdateTest, TheListGoesIntoTheSettingsFolderNamedByTheSettings)

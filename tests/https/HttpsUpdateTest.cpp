@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "registered/CRegistryUpdate.h"
+#include "tests/common/COutputFolder.h"
 #include "tests/common/RealServer.h"
 #include "tests/common/RegistryDocument.h"
 #include "tests/common/TempFolder.h"
@@ -37,8 +38,6 @@ private:
 };
 
 testing::Environment* const gApp = testing::AddGlobalTestEnvironment(new CoreApplication);
-
-const char* const OLD_LIST = "### text|2000-08-14\nplain|1999-07-30\n";
 
 // A tiny FTP archive: text/plain.
 std::string MakeArchive(const TempFolder& folder)
@@ -76,14 +75,7 @@ protected:
 		if (!TestCa::Trusted())
 			GTEST_SKIP() << "needs root for a private mount namespace that trusts the test CA";
 		ASSERT_GT(sTrusted->Port(), 0) << "no HTTPS server on /usr/bin/python3";
-		mOut = *sFolder / ("out-" + std::to_string(sRun++));
-		QDir().mkpath(QString::fromStdString(mOut));
-		sFolder->Write(mOut.substr(sFolder->Path().size() + 1) + "/mimetypes", OLD_LIST);
-	}
-
-	std::string Stored(const char* name = "mimetypes") const
-	{
-		return sFolder->Read(mOut + "/" + name);
+		mOut.MakeIn(*sFolder);
 	}
 
 	// An update into the test's folder; the FTP side is the real server.
@@ -94,7 +86,7 @@ protected:
 			std::move(go), &mTop, &mSub);
 		update->SetUrl(url.c_str());
 		update->SetSource(source);
-		update->SetOutputFolder(mOut.c_str());
+		update->SetOutputFolder(mOut.Path().c_str());
 		update->SetTimeLimit(5000000);
 		return update;
 	}
@@ -104,8 +96,7 @@ protected:
 	static HttpsServer* sTrusted;
 	static HttpsServer* sStranger;
 	static RealServer* sFtp;
-	static int sRun;
-	std::string mOut;
+	COutputFolder mOut;
 	std::atomic<int32> mTop{-1};
 	std::atomic<int32> mSub{-1};
 };
@@ -115,7 +106,6 @@ RegistryDocument* HttpsUpdateTest::sDocument = nullptr;
 HttpsServer* HttpsUpdateTest::sTrusted = nullptr;
 HttpsServer* HttpsUpdateTest::sStranger = nullptr;
 RealServer* HttpsUpdateTest::sFtp = nullptr;
-int HttpsUpdateTest::sRun = 0;
 
 }
 
@@ -124,37 +114,37 @@ TEST_F(HttpsUpdateTest, TheRegistryBecomesTheListThenIsFoundUpToDate)
 	// Plain, gzip-packed, and behind a redirect that stays on https.
 	for (const char* path : {"/registry.xml", "/gzip-only.xml", "/to-https"}) {
 		SCOPED_TRACE(path);
-		sFolder->Write(mOut.substr(sFolder->Path().size() + 1) + "/mimetypes", OLD_LIST);
+		mOut.PutOldList();
 		auto update = Update(sTrusted->Url(path), CRegistryUpdate::SOURCE_HTTPS);
 		EXPECT_EQ(update->Run(), 0) << update->HttpsFailure().String();
 		EXPECT_TRUE(update->Written());
-		EXPECT_EQ(Stored(), sDocument->mList);
+		EXPECT_EQ(mOut.Stored(), sDocument->mList);
 		EXPECT_EQ(mTop.load(), sDocument->mTypes);
 		EXPECT_EQ(mSub.load(), sDocument->mSubtypes);
 		EXPECT_EQ(update->Delivered(), CRegistryUpdate::SOURCE_HTTPS);
 		EXPECT_STREQ(update->Report().String(), "from 127.0.0.1 over HTTPS");
 	}
-	EXPECT_EQ(Stored("mimetypes.http"), "ETag: \"registry-1\"\n"
+	EXPECT_EQ(mOut.Stored("mimetypes.http"), "ETag: \"registry-1\"\n"
 		"Last-Modified: Tue, 01 Dec 2026 10:00:00 GMT\n");
 
 	// The validators go back; a 304 leaves the file alone.
-	const std::string before = Stored();
+	const std::string before = mOut.Stored();
 	auto again = Update(sTrusted->Url("/registry.xml"), CRegistryUpdate::SOURCE_AUTO);
 	EXPECT_EQ(again->Run(), 0);
 	EXPECT_TRUE(again->UpToDate());
 	EXPECT_FALSE(again->Written());
-	EXPECT_EQ(Stored(), before);
+	EXPECT_EQ(mOut.Stored(), before);
 	EXPECT_STREQ(again->Report().String(), "up to date at 127.0.0.1");
 
 	// A list from FTP takes the validators with it: the next HTTPS run fetches.
 	auto ftp = Update(sTrusted->Url("/registry.xml"), CRegistryUpdate::SOURCE_FTP);
 	EXPECT_EQ(ftp->Run(), 0);
 	EXPECT_TRUE(ftp->Written());
-	EXPECT_FALSE(QFile::exists(QString::fromStdString(mOut + "/mimetypes.http")));
+	EXPECT_FALSE(QFile::exists(QString::fromStdString(mOut.Path() + "/mimetypes.http")));
 	auto fresh = Update(sTrusted->Url("/registry.xml"), CRegistryUpdate::SOURCE_HTTPS);
 	EXPECT_EQ(fresh->Run(), 0);
 	EXPECT_TRUE(fresh->Written());
-	EXPECT_EQ(Stored(), sDocument->mList);
+	EXPECT_EQ(mOut.Stored(), sDocument->mList);
 }
 
 TEST_F(HttpsUpdateTest, TheSystemsProxySettingsAreTaken)
@@ -173,10 +163,10 @@ TEST_F(HttpsUpdateTest, TheSystemsProxySettingsAreTaken)
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.noProxy);
 		setenv("no_proxy", test.noProxy, 1);
-		sFolder->Write(mOut.substr(sFolder->Path().size() + 1) + "/mimetypes", OLD_LIST);
+		mOut.PutOldList();
 		auto update = Update(sTrusted->Url("/gzip-only.xml"), CRegistryUpdate::SOURCE_HTTPS);
 		EXPECT_EQ(update->Run(), 0) << update->HttpsFailure().String();
-		EXPECT_EQ(Stored(), sDocument->mList);
+		EXPECT_EQ(mOut.Stored(), sDocument->mList);
 		EXPECT_EQ(sFolder->Read(log), test.log);
 	}
 	unsetenv("https_proxy");
@@ -230,7 +220,7 @@ TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 		}
 		EXPECT_EQ(update->Run(), -1);
 		EXPECT_FALSE(update->Written());
-		EXPECT_EQ(Stored(), OLD_LIST);
+		EXPECT_EQ(mOut.Stored(), OLD_LIST);
 		EXPECT_NE(update->HttpsFailure().Std().find(test.failure), std::string::npos)
 			<< update->HttpsFailure().String();
 		EXPECT_EQ(update->Report().Std(), "HTTPS update failed: " + update->HttpsFailure().Std());
@@ -242,13 +232,13 @@ TEST_F(HttpsUpdateTest, AutoFallsBackToFtpAndNamesBothCauses)
 	auto update = Update(sStranger->Url("/registry.xml"), CRegistryUpdate::SOURCE_AUTO);
 	EXPECT_EQ(update->Run(), 0);
 	EXPECT_EQ(update->Delivered(), CRegistryUpdate::SOURCE_FTP);
-	EXPECT_EQ(Stored().rfind("### text|", 0), 0u) << Stored();
-	EXPECT_NE(Stored().find("\nplain|"), std::string::npos);
+	EXPECT_EQ(mOut.Stored().rfind("### text|", 0), 0u) << mOut.Stored();
+	EXPECT_NE(mOut.Stored().find("\nplain|"), std::string::npos);
 	EXPECT_EQ(update->Report().Std(), "from " + sFtp->Host()
 		+ " over FTP (HTTPS: the server's certificate is not trusted)");
 
 	// Neither source: the FTP failure as ever, with the HTTPS cause.
-	sFolder->Write(mOut.substr(sFolder->Path().size() + 1) + "/mimetypes", OLD_LIST);
+	mOut.PutOldList();
 	std::string nobody;
 	{
 		const MuteServer closed;
@@ -256,9 +246,9 @@ TEST_F(HttpsUpdateTest, AutoFallsBackToFtpAndNamesBothCauses)
 	}
 	CRegistryUpdate none(nobody.c_str(), "anonymous", "pw", nullptr, &mTop, &mSub);
 	none.SetUrl(sTrusted->Url("/missing").c_str());
-	none.SetOutputFolder(mOut.c_str());
+	none.SetOutputFolder(mOut.Path().c_str());
 	EXPECT_EQ(none.Run(), -1);
-	EXPECT_EQ(Stored(), OLD_LIST);
+	EXPECT_EQ(mOut.Stored(), OLD_LIST);
 	EXPECT_STREQ(none.Report().String(), "Can't connect to Server! (HTTPS: HTTP 404 Not Found)");
 }
 
@@ -297,6 +287,6 @@ TEST_F(HttpsUpdateTest, AStopEndsEveryPhaseAtOnce)
 		EXPECT_FALSE(update->Written());
 		EXPECT_EQ(update->Delivered(), CRegistryUpdate::SOURCE_NONE);
 		EXPECT_STREQ(update->Report().String(), "");
-		EXPECT_EQ(Stored(), OLD_LIST);
+		EXPECT_EQ(mOut.Stored(), OLD_LIST);
 	}
 }
