@@ -3,6 +3,7 @@
 // so that a test can read the pixels at places it knows.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/interface/BBitmap.h"
 #include "platform/interface/BView.h"
@@ -17,21 +18,38 @@ public:
 		mBitmap->AddChild(owner);
 	}
 
+	// A plain view as the owner, for rows that draw themselves into any view.
+	explicit RowPicture(BRect bounds)
+		: RowPicture(bounds, new BView(bounds, "", B_FOLLOW_NONE, B_WILL_DRAW))
+	{
+	}
+
 	~RowPicture()
 	{
 		mBitmap->RemoveChild(mOwner);
 		delete mOwner;
 	}
 
-	void Draw(const std::function<void(BView*)>& draw)
+	// False, and nothing drawn, when the picture could not be locked.
+	bool Draw(const std::function<void(BView*)>& draw)
 	{
-		mBitmap->Lock();
+		if (!mBitmap->Lock())
+			return false;
 		draw(mOwner);
 		mOwner->Sync();
 		mBitmap->Unlock();
+		return true;
 	}
 
+	const BView* Owner() const { return mOwner; }
+
 	rgb_color At(int32 x, int32 y) const { return mBitmap->ColorAt(x, y); }
+
+	// Every byte of the picture, to compare two pictures whole.
+	std::string Bytes() const
+	{
+		return std::string(static_cast<const char*>(mBitmap->Bits()), mBitmap->BitsLength());
+	}
 
 	// The darkest pixel (least sum of red, green and blue) in the columns from
 	// left to right, over the whole height.

@@ -38,6 +38,7 @@
 #include "platform/interface/TypeEditorWindow.h"
 #include "platform/interface/ViewRender.h"
 #include "tests/common/PopUpChoice.h"
+#include "tests/common/RowPicture.h"
 
 namespace {
 
@@ -371,16 +372,10 @@ TEST(FindingsRow, EqualPicturesAreOneBitmapFreedWithItsLastRow)
 TEST(FindingsRow, DrawsGroupAndDetailRows)
 {
 	CListItem::SetUp();
-	BRect frame(0, 0, 299, CListItem::mHeight0 - 1);
-	BBitmap image(frame, B_RGBA32, true);
-	BView* view = new BView(frame, "", B_FOLLOW_NONE, B_WILL_DRAW);
-	image.AddChild(view);
-
+	const BRect frame(0, 0, 299, CListItem::mHeight0 - 1);
+	RowPicture image(frame);
 	auto draw = [&](CListItem& row) {
-		ASSERT_TRUE(image.Lock());
-		row.DrawItem(view, frame, true);
-		view->Sync();
-		image.Unlock();
+		ASSERT_TRUE(image.Draw([&](BView* view) { row.DrawItem(view, frame, true); }));
 	};
 	auto same = [](rgb_color a, rgb_color b) {
 		return a.red == b.red && a.green == b.green && a.blue == b.blue;
@@ -388,20 +383,20 @@ TEST(FindingsRow, DrawsGroupAndDetailRows)
 	CListItem group(CListItem::eMimeType, "image/x-foo", nullptr, 0);
 	group.mCount = 3;
 	draw(group);
-	EXPECT_TRUE(same(image.ColorAt(150, 0), RGB_LEVEL0_L));
-	EXPECT_TRUE(same(image.ColorAt(290, 8), RGB_LEVEL0_B));
+	EXPECT_TRUE(same(image.At(150, 0), RGB_LEVEL0_L));
+	EXPECT_TRUE(same(image.At(290, 8), RGB_LEVEL0_B));
 	// The grey file icon at 1, 1: its first row is transparent there.
-	EXPECT_TRUE(same(image.ColorAt(1, 1), RGB_LEVEL0_B));
+	EXPECT_TRUE(same(image.At(1, 1), RGB_LEVEL0_B));
 	uint8 outline = ((const uint8*)CListItem::mIconFileG->Bits())[2];
-	EXPECT_TRUE(same(image.ColorAt(3, 1), system_colors()->color_list[outline]));
+	EXPECT_TRUE(same(image.At(3, 1), system_colors()->color_list[outline]));
 
 	CListItem detail(CListItem::eFile, "/a", nullptr, 1);
 	draw(detail);
-	EXPECT_TRUE(same(image.ColorAt(290, 0), RGB_WHITE));
+	EXPECT_TRUE(same(image.At(290, 0), RGB_WHITE));
 	detail.Select();
 	draw(detail);
-	EXPECT_TRUE(same(image.ColorAt(290, 5), RGB_SELECTION));
-	EXPECT_TRUE(same(view->ViewColor(), RGB_WHITE));
+	EXPECT_TRUE(same(image.At(290, 5), RGB_SELECTION));
+	EXPECT_TRUE(same(image.Owner()->ViewColor(), RGB_WHITE));
 }
 
 TEST(FindingsRow, BytesThatAreNotUtf8AreDrawnAsEscapes)
@@ -409,17 +404,12 @@ TEST(FindingsRow, BytesThatAreNotUtf8AreDrawnAsEscapes)
 	// A Latin-1 name shows its byte as \xE9, never as a replacement
 	// character that could be any byte.
 	CListItem::SetUp();
-	BRect frame(0, 0, 299, CListItem::mHeight1 - 1);
-	BBitmap image(frame, B_RGBA32, true);
-	BView* view = new BView(frame, "", B_FOLLOW_NONE, B_WILL_DRAW);
-	image.AddChild(view);
+	const BRect frame(0, 0, 299, CListItem::mHeight1 - 1);
+	RowPicture image(frame);
 	auto picture = [&](const char* path) {
 		CListItem row(CListItem::eFile, path, nullptr, 1);
-		EXPECT_TRUE(image.Lock());
-		row.DrawItem(view, frame, true);
-		view->Sync();
-		image.Unlock();
-		return std::string(static_cast<const char*>(image.Bits()), image.BitsLength());
+		EXPECT_TRUE(image.Draw([&](BView* view) { row.DrawItem(view, frame, true); }));
+		return image.Bytes();
 	};
 	const std::string latin1 = picture("/tmp/caf\xE9.bin");
 	EXPECT_TRUE(latin1 == picture("/tmp/caf\\xE9.bin"));

@@ -253,7 +253,7 @@ TEST_F(RegisteredTest, RowsDrawTheirNamesAndDatesInTheirColumns)
 {
 	OpenPage();
 	const BRect bounds(0, 0, 599, 15);
-	RowPicture picture(bounds, new BView(bounds, "", B_FOLLOW_NONE, B_WILL_DRAW));
+	RowPicture picture(bounds);
 	// frame 16 rows high: half 7; the text starts at 7, the date at
 	// 14 + the column width (+ 10 on the top level).
 	const int32 dateLeft = 14 + static_cast<int32>(CRegItem::mColumnWidth);
@@ -333,10 +333,10 @@ TEST_F(RegisteredTest, TheDatesStayInSightInTheDefaultWindow)
 		const float indent = (row->OutlineLevel() + 1) * BOutlineListView::LATCH_WIDTH;
 		const float height = row->Height() - 1;
 		const BRect wideBounds(0, 0, 1999, height);
-		RowPicture wide(wideBounds, new BView(wideBounds, "", B_FOLLOW_NONE, B_WILL_DRAW));
+		RowPicture wide(wideBounds);
 		wide.Draw([&](BView* owner) { row->DrawItem(owner, BRect(indent, 0, 1999, height), true); });
 		const BRect bounds(0, 0, visible, height);
-		RowPicture shown(bounds, new BView(bounds, "", B_FOLLOW_NONE, B_WILL_DRAW));
+		RowPicture shown(bounds);
 		shown.Draw([&](BView* owner) { row->DrawItem(owner, BRect(indent, 0, visible, height), true); });
 
 		const int32 dateWidth = LastRunWidth(wide, 1999);
