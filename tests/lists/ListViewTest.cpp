@@ -26,6 +26,7 @@
 #include "platform/interface/BScrollView.h"
 #include "platform/interface/BStringItem.h"
 #include "platform/interface/BWindow.h"
+#include "tests/common/BareQtApplication.h"
 
 namespace {
 
@@ -61,12 +62,7 @@ class ListViewTest : public ::testing::Test {
 protected:
 	static void SetUpTestSuite()
 	{
-		if (QApplication::instance() == nullptr) {
-			static int argc = 1;
-			static char name[] = "test_lists";
-			static char* argv[] = {name, nullptr};
-			new QApplication(argc, argv);
-		}
+		MakeBareQtApplication<QApplication>("test_lists");
 	}
 
 	// An outline of groups, each with children rows under it.

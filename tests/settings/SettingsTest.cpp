@@ -21,6 +21,7 @@
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "settings/CPrefs.h"
+#include "tests/common/BareQtApplication.h"
 #include "tests/common/LoopMount.h"
 #include "tests/common/TempFolder.h"
 
@@ -291,12 +292,7 @@ class SettingsWithViews : public Settings {
 protected:
 	static void SetUpTestSuite()
 	{
-		if (QApplication::instance() == nullptr) {
-			static int argc = 1;
-			static char name[] = "test_settings";
-			static char* argv[] = {name, nullptr};
-			new QApplication(argc, argv);
-		}
+		MakeBareQtApplication<QApplication>("test_settings");
 	}
 };
 

@@ -12,6 +12,7 @@
 #include "platform/app/GuiQueue.h"
 #include "platform/kernel/OS.h"
 #include "tabs/CTabBase.h"
+#include "tests/common/BareQtApplication.h"
 
 namespace {
 
@@ -113,11 +114,7 @@ class WorkerProtocol : public testing::Test {
 protected:
 	static void SetUpTestSuite()
 	{
-		static int argc = 1;
-		static char name[] = "test_tabs_protocol";
-		static char* argv[] = {name, nullptr};
-		if (QCoreApplication::instance() == nullptr)
-			new QCoreApplication(argc, argv);
+		MakeBareQtApplication<QCoreApplication>("test_tabs_protocol");
 		gui_queue::attach();
 	}
 
