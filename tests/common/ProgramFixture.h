@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QElapsedTimer>
@@ -122,6 +123,13 @@ protected:
 	std::string SettingsFile(const char* name) const
 	{
 		return mTemp->Config() + "/" + PREFS_FOLDER + "/" + name;
+	}
+
+	// A file in the settings folder, as an earlier run or an update left it.
+	void WriteSettingsFile(const char* name, const std::string& bytes) const
+	{
+		QDir().mkpath(QString::fromStdString(mTemp->Config() + "/" + PREFS_FOLDER));
+		mTemp->Write("config/" + std::string(PREFS_FOLDER) + "/" + name, bytes);
 	}
 
 	std::unique_ptr<TempFolder> mTemp;

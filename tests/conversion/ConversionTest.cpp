@@ -229,8 +229,7 @@ TEST_F(ConversionTest, StoredArraysOfDifferentLengthsLoadTheShorterCount)
 TEST_F(ConversionTest, ABrokenRulesFileFallsBackToThePresetAndIsKeptAside)
 {
 	const std::string broken = "not a store at all\n";
-	QDir().mkpath(QString::fromStdString(mTemp->Config() + "/" + PREFS_FOLDER));
-	mTemp->Write("config/" + std::string(PREFS_FOLDER) + "/" + PREFS_CONV, broken);
+	WriteSettingsFile(PREFS_CONV, broken);
 
 	testing::internal::CaptureStdout();
 	OpenPage();

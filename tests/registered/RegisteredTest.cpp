@@ -145,6 +145,15 @@ protected:
 		GPrefsMain->AddString(UPD_IANA_SOURCE_KEY, "ftp");
 	}
 
+	// Until the running update's status line counts so many top-level types.
+	bool WaitUntilFound(int types)
+	{
+		return Wait([this, types] {
+			int top = 0;
+			return sscanf(Status().c_str(), " Found %d/", &top) == 1 && top >= types;
+		});
+	}
+
 	// The button, as the user presses it.
 	void Press() { mPage->Button()->Invoke(); }
 
@@ -229,9 +238,7 @@ TEST_F(RegisteredTest, TheOutlineIsMadeWhenThePageIsFirstShownAndLooksTheSame)
 	// front) shows the new list's counts at once and its rows when shown.
 	OpenWindow();
 	mPage = PageAt<CTabRegistered>(1);
-	QDir().mkpath(QString::fromStdString(mTemp->Config() + "/" + PREFS_FOLDER));
-	mTemp->Write("config/" + std::string(PREFS_FOLDER) + "/mimetypes",
-		"### text|2000-08-14\nplain|1999-07-30\n");
+	WriteSettingsFile("mimetypes", "### text|2000-08-14\nplain|1999-07-30\n");
 	mPage->Reload();
 	EXPECT_EQ(Status(), " Top/Sub-level Types: 1/1");
 	mWin->TabView()->Select(1);
@@ -390,8 +397,7 @@ TEST_F(RegisteredTest, TheLongestNamesAreShownWhole)
 	// The longest names the syntax test lets into the list.
 	const std::string top(127, 't');
 	const std::string sub(127, 's');
-	QDir().mkpath(QString::fromStdString(mTemp->Config() + "/" + PREFS_FOLDER));
-	mTemp->Write("config/" + std::string(PREFS_FOLDER) + "/mimetypes",
+	WriteSettingsFile("mimetypes",
 		"### " + top + "|2000-08-14\n" + sub + "|2001-01-01\nplain|1999-07-30\n");
 	OpenPage();
 	EXPECT_EQ(Status(), " Top/Sub-level Types: 1/2");
@@ -431,18 +437,14 @@ TEST_F(RegisteredTest, AStopInTheMiddleKeepsTheOldList)
 	FtpServer server(mTemp->Path() + "/ftp", "anonymous", 0.1);
 	ASSERT_GT(server.Port(), 0);
 	const std::string old = "### text|2000-08-14\nplain|1999-07-30\n";
-	QDir().mkpath(QString::fromStdString(mTemp->Config() + "/" + PREFS_FOLDER));
-	mTemp->Write("config/" + std::string(PREFS_FOLDER) + "/mimetypes", old);
+	WriteSettingsFile("mimetypes", old);
 	OpenPage();
 	UseServer(server.Port());
 	EXPECT_EQ(Status(), " Top/Sub-level Types: 1/1");
 
 	Press();
 	// Stop once the run is well under way: two types found.
-	ASSERT_TRUE(Wait([this] {
-		int top = 0;
-		return sscanf(Status().c_str(), " Found %d/", &top) == 1 && top >= 2;
-	})) << Status();
+	ASSERT_TRUE(WaitUntilFound(2)) << Status();
 	EXPECT_STREQ(mPage->Button()->Label(), "Stop updating");
 	EXPECT_TRUE(mPage->BusyBar()->IsBusy());
 	Press();
@@ -468,10 +470,7 @@ TEST_F(RegisteredTest, ClosingTheWindowStopsARunningUpdate)
 	UseServer(server.Port());
 
 	Press();
-	ASSERT_TRUE(Wait([this] {
-		int top = 0;
-		return sscanf(Status().c_str(), " Found %d/", &top) == 1 && top >= 1;
-	})) << Status();
+	ASSERT_TRUE(WaitUntilFound(1)) << Status();
 	CloseWindow();
 	EXPECT_FALSE(QFile::exists(QString::fromStdString(MimeTypesFile())));
 }
