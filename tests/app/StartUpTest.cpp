@@ -35,6 +35,33 @@ namespace {
 
 enum class QuitBy { CloseBox, QuitMenu };
 
+// The program's window once it is up. The platform calls ReadyToRun at the
+// first run only; a later run of this process starts the program again the
+// same way.
+CWin* WindowOfTheRun()
+{
+	if (LastWindow() == nullptr && !GApp->IsLaunching())
+		GApp->ReadyToRun();
+	return LastWindow();
+}
+
+// Runs the program while driver ticks. Gives false when it had not ended
+// after 20 s: it is quit then, rather than hang the suite.
+bool RunDriven(QTimer& driver)
+{
+	QTimer watchdog;
+	watchdog.setSingleShot(true);
+	bool timedOut = false;
+	QObject::connect(&watchdog, &QTimer::timeout, [&]() {
+		timedOut = true;
+		GApp->Quit();
+	});
+	driver.start();
+	watchdog.start(20000);
+	GApp->Run();
+	return !timedOut;
+}
+
 // Runs the application once: while its window is up, `during` runs with the
 // window locked; then the program is quit the chosen way. Gives false when
 // the window never came or the loop did not end.
@@ -44,11 +71,7 @@ bool RunOnce(const std::function<void(CWin*)>& during, QuitBy quitBy)
 	QTimer driver;
 	driver.setInterval(10);
 	QObject::connect(&driver, &QTimer::timeout, [&]() {
-		// The platform calls ReadyToRun at the first run only; a later run
-		// of this process starts the program again the same way.
-		if (LastWindow() == nullptr && !GApp->IsLaunching())
-			GApp->ReadyToRun();
-		CWin* win = LastWindow();
+		CWin* win = WindowOfTheRun();
 		if (win == nullptr || sawWindow)
 			return;
 		sawWindow = true;
@@ -64,18 +87,8 @@ bool RunOnce(const std::function<void(CWin*)>& during, QuitBy quitBy)
 		}
 		win->Unlock();
 	});
-	// Gives up rather than hang the suite when quitting fails.
-	QTimer watchdog;
-	watchdog.setSingleShot(true);
-	bool timedOut = false;
-	QObject::connect(&watchdog, &QTimer::timeout, [&]() {
-		timedOut = true;
-		GApp->Quit();
-	});
-	driver.start();
-	watchdog.start(20000);
-	GApp->Run();
-	return sawWindow && !timedOut;
+	const bool ended = RunDriven(driver);
+	return sawWindow && ended;
 }
 
 struct Stored {
@@ -240,9 +253,7 @@ TEST(StartUp, ClosingTheAboutBoxLeavesTheProgramRunning)
 	QTimer driver;
 	driver.setInterval(20);
 	QObject::connect(&driver, &QTimer::timeout, [&]() {
-		if (LastWindow() == nullptr && !GApp->IsLaunching())
-			GApp->ReadyToRun();
-		CWin* win = LastWindow();
+		CWin* win = WindowOfTheRun();
 		if (win == nullptr)
 			return;
 		if (next == std::size(ways) && !aboutAsked) {
@@ -265,12 +276,8 @@ TEST(StartUp, ClosingTheAboutBoxLeavesTheProgramRunning)
 			next++;
 		}
 	});
-	QTimer watchdog;
-	watchdog.setSingleShot(true);
-	QObject::connect(&watchdog, &QTimer::timeout, [&]() { GApp->Quit(); });
-	driver.start();
-	watchdog.start(20000);
-	GApp->Run();
+	// A run that hangs shows in the checks below.
+	RunDriven(driver);
 
 	EXPECT_EQ(survived, std::vector<std::string>({"its button", "Escape", "Return",
 		"the title bar's close"}));
