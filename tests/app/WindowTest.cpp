@@ -102,6 +102,23 @@ protected:
 		Pump();
 	}
 
+	// Selects a row of a page's list as a click does: with the window locked.
+	void SelectRow(BListView* list, int32 index)
+	{
+		mWin->Lock();
+		list->Select(index);
+		mWin->Unlock();
+	}
+
+	// Fills the rules page's two fields, with the window locked.
+	void SetRuleFields(const char* from, const char* to)
+	{
+		mWin->Lock();
+		Conversion()->FromControl()->SetText(from);
+		Conversion()->ToControl()->SetText(to);
+		mWin->Unlock();
+	}
+
 	// Posts the command to the window and lets the event loop deliver it.
 	void Send(uint32 code)
 	{
@@ -310,25 +327,19 @@ TEST_F(WindowTest, MenusBeginningEnablesByTheSelectedPage)
 	Checker()->List()->AddListItem(CListItem::eFile, "image/x-foo bar", "/tmp/a", nullptr);
 	mWin->Unlock();
 	EXPECT_EQ(Enabled(), Flags({true, true, false, true, true}));
-	mWin->Lock();
-	Checker()->List()->Select(0);
-	mWin->Unlock();
+	SelectRow(Checker()->List(), 0);
 	EXPECT_EQ(Enabled(), Flags({true, true, true, true, true}));
 
 	// The registered types: the preset list, an outline.
 	Select(1);
 	EXPECT_EQ(Enabled(), Flags({true, true, false, true, true}));
-	mWin->Lock();
-	Registered()->List()->Select(0);
-	mWin->Unlock();
+	SelectRow(Registered()->List(), 0);
 	EXPECT_EQ(Enabled(), Flags({true, true, true, true, true}));
 
 	// The rules: not an outline, so only the copies.
 	Select(2);
 	EXPECT_EQ(Enabled(), Flags({false, false, false, false, true}));
-	mWin->Lock();
-	Conversion()->List()->Select(0);
-	mWin->Unlock();
+	SelectRow(Conversion()->List(), 0);
 	EXPECT_EQ(Enabled(), Flags({false, false, true, false, true}));
 	mWin->Lock();
 	while (!Conversion()->ListIsEmpty()) {
@@ -346,16 +357,11 @@ TEST_F(WindowTest, ConversionCommandsReachTheRulesPage)
 	const int32 preset = page->List()->CountItems();
 	ASSERT_EQ(preset, 20);
 
-	mWin->Lock();
-	page->FromControl()->SetText("audio/x-shell-test");
-	page->ToControl()->SetText("audio/basic");
-	mWin->Unlock();
+	SetRuleFields("audio/x-shell-test", "audio/basic");
 	Send(MSG_RULE_ADD);
 	EXPECT_EQ(page->List()->CountItems(), preset + 1);
 
-	mWin->Lock();
-	page->List()->Select(0);
-	mWin->Unlock();
+	SelectRow(page->List(), 0);
 	Send(MSG_RULE_SELECTED);
 	EXPECT_TRUE(page->ChangeButton()->IsEnabled());
 	EXPECT_STREQ(page->FromControl()->Text(), page->List()->ItemAt(0)->Type1());
@@ -363,14 +369,9 @@ TEST_F(WindowTest, ConversionCommandsReachTheRulesPage)
 	Send(MSG_RULE_REMOVE);
 	EXPECT_EQ(page->List()->CountItems(), preset);
 
-	mWin->Lock();
-	page->List()->Select(0);
-	mWin->Unlock();
+	SelectRow(page->List(), 0);
 	Pump();  // the list's own MSG_RULE_SELECTED fills the fields first
-	mWin->Lock();
-	page->FromControl()->SetText("zz/changed");
-	page->ToControl()->SetText("text/plain");
-	mWin->Unlock();
+	SetRuleFields("zz/changed", "text/plain");
 	Send(MSG_RULE_CHANGE);
 	EXPECT_EQ(page->List()->CountItems(), preset);
 	EXPECT_STREQ(page->List()->ItemAt(preset - 1)->Type1(), "zz/changed");
@@ -378,9 +379,7 @@ TEST_F(WindowTest, ConversionCommandsReachTheRulesPage)
 	// The copies copy the rules page's list, now the selected page.
 	Send(MSG_COPY_ALL);
 	EXPECT_EQ(CountLines(ClipboardText()), preset);
-	mWin->Lock();
-	page->List()->Select(preset - 1);
-	mWin->Unlock();
+	SelectRow(page->List(), preset - 1);
 	Send(MSG_COPY_SELECTED);
 	EXPECT_EQ(ClipboardText(), "zz/changed -> text/plain\n");
 }
