@@ -119,6 +119,14 @@ protected:
 		mWin->Unlock();
 	}
 
+	// The window made active, as keys typed into it need; false when the
+	// desktop would not.
+	static bool Activated(QWidget* native)
+	{
+		native->activateWindow();
+		return QTest::qWaitForWindowActive(native);
+	}
+
 	// Posts the command to the window and lets the event loop deliver it.
 	void Send(uint32 code)
 	{
@@ -408,8 +416,7 @@ TEST_F(WindowTest, ShortcutsNeedTheirShiftKey)
 	Send(MSG_EXPAND);
 	const int32 rows = list->CountItems();
 	QWidget* native = mWin->NativeWidget();
-	native->activateWindow();
-	ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+	ASSERT_TRUE(Activated(native));
 
 	QTest::keyClick(native, Qt::Key_C, Qt::ControlModifier);
 	Pump();
@@ -444,8 +451,7 @@ TEST_F(WindowTest, ShortcutsObeyTheRulesOfThePageTheyActOn)
 		{"Collapse List on the empty checker", 1, false, Qt::Key_C, ctrlShift, 0},
 	};
 	QWidget* native = mWin->NativeWidget();
-	native->activateWindow();
-	ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+	ASSERT_TRUE(Activated(native));
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
 		Select(c.menuPage);
@@ -742,8 +748,7 @@ TEST_F(WindowTest, TabAndShiftTabGoThroughEveryControlInReadingOrder)
 			rules->ToControl(), rules->AddButton()}},
 	};
 	QWidget* native = mWin->NativeWidget();
-	native->activateWindow();
-	ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+	ASSERT_TRUE(Activated(native));
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
 		Select(c.page);
@@ -770,8 +775,7 @@ TEST_F(WindowTest, TabAndShiftTabGoThroughEveryControlInReadingOrder)
 TEST_F(WindowTest, TheKeyboardDrivesListsBoxesAndMenus)
 {
 	QWidget* native = mWin->NativeWidget();
-	native->activateWindow();
-	ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+	ASSERT_TRUE(Activated(native));
 
 	// A list with the keyboard shows it, and its arrows move the selection.
 	Select(1);
@@ -832,8 +836,7 @@ TEST_F(WindowTest, TheKeyboardDrivesListsBoxesAndMenus)
 		EXPECT_EQ(shown->actions().first()->text(), QString::fromUtf8(opener.menu));
 		shown->close();
 		// The offscreen desktop gives the keyboard back to nobody.
-		native->activateWindow();
-		ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+		ASSERT_TRUE(Activated(native));
 		mWin->Lock();
 		box->MakeFocus(true);
 		mWin->Unlock();
@@ -845,8 +848,7 @@ TEST_F(WindowTest, F1OpensTheDocumentation)
 {
 	Desktop desktop;
 	QWidget* native = mWin->NativeWidget();
-	native->activateWindow();
-	ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+	ASSERT_TRUE(Activated(native));
 	QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : native,
 		Qt::Key_F1);
 	Pump();
