@@ -20,7 +20,7 @@
 namespace {
 
 // File systems that live in memory or are views of the kernel.
-const std::set<std::string> kVolatileTypes = {
+const std::set<std::string> VOLATILE_TYPES = {
 	"autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs", "debugfs", "devpts",
 	"devtmpfs", "efivarfs", "fuse.gvfsd-fuse", "fuse.portal", "fusectl", "hugetlbfs",
 	"mqueue", "nsfs", "proc", "pstore", "ramfs", "rpc_pipefs", "securityfs", "selinuxfs",
@@ -126,7 +126,7 @@ status_t BVolume::GetName(char* name) const
 
 bool BVolume::IsPersistent() const
 {
-	return mStatus == B_OK && kVolatileTypes.count(mFsType) == 0;
+	return mStatus == B_OK && VOLATILE_TYPES.count(mFsType) == 0;
 }
 
 bool BVolume::KnowsMime() const
