@@ -3,11 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -102,19 +100,6 @@ void AddRules(CScan* scan)
 		scan->AddRule(rule.first.c_str(), rule.second.c_str());
 }
 
-// A --threads value: a whole number the scan takes.
-bool ParseThreads(const std::string& text, int* threads)
-{
-	char* end = nullptr;
-	errno = 0;
-	long value = std::strtol(text.c_str(), &end, 10);
-	if (text.empty() || *end != '\0' || errno != 0 || value < 1
-		|| value > CScanOptions::MOST_THREADS)
-		return false;
-	*threads = int(value);
-	return true;
-}
-
 }
 
 int CCheckCommand::Run(const std::vector<std::string>& arguments)
@@ -143,7 +128,7 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	if (CCommandLine::ReadFormat(name, line, &format) != CCommandLine::EXIT_OK)
 		return CCommandLine::EXIT_USAGE;
 	int threads = CScanOptions::SettingThreads();
-	if (line.IsSet("threads") && !ParseThreads(line.Value("threads"), &threads))
+	if (line.IsSet("threads") && !CScanOptions::ParseThreads(line.Value("threads"), &threads))
 		return CCommandLine::UsageError(name, "--threads is a whole number from 1 to "
 			+ std::to_string(CScanOptions::MOST_THREADS) + ", not \"" + line.Value("threads")
 			+ "\"");

@@ -13,6 +13,7 @@
 #include "platform/support/BString.h"
 #include "platform/support/TypeConstants.h"
 #include "registered/CRegistryUpdate.h"
+#include "scan/CScanOptions.h"
 #include "settings/CPrefs.h"
 
 namespace {
@@ -233,6 +234,11 @@ int CConfigCommand::Run(const std::vector<std::string>& arguments)
 		&& !CRegistryUpdate::ParseSource(words[2].c_str(), &source))
 		return CCommandLine::UsageError(name, "\"" + key + "\" is auto, https or ftp, not \""
 			+ words[2] + "\"");
+	int threads = 0;
+	if (action == "set" && key == PREFS_CHK_THREADS
+		&& !CScanOptions::ParseThreads(words[2], &threads))
+		return CCommandLine::UsageError(name, "\"" + key + "\" is a whole number from 1 to "
+			+ std::to_string(CScanOptions::MOST_THREADS) + ", not \"" + words[2] + "\"");
 	if (action == "set" && !Store(store, key.c_str(), type, words[2]))
 		return CCommandLine::UsageError(name, "\"" + key + "\" is of type " + TypeName(type) + " ("
 			+ TypeForm(type) + "), not \"" + words[2] + "\"");

@@ -1,6 +1,8 @@
 #include "scan/CScanOptions.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 #include "common/Constants.h"
@@ -24,4 +26,15 @@ int CScanOptions::SettingThreads()
 	const int threads = GPrefsMain != nullptr ? GPrefsMain->Get(PREFS_CHK_THREADS, int32(cores))
 		: cores;
 	return threads >= 1 && threads <= MOST_THREADS ? threads : cores;
+}
+
+bool CScanOptions::ParseThreads(const std::string& text, int* threads)
+{
+	char* end = nullptr;
+	errno = 0;
+	const long value = std::strtol(text.c_str(), &end, 10);
+	if (text.empty() || *end != '\0' || errno != 0 || value < 1 || value > MOST_THREADS)
+		return false;
+	*threads = int(value);
+	return true;
 }

@@ -13,7 +13,8 @@
 
 namespace {
 
-// Deep folder walks recurse once per level; a roomy stack keeps them safe.
+// A roomy stack for any thread the program starts (the folder walk keeps its
+// own stack of folders, so depth does not need it).
 // Only the pages that are touched are ever backed by memory.
 constexpr size_t THREAD_STACK_SIZE = 64 * 1024 * 1024;
 
