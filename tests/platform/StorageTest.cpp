@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -32,6 +31,7 @@
 #include "platform/storage/ReplaceFile.h"
 #include "tests/common/LoopMount.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/WithoutFileRights.h"
 
 namespace {
 
@@ -287,48 +287,24 @@ TEST_F(Storage, DirectoryListingSkipsDotsAndNeverFollowsLinks)
 
 TEST_F(Storage, UnreadableFolderFailsToListAndTheWalkGoesOn)
 {
-	// Root reads every folder: the check then runs in a child as nobody, in a
-	// folder that nobody can reach.
-	TempFolder open(TempFolder::IN_SYSTEM_TEMP);
-	if (!open.KeepsAttributes())
-		GTEST_SKIP() << "the system's temporary folder " << open.Path()
-					 << " keeps no user extended attributes";
-	std::string locked = open / "locked";
+	std::string locked = mTemp / "locked";
 	ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
-	open.Write("after", "");
-	bool asRoot = geteuid() == 0;
-	if (asRoot)
-		chmod(open.Path().c_str(), 0755);
-	pid_t child = asRoot ? fork() : 0;
-	ASSERT_GE(child, 0);
-	if (child == 0) {
-		if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0))
-			_exit(2);
-		if (asRoot && access(open.Path().c_str(), R_OK | X_OK) != 0)
-			_exit(3);
+	mTemp.Write("after", "");
+	{
+		// Root reads every folder: without the rights that pass over file
+		// modes it meets the locked one as a user does.
+		WithoutFileRights rights;
 		BDirectory dir(locked.c_str());
 		BEntry entry;
-		bool lockedFails = dir.InitCheck() != B_OK && dir.GetNextEntry(&entry) != B_OK;
-		BDirectory parent(open.Path().c_str());
-		int32 seen = 0;
+		EXPECT_NE(dir.InitCheck(), B_OK);
+		EXPECT_NE(dir.GetNextEntry(&entry), B_OK);
+		BDirectory parent(mTemp.Path().c_str());
+		std::set<std::string> seen;
 		while (parent.GetNextEntry(&entry) == B_OK)
-			seen++;
-		bool parentListed = seen == 4;  // .probe, home, locked, after
-		if (!asRoot) {
-			EXPECT_TRUE(lockedFails);
-			EXPECT_TRUE(parentListed);
-			return;
-		}
-		_exit(lockedFails && parentListed ? 0 : 1);
+			seen.insert(entry.Name());
+		EXPECT_TRUE(seen.count("locked") == 1 && seen.count("after") == 1);
 	}
-	int status = 0;
-	ASSERT_EQ(waitpid(child, &status, 0), child);
 	chmod(locked.c_str(), 0700);
-	ASSERT_TRUE(WIFEXITED(status));
-	if (WEXITSTATUS(status) == 3)
-		GTEST_SKIP() << "nobody cannot enter " << open.Path() << " (check $TMPDIR)";
-	EXPECT_NE(WEXITSTATUS(status), 2) << "could not become nobody";
-	EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(Storage, FileModesReadWriteAndSize)
