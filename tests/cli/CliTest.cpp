@@ -56,16 +56,6 @@ std::vector<std::string> NoDisplay()
 	return variables;
 }
 
-std::string ReadAll(int fd)
-{
-	std::string text;
-	char buffer[65536];
-	ssize_t length;
-	while ((length = read(fd, buffer, sizeof(buffer))) > 0)
-		text.append(buffer, size_t(length));
-	return text;
-}
-
 // When to send SIGINT: once the output (or, on a terminal, the error output)
 // holds the text.
 struct Interrupt {
@@ -73,14 +63,14 @@ struct Interrupt {
 	std::string when;
 };
 
-// Runs the program with the arguments; with an interrupt whose output is a
-// terminal, the error output goes to a terminal of its own.
-Result Program(std::vector<std::string> arguments, const Interrupt& interrupt = Interrupt(),
+// Runs the command (its program by its path, then its arguments) in a session
+// without a display; with an interrupt whose output is a terminal, the error
+// output goes to a terminal of its own.
+Result RunCommand(std::vector<std::string> command, const Interrupt& interrupt = Interrupt(),
 	std::vector<std::string> extraEnvironment = {})
 {
-	arguments.insert(arguments.begin(), PROGRAM);
 	std::vector<char*> argv;
-	for (std::string& argument : arguments)
+	for (std::string& argument : command)
 		argv.push_back(argument.data());
 	argv.push_back(nullptr);
 	std::vector<std::string> variables = NoDisplay();
@@ -105,7 +95,7 @@ Result Program(std::vector<std::string> arguments, const Interrupt& interrupt = 
 	posix_spawn_file_actions_adddup2(&actions, out[1], 1);
 	posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 	pid_t pid = -1;
-	int spawned = posix_spawn(&pid, PROGRAM, &actions, nullptr, argv.data(), envp.data());
+	int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
 	posix_spawn_file_actions_destroy(&actions);
 	close(out[1]);
 	close(err[1]);
@@ -145,6 +135,14 @@ Result Program(std::vector<std::string> arguments, const Interrupt& interrupt = 
 	waitpid(pid, &status, 0);
 	result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 	return result;
+}
+
+// Runs the program with the arguments.
+Result Program(std::vector<std::string> arguments, const Interrupt& interrupt = Interrupt(),
+	std::vector<std::string> extraEnvironment = {})
+{
+	arguments.insert(arguments.begin(), PROGRAM);
+	return RunCommand(std::move(arguments), interrupt, std::move(extraEnvironment));
 }
 
 void MakeFile(const std::string& path, const char* type, const char* signature = nullptr,
@@ -195,28 +193,10 @@ std::string ParsedByPython(const std::string& lines)
 		return "no input file";
 	close(fd);
 	std::ofstream(input, std::ios::binary) << lines;
-	std::string command = "/usr/bin/python3 -c \"$0\" < \"$1\"";
-	std::vector<std::string> args = {"/bin/sh", "-c", command, script, input};
-	std::vector<char*> argv;
-	for (std::string& arg : args)
-		argv.push_back(arg.data());
-	argv.push_back(nullptr);
-	int out[2];
-	if (pipe2(out, O_CLOEXEC) != 0)
-		return "";
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-	pid_t pid = -1;
-	posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	close(out[1]);
-	std::string parsed = ReadAll(out[0]);
-	close(out[0]);
-	int status = 0;
-	waitpid(pid, &status, 0);
+	const Result parsed = RunCommand(
+		{"/bin/sh", "-c", "exec /usr/bin/python3 -c \"$0\" < \"$1\"", script, input});
 	unlink(input.c_str());
-	return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? parsed : "python failed";
+	return parsed.code == 0 ? parsed.out : "python failed: " + parsed.err;
 }
 
 std::vector<std::string> SortedLines(const std::string& text)
@@ -392,30 +372,8 @@ TEST_F(Cli, AFolderTheUserMayNotReadIsAUsageError)
 	// As root without the rights that pass over file modes: nobody's closed
 	// folder is shut to it as to any other user, while the program itself stays
 	// reachable wherever the build lies.
-	std::string command = std::string("exec setpriv --bounding-set=-dac_override,-dac_read_search ")
-		+ PROGRAM + " check " + shut;
-	Result denied;
-	{
-		std::vector<std::string> args = {"/bin/sh", "-c", command};
-		std::vector<char*> argv;
-		for (std::string& arg : args)
-			argv.push_back(arg.data());
-		argv.push_back(nullptr);
-		int err[2];
-		ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-		pid_t pid = -1;
-		ASSERT_EQ(posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ), 0);
-		posix_spawn_file_actions_destroy(&actions);
-		close(err[1]);
-		denied.err = ReadAll(err[0]);
-		close(err[0]);
-		int status = 0;
-		waitpid(pid, &status, 0);
-		denied.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	}
+	const Result denied = RunCommand({"/usr/bin/setpriv",
+		"--bounding-set=-dac_override,-dac_read_search", PROGRAM, "check", shut});
 	EXPECT_EQ(denied.code, 2) << denied.err;
 	EXPECT_NE(denied.err.find("cannot read the folder \"" + shut + "\""), std::string::npos)
 		<< denied.err;
