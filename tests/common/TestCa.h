@@ -7,10 +7,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -20,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/ChildProcess.h"
 #include "tests/common/RealServer.h"
 
 class TestCa : public testing::Environment {
@@ -33,7 +32,8 @@ public:
 			unsetenv(name);
 		if (geteuid() != 0 || !mFolder.isValid())
 			return;
-		mMade = Run({"/bin/sh", TW_SOURCE_DIR "/tests/common/make_certs.sh", Folder()});
+		mMade = ChildProcess::RunQuietly(
+			{"/bin/sh", TW_SOURCE_DIR "/tests/common/make_certs.sh", Folder()});
 		if (!mMade || unshare(CLONE_NEWNS) != 0
 			|| mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
 			return;
@@ -56,18 +56,6 @@ public:
 
 private:
 	std::string Folder() const { return mFolder.path().toStdString(); }
-
-	static bool Run(std::vector<std::string> args)
-	{
-		std::vector<char*> argv;
-		for (std::string& arg : args)
-			argv.push_back(arg.data());
-		argv.push_back(nullptr);
-		pid_t pid = -1;
-		int status = 0;
-		return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0
-			&& waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-	}
 
 	inline static TestCa* sInstance = nullptr;
 	QTemporaryDir mFolder;
