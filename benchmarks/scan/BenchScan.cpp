@@ -77,6 +77,12 @@ double Seconds(Clock::time_point since)
 	return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// Whether a round's seconds beat the best so far (0: none yet).
+bool Beats(double seconds, double best)
+{
+	return best == 0 || seconds < best;
+}
+
 struct Settings {
 	long files = 1000000;
 	long folders = 10000;
@@ -359,7 +365,7 @@ struct TextCost {
 	double pipe = 0;
 	void Keep(double seconds, double* best)
 	{
-		if (*best == 0 || seconds < *best)
+		if (Beats(seconds, *best))
 			*best = seconds;
 	}
 	double Share() const { return pipe / silent - 1; }
@@ -414,18 +420,18 @@ struct Best {
 	CProgramRun::TResult check1, checkN, checkPipe, getfattr;
 	void Keep(const CProgramRun::TResult& result, CProgramRun::TResult* best)
 	{
-		if (result.ran && (best->seconds == 0 || result.seconds < best->seconds))
+		if (result.ran && Beats(result.seconds, best->seconds))
 			*best = result;
 	}
 	void Keep(const CFloorWalk::TResult& result, CFloorWalk::TResult* best)
 	{
-		if (best->seconds == 0 || result.seconds < best->seconds)
+		if (Beats(result.seconds, best->seconds))
 			*best = result;
 	}
 	void Keep(const ScanResult& result, ScanResult* best)
 	{
 		double worst = std::max(best->worstWaitMs, result.worstWaitMs);
-		if (best->seconds == 0 || result.seconds < best->seconds)
+		if (Beats(result.seconds, best->seconds))
 			*best = result;
 		best->worstWaitMs = worst;
 	}
