@@ -61,6 +61,7 @@
 #include "scan/CFindingSink.h"
 #include "scan/CScan.h"
 #include "settings/CPrefs.h"
+#include "tests/common/ChildProcess.h"
 #include "tests/common/LoopMount.h"
 #include "tests/common/WithoutFileRights.h"
 
@@ -517,7 +518,7 @@ TEST_F(Checker, AConversionThatCannotBeWrittenIsNeitherCountedNorHidden)
 	Mount volume(mDir, "ro", "readonly");
 	ASSERT_TRUE(volume.Mounted());
 	MakeTree(volume.Point(), {{"a", "image/jpg"}, {"b", "foo/bar"}});
-	ASSERT_TRUE(::Run({"mount", "-o", "remount,ro", volume.Point()}));
+	ASSERT_TRUE(ChildProcess::RunQuietly({"mount", "-o", "remount,ro", volume.Point()}));
 	check(volume.Point(), "on a read-only volume");
 }
 

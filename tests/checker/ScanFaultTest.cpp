@@ -26,6 +26,7 @@
 #include "scan/CFinding.h"
 #include "scan/CFindingSink.h"
 #include "scan/CScan.h"
+#include "tests/common/ChildProcess.h"
 #include "tests/common/LoopMount.h"
 #include "tests/common/WithoutFileRights.h"
 
@@ -164,9 +165,9 @@ TEST_F(ScanFaults, AttributesOf64KiBOnAVolumeThatKeepsThemInInodes)
 	const std::string image = mDir.filePath("big.img").toStdString();
 	const std::string point = mDir.filePath("big").toStdString();
 	mkdir(point.c_str(), 0755);
-	if (!::Run({"truncate", "-s", "32M", image})
-		|| !::Run({"mkfs.ext4", "-q", "-F", "-O", "ea_inode", image})
-		|| !::Run({"mount", "-o", "loop", image, point}))
+	if (!ChildProcess::RunQuietly({"truncate", "-s", "32M", image})
+		|| !ChildProcess::RunQuietly({"mkfs.ext4", "-q", "-F", "-O", "ea_inode", image})
+		|| !ChildProcess::RunQuietly({"mount", "-o", "loop", image, point}))
 		GTEST_SKIP() << "no ext4 with ea_inode here";
 	struct Unmount {
 		std::string point;

@@ -27,12 +27,6 @@ inline void UsePrivateMounts()
 		mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
 }
 
-// Runs a program with its arguments as a list; true when it exits with 0.
-inline bool Run(std::vector<std::string> args)
-{
-	return ChildProcess::RunQuietly(std::move(args));
-}
-
 dev_t DeviceOf(const std::string& path)
 {
 	struct stat st;
@@ -63,8 +57,9 @@ public:
 			mkfs.push_back(label);
 		}
 		mkfs.push_back(mImage);
-		mMounted = Run({"truncate", "-s", size, mImage}) && Run(mkfs)
-			&& Run({"mount", "-o", "loop", mImage, mPoint});
+		mMounted = ChildProcess::RunQuietly({"truncate", "-s", size, mImage})
+			&& ChildProcess::RunQuietly(mkfs)
+			&& ChildProcess::RunQuietly({"mount", "-o", "loop", mImage, mPoint});
 	}
 	~Mount() { Unmount(); }
 	void Unmount()
