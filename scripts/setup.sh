@@ -15,7 +15,7 @@ program_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-format
 	libfontconfig-dev libpng-dev libturbojpeg0-dev shared-mime-info adwaita-icon-theme
 	hicolor-icon-theme fonts-dejavu-core attr libqt6network6 libssl3 ca-certificates go-md2man)
 test_packages=(libgtest-dev python3-pyftpdlib xvfb xauth x11-apps xdotool e2fsprogs mount
-	openssl clang libclang-rt-14-dev desktop-file-utils appstream linux-perf)
+	openssl clang libclang-rt-14-dev desktop-file-utils appstream linux-perf man-db)
 
 case "$kind" in
 	program) packages=("${program_packages[@]}") ;;

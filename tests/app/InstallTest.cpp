@@ -87,9 +87,26 @@ TEST(Install, StagedInADestdirEverythingIsInPlaceAndPassesTheValidators)
 		EXPECT_TRUE(fs::is_regular_file(icon)) << size;
 	}
 	EXPECT_TRUE(fs::is_regular_file(root / "share/icons/hicolor/scalable/apps/typewarden.svg"));
-	// The manual page, made from its source in the build.
-	const std::string page = Read(root / "share/man/man1/typewarden.1");
-	EXPECT_NE(page.find(".TH TYPEWARDEN 1 "), std::string::npos) << page.substr(0, 200);
+	// The manual page, made from its source in the build: dated and versioned,
+	// the commands subsections of COMMANDS, and nothing groff has to warn about
+	// on a terminal 80 columns wide.
+	const fs::path manPage = root / "share/man/man1/typewarden.1";
+	const std::string page = Read(manPage);
+	EXPECT_NE(page.find(std::string(".TH TYPEWARDEN 1 \"") + PROGRAM_RELEASE_DATE
+		+ "\" \"Typewarden " + PROGRAM_VERSION + "\""), std::string::npos) << page.substr(0, 200);
 	EXPECT_NE(page.find("EXIT STATUS"), std::string::npos);
+	const size_t commands = page.find("\n.SH COMMANDS\n");
+	ASSERT_NE(commands, std::string::npos);
+	for (const char* command : {"check", "update", "types", "rules", "config"}) {
+		const size_t at = page.find(std::string("\n.SS ") + command);
+		EXPECT_GT(at, commands) << command;
+		EXPECT_LT(at, page.find("\n.SH ", commands + 1)) << command;
+	}
+	ChildProcess man;
+	man.SetEnv("MANWIDTH", "80");
+	ASSERT_TRUE(man.Start("sh", {"-c", "man --warnings -l \"$1\" 2>&1 >/dev/null", "sh",
+		manPage.string()}) && man.Wait(60000));
+	EXPECT_TRUE(man.ExitedWith(0));
+	EXPECT_EQ(man.Output(), "");
 	EXPECT_FALSE(fs::exists(fs::path(PREFIX))) << "nothing outside DESTDIR";
 }
