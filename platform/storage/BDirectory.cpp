@@ -116,6 +116,15 @@ AttrSource BDirectory::AttrsOf(const BEntry* entry) const
 	return AttrSource::InFolder(mStatus == B_OK ? mFd : -1, entry->Name(), entry->Path());
 }
 
+int BDirectory::OpenIn(const char* path, int flags) const
+{
+	if (mStatus != B_OK) {
+		errno = EBADF;
+		return -1;
+	}
+	return openat(mFd, path, flags | O_CLOEXEC);
+}
+
 // The listing reads through its own descriptor, so the node's stays free for
 // attributes and lookups.
 status_t BDirectory::OpenListing()

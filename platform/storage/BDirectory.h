@@ -45,6 +45,10 @@ public:
 	// Where the attributes of an entry of this folder are read without opening
 	// it (the entry must be one of the folder's; see AttrSource).
 	AttrSource AttrsOf(const BEntry* entry) const;
+	// Opens an entry of this folder (or a relative path) with open(2) flags,
+	// looked up inside the open folder; a descriptor the caller closes, or -1
+	// with errno.
+	int OpenIn(const char* path, int flags) const;
 
 	// The absolute path of the folder, "" when unset.
 	const char* Path() const { return mPath.c_str(); }

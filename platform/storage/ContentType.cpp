@@ -1,0 +1,247 @@
+#include "platform/storage/ContentType.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include <QByteArray>
+#include <QFile>
+#include <QMimeDatabase>
+#include <QMimeType>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include "platform/storage/BDirectory.h"
+#include "platform/storage/BEntry.h"
+#include "platform/storage/StorageDefs.h"
+
+namespace {
+
+// What the database names when no magic rule matched (binary, text) or when
+// there was nothing to look at: every file of its kind is one of these.
+const char* const GENERIC_TYPES[] = {"application/octet-stream", "text/plain",
+	"application/x-zerosize"};
+
+const char MAGIC_HEADER[] = "MIME-Magic\0\n";
+const size_t MAGIC_HEADER_SIZE = sizeof(MAGIC_HEADER) - 1;
+
+// A decimal number at pos, which moves past it; false when there is none.
+bool ReadNumber(const QByteArray& data, qsizetype* pos, size_t* value)
+{
+	qsizetype at = *pos;
+	size_t number = 0;
+	while (at < data.size() && data[at] >= '0' && data[at] <= '9')
+		number = std::min<size_t>(number * 10 + size_t(data[at++] - '0'), ContentType::MOST_BYTES);
+	if (at == *pos)
+		return false;
+	*pos = at;
+	*value = number;
+	return true;
+}
+
+// The largest offset + range + value length of the rules of one "magic" file,
+// in shared-mime-info's format: "[priority:type]" lines, then rule lines
+// "[indent]>offset=LLvalue[&mask][~size][+range]" whose value (and mask) is
+// LL bytes long (big-endian) and may hold any byte, a newline too, so the
+// lines are read by their lengths. 0 when the file is not of that format;
+// a rule that does not parse ends the reading with what was found so far.
+// Qt reads these rules from the same database but does not tell their reach.
+size_t ReachOfMagicFile(const QByteArray& data)
+{
+	if (!data.startsWith(QByteArray(MAGIC_HEADER, MAGIC_HEADER_SIZE)))
+		return 0;
+	size_t reach = 0;
+	qsizetype pos = qsizetype(MAGIC_HEADER_SIZE);
+	while (pos < data.size()) {
+		if (data[pos] == '[') {
+			qsizetype end = data.indexOf("]\n", pos);
+			if (end < 0)
+				break;
+			pos = end + 2;
+			continue;
+		}
+		qsizetype arrow = data.indexOf('>', pos);
+		size_t offset = 0;
+		if (arrow < 0)
+			break;
+		pos = arrow + 1;
+		if (!ReadNumber(data, &pos, &offset) || pos + 3 > data.size() || data[pos] != '=')
+			break;
+		size_t length = (size_t(uchar(data[pos + 1])) << 8) | uchar(data[pos + 2]);
+		pos += 3 + qsizetype(length);
+		if (pos < data.size() && data[pos] == '&')
+			pos += 1 + qsizetype(length);
+		size_t ignored = 0;
+		if (pos < data.size() && data[pos] == '~') {
+			pos++;
+			ReadNumber(data, &pos, &ignored);
+		}
+		size_t range = 1;
+		if (pos < data.size() && data[pos] == '+') {
+			pos++;
+			if (!ReadNumber(data, &pos, &range) || range == 0)
+				break;
+		}
+		if (pos >= data.size() || data[pos] != '\n')
+			break;
+		pos++;
+		reach = std::max(reach, offset + range - 1 + length);
+	}
+	return reach;
+}
+
+size_t FindBytesNeeded()
+{
+	size_t reach = 0;
+	const QStringList files = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+		QStringLiteral("mime/magic"));
+	for (const QString& path : files) {
+		QFile file(path);
+		if (file.open(QIODevice::ReadOnly))
+			reach = std::max(reach, ReachOfMagicFile(file.readAll()));
+	}
+	return std::min(reach > 0 ? reach : ContentType::FALLBACK_BYTES, ContentType::MOST_BYTES);
+}
+
+std::string Lower(const char* text)
+{
+	std::string lower(text);
+	for (char& c : lower) {
+		if (c >= 'A' && c <= 'Z')
+			c = char(c - 'A' + 'a');
+	}
+	return lower;
+}
+
+// Every name and alias the database knows, to its type's own name; once as
+// written and once in small letters. Built once, then only read.
+struct TypeNames {
+	std::unordered_map<std::string, std::string> exact;
+	std::unordered_map<std::string, std::string> folded;
+
+	TypeNames()
+	{
+		QMimeDatabase database;
+		for (const QMimeType& type : database.allMimeTypes()) {
+			std::string name = type.name().toStdString();
+			Add(name, name);
+			for (const QString& alias : type.aliases())
+				Add(alias.toStdString(), name);
+		}
+	}
+
+	void Add(const std::string& key, const std::string& name)
+	{
+		exact.emplace(key, name);
+		folded.emplace(Lower(key.c_str()), name);
+	}
+};
+
+const TypeNames& Names()
+{
+	static const TypeNames names;
+	return names;
+}
+
+// Once the kernel refused O_NOATIME (files of another owner, without the right
+// to pass over that), it is no longer asked for: one open a file.
+std::atomic<bool> GNoAtimeRefused{false};
+
+int OpenForReading(const BDirectory* folder, const BEntry* entry)
+{
+	// Non-blocking, so a FIFO put in the file's place cannot stall the walk.
+	const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+	auto open = [&](int extra) {
+		return folder != nullptr ? folder->OpenIn(entry->Name(), flags | extra)
+			: ::open(entry->Path(), flags | extra);
+	};
+	if (!GNoAtimeRefused.load(std::memory_order_relaxed)) {
+		int fd = open(O_NOATIME);
+		if (fd >= 0 || errno != EPERM)
+			return fd;
+		GNoAtimeRefused.store(true, std::memory_order_relaxed);
+	}
+	return open(0);
+}
+
+}  // namespace
+
+size_t ContentType::BytesNeeded()
+{
+	static const size_t needed = FindBytesNeeded();
+	return needed;
+}
+
+status_t ContentType::Detect(const BDirectory* folder, const BEntry* entry, std::string* type,
+	size_t* bytesRead)
+{
+	if (bytesRead != nullptr)
+		*bytesRead = 0;
+	type->clear();
+	if (entry == nullptr || entry->InitCheck() != B_OK)
+		return entry == nullptr ? B_BAD_VALUE : entry->InitCheck();
+	const int fd = OpenForReading(folder, entry);
+	if (fd < 0)
+		return status_from_errno(errno);
+	thread_local std::vector<char> buffer;
+	buffer.resize(BytesNeeded());
+	size_t size = 0;
+	status_t status = B_OK;
+	while (size < buffer.size()) {
+		ssize_t got = read(fd, buffer.data() + size, buffer.size() - size);
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0)
+			status = status_from_errno(errno);
+		if (got <= 0)
+			break;
+		size += size_t(got);
+	}
+	close(fd);
+	if (bytesRead != nullptr)
+		*bytesRead = size;
+	if (status != B_OK)
+		return status;
+	if (size > 0)
+		*type = OfData(buffer.data(), size);
+	return B_OK;
+}
+
+std::string ContentType::OfData(const char* data, size_t size)
+{
+	if (size == 0)
+		return std::string();
+	QMimeDatabase database;
+	const QByteArray name = database.mimeTypeForData(QByteArray::fromRawData(data,
+		qsizetype(size))).name().toUtf8();
+	for (const char* generic : GENERIC_TYPES) {
+		if (name == generic)
+			return std::string();
+	}
+	return name.toStdString();
+}
+
+bool ContentType::Fits(const char* stored, const char* content, bool caseSensitive)
+{
+	const std::string key = caseSensitive ? std::string(stored) : Lower(stored);
+	const auto& names = caseSensitive ? Names().exact : Names().folded;
+	const auto known = names.find(key);
+	if (known == names.end())
+		return key == (caseSensitive ? std::string(content) : Lower(content));
+	const std::string& own = known->second;
+	if (own == content)
+		return true;
+	QMimeDatabase database;
+	const QString ownName = QString::fromStdString(own);
+	const QString contentName = QString::fromUtf8(content);
+	return database.mimeTypeForName(contentName).inherits(ownName)
+		|| database.mimeTypeForName(ownName).inherits(contentName);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What a file's bytes say its type is, by the desktop's magic rules alone
+// (shared-mime-info through QMimeDatabase, never the file's name), and
+// whether a stored type agrees with it.
+#include <cstddef>
+#include <string>
+
+#include "platform/support/SupportDefs.h"
+
+class BDirectory;
+class BEntry;
+
+class ContentType {
+public:
+	// The most bytes the magic rules look at: the largest offset + length of
+	// a rule in the desktop's "magic" files (found once), MOST_BYTES at most.
+	static size_t BytesNeeded();
+	// A rule file that asks for more is cut here, so no file makes a read grow
+	// without bound.
+	static constexpr size_t MOST_BYTES = 1 << 20;
+	// What is read when no "magic" file can be found.
+	static constexpr size_t FALLBACK_BYTES = 65536;
+
+	// Reads the first BytesNeeded() bytes of the entry with one open (inside
+	// folder when it is given, else by its path; links never followed; the
+	// access time left alone where the kernel allows it) and names the type
+	// they show: "" when it is not definite, and for an empty file. bytesRead
+	// (may be null) receives the bytes read.
+	static status_t Detect(const BDirectory* folder, const BEntry* entry, std::string* type,
+		size_t* bytesRead = nullptr);
+	// The definite type the bytes show by magic, else "": no rule matched, or
+	// only a type that every file of its kind has (application/octet-stream,
+	// text/plain, and the type of empty data).
+	static std::string OfData(const char* data, size_t size);
+
+	// Whether a stored type agrees with a definite content type: it is that
+	// type or one of its aliases, a type it inherits from (application/xml on
+	// an SVG picture), or a type that inherits from it. Without caseSensitive,
+	// letter case does not count.
+	static bool Fits(const char* stored, const char* content, bool caseSensitive);
+};
