@@ -289,6 +289,9 @@ void CWin::MessageReceived(BMessage* message)
 		case MSG_RULE_SELECTED:
 			mTabConversion->Selected();
 			break;
+		case MSG_RULE_SUGGEST:
+			mTabConversion->Suggest();
+			break;
 		case MSG_COPY_SELECTED:
 			if (page != nullptr)
 				page->ToClipboard(CTabBase::CPY_SELECTED);

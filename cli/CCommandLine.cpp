@@ -29,7 +29,7 @@ const Command COMMANDS[] = {
 	{"check", "check the MIME types of the files in folders or volumes", CCheckCommand::Run},
 	{"update", "update the registered type list from IANA", CUpdateCommand::Run},
 	{"types", "show the registered type list in use", CTypesCommand::Run},
-	{"rules", "list, add or remove conversion rules", CRulesCommand::Run},
+	{"rules", "list, add, remove or suggest conversion rules", CRulesCommand::Run},
 	{"config", "list, read or change the settings", CConfigCommand::Run},
 };
 

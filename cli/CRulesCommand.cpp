@@ -2,34 +2,93 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "cli/CCommandActions.h"
 #include "cli/CCommandLine.h"
 #include "common/Constants.h"
 #include "conversion/CConvRules.h"
+#include "conversion/CRuleSuggestions.h"
 #include "platform/app/CommandLine.h"
+#include "registry/CMediaType.h"
 #include "registry/CMediaTypeList.h"
 #include "settings/CPrefs.h"
 
 namespace {
 
 // As the page's copy lays them out: from-types padded with full stops to
-// the longest, then the page's red marks as words.
+// the longest, then what mark says of the rule.
+void Print(const std::vector<CConvRules::TRule>& rules,
+	const std::function<std::string(const CConvRules::TRule&)>& mark)
+{
+	size_t longest = 0;
+	for (const CConvRules::TRule& rule : rules)
+		longest = std::max(longest, rule.first.size());
+	for (const CConvRules::TRule& rule : rules)
+		std::printf("%s%s -> %s%s\n", rule.first.c_str(),
+			std::string(longest - rule.first.size(), '.').c_str(), rule.second.c_str(),
+			mark(rule).c_str());
+}
+
+// The page's red marks as words.
 void List(const CConvRules& rules)
 {
 	CMediaTypeList types;
 	types.LoadRegisteredTypes();
-	size_t longest = 0;
-	for (const CConvRules::TRule& rule : rules.Rules())
-		longest = std::max(longest, rule.first.size());
-	for (const CConvRules::TRule& rule : rules.Rules()) {
-		bool fromLegal = types.IsInvalid(rule.first.c_str()) == 0;
-		bool toLegal = types.IsInvalid(rule.second.c_str()) == 0;
-		std::printf("%s%s -> %s%s%s\n", rule.first.c_str(),
-			std::string(longest - rule.first.size(), '.').c_str(), rule.second.c_str(),
-			fromLegal ? "" : "   (from-type not registered)",
-			toLegal ? "" : "   (to-type not registered)");
+	Print(rules.Rules(), [&](const CConvRules::TRule& rule) {
+		return std::string(types.IsInvalid(rule.first.c_str()) == 0 ? ""
+			: "   (from-type not registered)")
+			+ (types.IsInvalid(rule.second.c_str()) == 0 ? "" : "   (to-type not registered)");
+	});
+}
+
+// The newest date of the list: when it was last brought up to date.
+std::string Newest(const CMediaTypeList& types)
+{
+	std::string newest;
+	auto take = [&](const char* date) {
+		if (date != nullptr && date[0] >= '0' && date[0] <= '9' && newest < date)
+			newest = date;
+	};
+	for (long i = 0; CMediaType* type = types.MediaTypeListAt(i); i++) {
+		take(type->Date());
+		for (long sub = 0; sub < type->CountSubTypes(); sub++)
+			take(type->SubDateAt(sub));
 	}
+	return newest;
+}
+
+// Suggestions from the built-in list of 2000 name today's types as
+// unregistered ones, and say so.
+int Suggest(const std::string& name, CConvRules* rules, bool add)
+{
+	CMediaTypeList types;
+	if (!types.LoadRegisteredTypes())
+		std::fprintf(stderr, "typewarden: using the built-in type list of %s; run \"typewarden "
+			"update\" for IANA's current one\n", Newest(types).c_str());
+	std::vector<CConvRules::TRule> suggestions = CRuleSuggestions::Find(types);
+	if (!add) {
+		Print(suggestions, [&](const CConvRules::TRule& rule) {
+			return std::string(CRuleSuggestions::HasRuleFrom(rules->Rules(), rule.first)
+				? "   (a rule for the from-type exists)" : "");
+		});
+		return CCommandLine::EXIT_OK;
+	}
+	std::vector<CConvRules::TRule> added;
+	for (const CConvRules::TRule& rule : suggestions) {
+		if (!CRuleSuggestions::HasRuleFrom(rules->Rules(), rule.first)) {
+			rules->Add(rule.first.c_str(), rule.second.c_str());
+			added.push_back(rule);
+		}
+	}
+	if (!added.empty() && rules->Save() != B_OK) {
+		CCommandLine::Complain(name, "the rules could not be written");
+		return CCommandLine::EXIT_FAILED;
+	}
+	Print(added, [](const CConvRules::TRule&) { return std::string(); });
+	return CCommandLine::EXIT_OK;
 }
 
 }
@@ -39,8 +98,11 @@ int CRulesCommand::Run(const std::vector<std::string>& arguments)
 	const std::string& name = arguments[0];
 	CommandLine line(name.c_str(), "Lists, adds or removes the conversion rules (\"Conversion "
 		"Rules\" in the settings\nfolder, else the built-in rules). A rule's type that is not "
-		"registered is marked.");
-	const CCommandActions actions({{"list", ""}, {"add", "FROM TO"}, {"remove", "FROM [TO]"}});
+		"registered is marked.\nsuggest lists the rules the desktop's alias table offers: from "
+		"a name the\nregistered list lacks to one it holds.");
+	line.AddOption("add", "With suggest: add the suggested rules whose from-type has none yet.");
+	const CCommandActions actions({{"list", ""}, {"add", "FROM TO"}, {"remove", "FROM [TO]"},
+		{"suggest", ""}});
 	std::vector<std::string> words;
 	int exit = CCommandLine::EXIT_OK;
 	const std::string action = actions.Read(&line, arguments, &words, &exit);
@@ -52,6 +114,10 @@ int CRulesCommand::Run(const std::vector<std::string>& arguments)
 	CConvRules rules(&store);
 	// Without a rules file the page starts from the preset, and so do we.
 	rules.LoadOrPreset(false);
+	if (line.IsSet("add") && action != "suggest")
+		return CCommandLine::UsageError(name, "--add goes with suggest");
+	if (action == "suggest")
+		return Suggest(name, &rules, line.IsSet("add"));
 	if (action == "list") {
 		List(rules);
 		return CCommandLine::EXIT_OK;

@@ -14,6 +14,7 @@ inline constexpr uint32 MSG_RULE_ADD = 'cadd';
 inline constexpr uint32 MSG_RULE_CHANGE = 'ccha';
 inline constexpr uint32 MSG_RULE_REMOVE = 'cdel';
 inline constexpr uint32 MSG_RULE_SELECTED = 'csel';
+inline constexpr uint32 MSG_RULE_SUGGEST = 'csug';
 
 // The "List" menu, for the page of the selected tab.
 inline constexpr uint32 MSG_COPY_SELECTED = 'clpi';

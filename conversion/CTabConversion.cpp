@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "common/Constants.h"
 #include "common/MessageCodes.h"
 #include "conversion/CConvList.h"
 #include "conversion/CConvRules.h"
+#include "conversion/CRuleSuggestions.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BScrollView.h"
@@ -48,12 +50,14 @@ void CTabConversion::LayOut()
 	mAddButton = NewButton("Add", new BMessage(MSG_RULE_ADD), leftBottom);
 	mChangeButton = NewButton("Change", new BMessage(MSG_RULE_CHANGE), leftBottom);
 	mRemoveButton = NewButton("Remove", new BMessage(MSG_RULE_REMOVE), leftBottom);
+	mSuggestButton = NewButton("Suggest", new BMessage(MSG_RULE_SUGGEST), leftBottom);
 	mStartButton = NewButton("Start Conversion", nullptr, B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 
 	const float buttonTop = bounds.bottom - mAddButton->Bounds().Height() + 1;
 	mAddButton->MoveTo(0, buttonTop);
 	mChangeButton->MoveTo(mAddButton->Frame().right + BORDER, buttonTop);
 	mRemoveButton->MoveTo(mChangeButton->Frame().right + BORDER, buttonTop);
+	mSuggestButton->MoveTo(mRemoveButton->Frame().right + BORDER, buttonTop);
 	mStartButton->MoveTo(bounds.right - mStartButton->Bounds().Width() + 1,
 		bounds.bottom - mStartButton->Bounds().Height() + 1);
 	mChangeButton->SetEnabled(false);
@@ -144,6 +148,29 @@ void CTabConversion::Edit(TEdit what)
 	// edit that added nothing must not put the selected rule over it.
 	EnableRuleButtons();
 	PutPrefs();
+}
+
+void CTabConversion::Suggest()
+{
+	if (mMediaTypes == nullptr)
+		return;
+	std::vector<CConvRules::TRule> rules;
+	for (int32 index = 0; CConvItem* rule = mList->ItemAt(index); index++)
+		rules.emplace_back(rule->Type1(), rule->Type2());
+	std::vector<CConvRules::TRule> offered;
+	for (CConvRules::TRule& rule : CRuleSuggestions::Find(*mMediaTypes)) {
+		if (!CRuleSuggestions::HasRuleFrom(rules, rule.first))
+			offered.push_back(std::move(rule));
+	}
+	if (offered.empty())
+		return;
+	auto next = std::find_if(offered.begin(), offered.end(),
+		[this](const CConvRules::TRule& rule) { return rule.first > mSuggested; });
+	if (next == offered.end())
+		next = offered.begin();
+	mSuggested = next->first;
+	mFromControl->SetText(next->first.c_str());
+	mToControl->SetText(next->second.c_str());
 }
 
 void CTabConversion::PutPrefs()

@@ -2,6 +2,8 @@
 // The "Auto-Conversion" page: the user's conversion rules with the fields and
 // buttons that edit them; it saves them after every edit and hands copies to
 // the scan.
+#include <string>
+
 #include "tabs/CTabBase.h"
 
 class BButton;
@@ -28,6 +30,11 @@ public:
 	// Follows the rule list's selection (MSG_RULE_SELECTED).
 	void Selected();
 	void Edit(TEdit what);
+	// Fills the fields with the next rule the desktop's alias table suggests
+	// (CRuleSuggestions) whose from-type has no rule yet, round again after
+	// the last; the user still adds it. The fields stay as they are when
+	// there is none.
+	void Suggest();
 	// Appends a new heap copy (free with delete[]) of every rule's from-type
 	// to fromTypes and of its to-type to toTypes, in list order. The caller
 	// holds the window's lock.
@@ -46,6 +53,7 @@ public:
 	BButton* ChangeButton() const { return mChangeButton; }
 	BButton* RemoveButton() const { return mRemoveButton; }
 	BButton* StartButton() const { return mStartButton; }
+	BButton* SuggestButton() const { return mSuggestButton; }
 
 private:
 	void LayOut();
@@ -62,6 +70,9 @@ private:
 	BButton* mChangeButton = nullptr;
 	BButton* mRemoveButton = nullptr;
 	BButton* mStartButton = nullptr;
+	BButton* mSuggestButton = nullptr;
 	BTextControl* mFromControl = nullptr;
 	BTextControl* mToControl = nullptr;
+	// The from-type Suggest showed last.
+	std::string mSuggested;
 };

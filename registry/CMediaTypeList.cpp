@@ -189,6 +189,16 @@ CMediaType* CMediaTypeList::MediaTypeListAt(long index) const
 
 int CMediaTypeList::IsInvalid(const char* type) const
 {
+	return Judge(type, true);
+}
+
+bool CMediaTypeList::IsRegistered(const char* type) const
+{
+	return Judge(type, false) == 0;
+}
+
+int CMediaTypeList::Judge(const char* type, bool experimentalAccepted) const
+{
 	const bool caseSensitive = mCaseSensitive;
 	const size_t length = strlen(type);
 	char folded[FOLD_BUFFER];
@@ -216,7 +226,7 @@ int CMediaTypeList::IsInvalid(const char* type) const
 		if (strncmp(s, name, nameLength) != 0)
 			continue;
 		const char* subType = s + nameLength;
-		if (subType[0] == 'x' && subType[1] == '-')
+		if (experimentalAccepted && subType[0] == 'x' && subType[1] == '-')
 			return 0;
 		return entry->HasSubType(subType, caseSensitive) ? 0 : 1;
 	}

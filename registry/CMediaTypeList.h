@@ -46,6 +46,9 @@ public:
 	// 1 subtype not registered, 2 not well formed, 3 top-level type not
 	// registered. Safe to call from any thread.
 	int IsInvalid(const char* type) const;
+	// Whether the list holds the type itself, "x-" subtypes not taken as
+	// registered; the case mode counts as for IsInvalid.
+	bool IsRegistered(const char* type) const;
 
 	// Makes one row of the outline (the registered types page's kind of
 	// row): a top-level type, or a full top/sub name, with its date.
@@ -58,6 +61,9 @@ public:
 	void CountTypes(long* topCount, long* subCount) const;
 
 private:
+	// IsInvalid's answer, with or without the "x-" subtypes of a registered
+	// top-level type taken as registered.
+	int Judge(const char* type, bool experimentalAccepted) const;
 	void Replace(BList& fresh);
 	static void DeleteTypes(BList& types);
 

@@ -22,6 +22,7 @@
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/StorageDefs.h"
+#include "platform/storage/TypeAliases.h"
 
 namespace {
 
@@ -129,12 +130,9 @@ struct TypeNames {
 
 	TypeNames()
 	{
-		QMimeDatabase database;
-		for (const QMimeType& type : database.allMimeTypes()) {
-			std::string name = type.name().toStdString();
-			Add(name, name);
-			for (const QString& alias : type.aliases())
-				Add(alias.toStdString(), name);
+		for (const std::vector<std::string>& group : TypeAliases::Groups()) {
+			for (const std::string& name : group)
+				Add(name, group.front());
 		}
 	}
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,13 @@
 #include "conversion/CConvList.h"
 #include "conversion/CTabConversion.h"
 #include "platform/interface/BCheckBox.h"
+#include "platform/interface/BTextControl.h"
 #include "platform/storage/BEntry.h"
 #include "tests/common/ChildProcess.h"
 #include "tests/common/LoopMount.h"
 #include "tests/common/ProgramFixture.h"
 #include "tests/common/RealServer.h"
+#include "tests/common/RegistryDocument.h"
 
 namespace {
 
@@ -332,12 +335,13 @@ TEST_F(Cli, ExitCodesAndUsageErrors)
 		{{"check", mTemp->Path() + "/nowhere"}, 2, "cannot read the folder"},
 		{{"check", file}, 2, "cannot read the folder"},
 		{{"frobnicate"}, 2, "unknown command \"frobnicate\""},
-		{{"rules", "add", "only-one"}, 2, "list, add FROM TO, or remove FROM [TO]\n"},
-		{{"rules", "remove"}, 2, "list, add FROM TO, or remove FROM [TO]\n"},
-		{{"rules", "list", "more"}, 2, "list, add FROM TO, or remove FROM [TO]\n"},
+		{{"rules", "add", "only-one"}, 2, "list, add FROM TO, remove FROM [TO], or suggest\n"},
+		{{"rules", "remove"}, 2, "list, add FROM TO, remove FROM [TO], or suggest\n"},
+		{{"rules", "list", "more"}, 2, "list, add FROM TO, remove FROM [TO], or suggest\n"},
+		{{"rules", "list", "--add"}, 2, "--add goes with suggest"},
 		{{"rules", "remove", "no/such"}, 1, "no rule from \"no/such\""},
 		{{"rules", "remove", "no/such", "x/y"}, 1, "no rule from \"no/such\" to \"x/y\""},
-		{{"rules", "--help"}, 0, "list | add FROM TO | remove FROM [TO]"},
+		{{"rules", "--help"}, 0, "list | add FROM TO | remove FROM [TO] | suggest"},
 		{{"config", "get"}, 2, "list, get KEY, set KEY VALUE, or unset KEY\n"},
 		{{"config", "set", "KEY"}, 2, "list, get KEY, set KEY VALUE, or unset KEY\n"},
 		{{"config", "frobnicate"}, 2, "list, get KEY, set KEY VALUE, or unset KEY\n"},
@@ -512,6 +516,69 @@ TEST_F(Cli, ARuleAddedOnTheCommandLineIsOnThePage)
 	EXPECT_EQ(Program({"rules", "remove", "x/from"}).code, 0);
 	EXPECT_EQ(Program({"rules", "remove", "x/from"}).code, 1);
 	EXPECT_EQ(Program({"rules", "list"}).out.find("x/from"), std::string::npos);
+}
+
+// The line of a rule as "rules list" lays it out, without its padding.
+bool HasRule(const std::string& listing, const std::string& from, const std::string& to,
+	const std::string& mark = "")
+{
+	std::istringstream lines(listing);
+	for (std::string line; std::getline(lines, line);) {
+		const size_t arrow = line.find(" -> ");
+		if (arrow == std::string::npos || line.compare(0, from.size(), from) != 0)
+			continue;
+		const std::string padding = line.substr(from.size(), arrow - from.size());
+		if (padding.find_first_not_of('.') == std::string::npos
+			&& line.substr(arrow + 4) == to + mark)
+			return true;
+	}
+	return false;
+}
+
+// The desktop's aliases give rules from a name the list in use lacks to one
+// it holds: with the built-in list of 2000 (which says it is old) and with a
+// current one as the HTTPS update writes it; --add adds those whose from-type
+// has no rule, and the page's "Suggest" offers the same, one after another.
+TEST_F(Cli, RulesSuggestedFromTheDesktopsAliasesFollowTheListInUse)
+{
+	Result old = Program({"rules", "suggest"});
+	EXPECT_EQ(old.code, 0) << old.err;
+	EXPECT_NE(old.err.find("using the built-in type list of 2000-09-11; run \"typewarden update\""),
+		std::string::npos) << old.err;
+	EXPECT_TRUE(HasRule(old.out, "application/x-pdf", "application/pdf")) << old.out;
+	EXPECT_EQ(old.out.find("application/x-gzip"), std::string::npos) << "gzip came after 2000";
+
+	WriteSettingsFile("mimetypes", MakeRegistryDocument().mList);
+	Result current = Program({"rules", "suggest"});
+	EXPECT_EQ(current.err, "");
+	EXPECT_TRUE(HasRule(current.out, "application/x-gzip", "application/gzip")) << current.out;
+	EXPECT_FALSE(HasRule(current.out, "application/gzip", "application/x-gzip"));
+
+	ASSERT_EQ(Program({"rules", "add", "application/x-gzip", "application/x-mine"}).code, 0);
+	Result added = Program({"rules", "suggest", "--add"});
+	EXPECT_EQ(added.code, 0) << added.err;
+	EXPECT_FALSE(HasRule(added.out, "application/x-gzip", "application/gzip")) << "it had a rule";
+	Result list = Program({"rules", "list"});
+	EXPECT_TRUE(HasRule(list.out, "application/x-gzip", "application/x-mine")) << list.out;
+	EXPECT_FALSE(HasRule(list.out, "application/x-gzip", "application/gzip"));
+	EXPECT_TRUE(HasRule(Program({"rules", "suggest"}).out, "application/x-gzip", "application/gzip",
+		"   (a rule for the from-type exists)"));
+	EXPECT_EQ(Program({"rules", "suggest", "--add"}).out, "") << "nothing left to add";
+	ASSERT_EQ(Program({"rules", "remove", "application/x-gzip", "application/x-mine"}).code, 0);
+
+	OpenWindow();
+	mWin->Lock();
+	CTabConversion* page = PageAt<CTabConversion>(2);
+	ASSERT_NE(page, nullptr);
+	page->Suggest();
+	EXPECT_STREQ(page->FromControl()->Text(), "application/x-gzip") << "the one rule left";
+	EXPECT_STREQ(page->ToControl()->Text(), "application/gzip");
+	page->Edit(CTabConversion::eEditAdd);
+	page->FromControl()->SetText("typed/by-hand");
+	page->Suggest();
+	EXPECT_STREQ(page->FromControl()->Text(), "typed/by-hand") << "none left: the fields stay";
+	mWin->Unlock();
+	CloseWindow();
 }
 
 TEST_F(Cli, TypesShowsTheListInUseWithItsDates)
