@@ -745,7 +745,7 @@ TEST_F(WindowTest, TabAndShiftTabGoThroughEveryControlInReadingOrder)
 		{"Registered MIME Types", 1, {mWin->TabView(), Registered()->List(), Registered()->Button()}},
 		// "Change" and "Remove" wait for a selection, "Start Conversion" for ever.
 		{"Auto-Conversion", 2, {mWin->TabView(), rules->List(), rules->FromControl(),
-			rules->ToControl(), rules->AddButton()}},
+			rules->ToControl(), rules->AddButton(), rules->SuggestButton()}},
 	};
 	QWidget* native = mWin->NativeWidget();
 	ASSERT_TRUE(Activated(native));
