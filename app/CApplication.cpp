@@ -91,10 +91,9 @@ BString CApplication::AboutText()
 	return text;
 }
 
-const char* CApplication::ContactAddress()
+BString CApplication::ContactAddress()
 {
 	if (GPrefsMain == nullptr)
-		return PREFS_APP_CONTACT_DEFAULT;
-	const char* address = GPrefsMain->GetString(PREFS_APP_CONTACT, PREFS_APP_CONTACT_DEFAULT);
-	return address[0] != '\0' ? address : PREFS_APP_CONTACT_DEFAULT;
+		return BString(CSetting::Of(PREFS_APP_CONTACT).mString);
+	return GPrefsMain->String(PREFS_APP_CONTACT);
 }

@@ -27,7 +27,7 @@ public:
 	static BString AboutText();
 	// The address "Contact the Author…" writes to: the setting
 	// "APP:Contact: Address", else the built-in one.
-	static const char* ContactAddress();
+	static BString ContactAddress();
 
 private:
 	BDirectory mAppDir;

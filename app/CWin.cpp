@@ -102,8 +102,7 @@ CWin::CWin()
 
 	SetTitle("Typewarden");
 	SetSizeLimits(mTabView->TabFrame(2).right + 15 * BORDER, 99999, 300, 99999);
-	GPrefsMain->Get(mTabView, PREFS_WIN_SELECTED_TAB, 0);
-	GPrefsMain->Get(this, PREFS_WIN_FRAME, DEFAULT_FRAME);
+	RestoreTabAndFrame();
 
 	TileBackground(background);
 	WatchVolumes();
@@ -176,9 +175,19 @@ bool CWin::SaveAndStop()
 	mTabIllegal->PutPrefs();
 	mTabRegistered->PutPrefs();
 	mTabConversion->PutPrefs();
-	GPrefsMain->Put(mTabView, PREFS_WIN_SELECTED_TAB);
-	GPrefsMain->Put(this, PREFS_WIN_FRAME);
+	GPrefsMain->Put(PREFS_WIN_SELECTED_TAB, mTabView->Selection());
+	GPrefsMain->Put(PREFS_WIN_FRAME, Frame());
 	return true;
+}
+
+void CWin::RestoreTabAndFrame()
+{
+	// A stored tab the strip does not have selects the first one.
+	const int32 tab = GPrefsMain->Int32(PREFS_WIN_SELECTED_TAB);
+	mTabView->Select(mTabView->TabAt(tab) != nullptr ? tab : 0);
+	const BRect frame = GPrefsMain->Rect(PREFS_WIN_FRAME);
+	ResizeTo(frame.right - frame.left, frame.bottom - frame.top);
+	MoveTo(frame.left, frame.top);
 }
 
 void CWin::AddTab(CTabBase* page, const char* label)
@@ -364,7 +373,7 @@ void CWin::Mail()
 {
 	BMessage message(B_ARGV_RECEIVED);
 	message.AddString("argv", "");
-	message.AddString("argv", MailtoUrl(CApplication::ContactAddress()));
+	message.AddString("argv", MailtoUrl(CApplication::ContactAddress().String()));
 	message.AddInt32("argc", 2);
 	if (be_roster->Launch("text/x-email", &message) != B_OK)
 		be_roster->Launch("message/rfc822", &message);

@@ -3,6 +3,7 @@
 // over a tiled background, the registered type list they share, the mount
 // notices, and the close sequence that stops the workers and saves everything.
 #include "platform/support/BRect.h"
+#include "settings/CSetting.h"
 #include "tabs/CPageWindow.h"
 
 class BBitmap;
@@ -23,7 +24,7 @@ class CTabView;
 class CWin : public CPageWindow {
 public:
 	// The frame of a first start, in screen coordinates.
-	static constexpr BRect DEFAULT_FRAME{30, 30, 530, 450};
+	static constexpr BRect DEFAULT_FRAME = CSetting::Of(PREFS_WIN_FRAME).mRect;
 
 	CWin();
 	~CWin() override;
@@ -61,6 +62,8 @@ public:
 private:
 	void AddPages(BRect frame);
 	void TileBackground(BView* background);
+	// The tab and the frame the settings hold.
+	void RestoreTabAndFrame();
 	void WatchVolumes();
 	void VolumeNotice(BMessage* message);
 

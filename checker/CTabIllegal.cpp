@@ -48,6 +48,15 @@ bool IsOn(const BCheckBox* box)
 	return box != nullptr && box->Value() == B_CONTROL_ON;
 }
 
+bool SettingOn(const char* key)
+{
+	return GPrefsMain != nullptr ? GPrefsMain->Bool(key) : CSetting::Find(key)->mBool;
+}
+
+// The settings keys of the option boxes, in the order of Options().
+const char* const OPTION_KEYS[] = {PREFS_TAB_CONVERSION, PREFS_TAB_IDENTIFY,
+	PREFS_TAB_SIGNATURES, PREFS_TAB_SUPPORTED, PREFS_TAB_CASE};
+
 }
 
 CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
@@ -89,10 +98,10 @@ CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	check->SetLabel("Check");
 	check->SetFont(be_plain_font);
 	AddChild(check);
-	mCheckSupported = AddCheckbox(check, nullptr, "Supported Types", PREFS_TAB_SUPPORTED, true);
+	mCheckSupported = AddCheckbox(check, nullptr, "Supported Types", PREFS_TAB_SUPPORTED);
 	mCheckSignatures = AddCheckbox(check, mCheckSupported, "Application Signatures",
-		PREFS_TAB_SIGNATURES, true);
-	mCheckCase = AddCheckbox(check, mCheckSignatures, "Case Sensitive", PREFS_TAB_CASE, false);
+		PREFS_TAB_SIGNATURES);
+	mCheckCase = AddCheckbox(check, mCheckSignatures, "Case Sensitive", PREFS_TAB_CASE);
 	check->MoveTo(0, bounds.bottom - check->Bounds().Height());
 
 	BBox* automatic = new BBox(BRect(20, 150, 100, 150), "", B_FOLLOW_LEFT | B_FOLLOW_BOTTOM,
@@ -100,9 +109,8 @@ CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	automatic->SetLabel("Automatic");
 	automatic->SetFont(be_plain_font);
 	AddChild(automatic);
-	mAutoIdentify = AddCheckbox(automatic, nullptr, "Identify", PREFS_TAB_IDENTIFY, false);
-	mAutoConversion = AddCheckbox(automatic, mAutoIdentify, "Conversion", PREFS_TAB_CONVERSION,
-		false);
+	mAutoIdentify = AddCheckbox(automatic, nullptr, "Identify", PREFS_TAB_IDENTIFY);
+	mAutoConversion = AddCheckbox(automatic, mAutoIdentify, "Conversion", PREFS_TAB_CONVERSION);
 	automatic->MoveTo(check->Frame().right + BORDER, bounds.bottom - automatic->Bounds().Height());
 	// Made following the top, so that growing their box moved none of them.
 	for (BCheckBox* option : Options())
@@ -159,17 +167,14 @@ float CTabIllegal::FirstOptionTop(BBox* box)
 }
 
 BCheckBox* CTabIllegal::AddCheckbox(BBox* box, BView* previous, const char* label,
-	const char* key, bool defaultValue)
+	const char* key)
 {
 	BCheckBox* checkBox = new BCheckBox(Bounds(), "", label, nullptr,
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
 	box->AddChild(checkBox);
 	checkBox->ResizeToPreferred();
 	checkBox->MoveTo(BORDER, previous != nullptr ? previous->Frame().bottom : FirstOptionTop(box));
-	if (GPrefsMain != nullptr)
-		GPrefsMain->Get(checkBox, key, defaultValue);
-	else
-		checkBox->SetValue(defaultValue ? B_CONTROL_ON : B_CONTROL_OFF);
+	checkBox->SetValue(SettingOn(key) ? B_CONTROL_ON : B_CONTROL_OFF);
 
 	BRect frame = checkBox->Frame();
 	float width = box->Bounds().Width();
@@ -289,11 +294,9 @@ void CTabIllegal::PutPrefs()
 {
 	if (GPrefsMain == nullptr)
 		return;
-	GPrefsMain->Put(mAutoConversion, PREFS_TAB_CONVERSION);
-	GPrefsMain->Put(mAutoIdentify, PREFS_TAB_IDENTIFY);
-	GPrefsMain->Put(mCheckSignatures, PREFS_TAB_SIGNATURES);
-	GPrefsMain->Put(mCheckSupported, PREFS_TAB_SUPPORTED);
-	GPrefsMain->Put(mCheckCase, PREFS_TAB_CASE);
+	const std::array<BCheckBox*, 5> options = Options();
+	for (size_t i = 0; i < options.size(); i++)
+		GPrefsMain->Put(OPTION_KEYS[i], IsOn(options[i]));
 }
 
 bool CTabIllegal::LockForChange()

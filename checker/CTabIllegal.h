@@ -97,8 +97,8 @@ public:
 	int32 Converted() const { return mScan.Converted(); }
 
 private:
-	BCheckBox* AddCheckbox(BBox* box, BView* previous, const char* label, const char* key,
-		bool defaultValue);
+	// A box whose value is the setting's, its default the table's.
+	BCheckBox* AddCheckbox(BBox* box, BView* previous, const char* label, const char* key);
 	void SetBusy(bool busy);
 	// The options of the boxes for a run.
 	CScanOptions RunOptions() const;

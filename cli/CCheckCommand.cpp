@@ -117,7 +117,7 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 		"a line).", "text|json");
 	const std::string threadsHelp = "Threads that walk side by side (1 to "
 		+ std::to_string(CScanOptions::MOST_THREADS) + "); by default the setting \""
-		+ PREFS_CHK_THREADS + "\", else the machine's cores, at most 16.";
+		+ PREFS_CHK_THREADS + "\", else " + CSetting::Of(PREFS_CHK_THREADS).mDefaultInWords + ".";
 	line.AddOption("threads", threadsHelp.c_str(), "N");
 	line.AddArgument("PATH", "A mounted volume or any folder.", "PATH...");
 	int exit = CCommandLine::EXIT_OK;

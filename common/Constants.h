@@ -26,19 +26,6 @@ inline constexpr const char* PREFS_FOLDER = "Typewarden";
 inline constexpr const char* PREFS_MAIN = "Settings";
 inline constexpr const char* PREFS_CONV = "Conversion Rules";
 
-// The keys of the main store that the window's parts keep and the command
-// line lists and changes.
-inline constexpr const char* PREFS_APP_CONTACT = "APP:Contact: Address";
-inline constexpr const char* PREFS_APP_CONTACT_DEFAULT = "typewarden@korvath.example";
-inline constexpr const char* PREFS_CHK_THREADS = "CHK:Threads";
-inline constexpr const char* PREFS_TAB_CONVERSION = "TAB:Illegal: Auto-Conversion";
-inline constexpr const char* PREFS_TAB_IDENTIFY = "TAB:Illegal: Auto-Identify";
-inline constexpr const char* PREFS_TAB_SIGNATURES = "TAB:Illegal: Check App-Signatures";
-inline constexpr const char* PREFS_TAB_SUPPORTED = "TAB:Illegal: Check Supported Types";
-inline constexpr const char* PREFS_TAB_CASE = "TAB:Illegal: Check Case Sensitive";
-inline constexpr const char* PREFS_WIN_FRAME = "WIN:Main: Frame";
-inline constexpr const char* PREFS_WIN_SELECTED_TAB = "WIN:Main: Selected Tab";
-
 // The resource types of the preset lists among the program's resources (id 0).
 inline constexpr type_code RES_PRESET_TYPES = 'STmt';
 inline constexpr type_code RES_PRESET_RULES = 'STco';

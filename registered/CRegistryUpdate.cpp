@@ -87,13 +87,9 @@ void Count(std::atomic<int32>* counter)
 		counter->fetch_add(1);
 }
 
-BString SettingString(const char* key, const char* fallback)
+BString SettingString(const char* key)
 {
-	BString value;
-	if (GPrefsMain == nullptr || GPrefsMain->FindString(key, &value) != B_OK
-		|| value.IsEmpty())
-		value = fallback;
-	return value;
+	return GPrefsMain != nullptr ? GPrefsMain->String(key) : BString(CSetting::Find(key)->mString);
 }
 
 // The old list stays whole whatever goes wrong.
@@ -162,14 +158,14 @@ CRegistryUpdate::CRegistryUpdate(const char* host, const char* user, const char*
 CRegistryUpdate CRegistryUpdate::FromSettings(TGo go, std::atomic<int32>* foundTop,
 	std::atomic<int32>* foundSub)
 {
-	const BString host = SettingString(UPD_IANA_HOST_KEY, IANA_HOST);
-	const BString password = SettingString(UPD_IANA_PASSWORD_KEY, ANONYMOUS_PASSWORD);
+	const BString host = SettingString(UPD_IANA_HOST_KEY);
+	const BString password = SettingString(UPD_IANA_PASSWORD_KEY);
 	CRegistryUpdate update(host.String(), ANONYMOUS_USER, password.String(), std::move(go),
 		foundTop, foundSub);
-	update.SetUrl(SettingString(UPD_IANA_URL_KEY, IANA_URL).String());
+	update.SetUrl(SettingString(UPD_IANA_URL_KEY).String());
 	// A source we do not know is the default.
 	TSource source = SOURCE_AUTO;
-	if (ParseSource(SettingString(UPD_IANA_SOURCE_KEY, IANA_SOURCE).String(), &source))
+	if (ParseSource(SettingString(UPD_IANA_SOURCE_KEY).String(), &source))
 		update.SetSource(source);
 	return update;
 }

@@ -9,19 +9,15 @@
 #include "platform/net/CHttpsFetch.h"
 #include "platform/support/BString.h"
 #include "platform/support/SupportDefs.h"
+#include "settings/CSetting.h"
 
 class BDirectory;
 class CFtp;
 
-// Built-in defaults of the settings "UPD:IANA: ...".
-inline constexpr const char* IANA_HOST = "ftp.iana.org";
-inline constexpr const char* ANONYMOUS_PASSWORD = "ftp@x.invalid";
-inline constexpr const char* IANA_URL = "https://www.iana.org/assignments/media-types/media-types.xml";
-inline constexpr const char* IANA_SOURCE = "auto";
-inline constexpr const char* UPD_IANA_HOST_KEY = "UPD:IANA: Host";
-inline constexpr const char* UPD_IANA_PASSWORD_KEY = "UPD:IANA: Password";
-inline constexpr const char* UPD_IANA_URL_KEY = "UPD:IANA: URL";
-inline constexpr const char* UPD_IANA_SOURCE_KEY = "UPD:IANA: Source";
+// The update's defaults, as the settings table has them.
+inline constexpr const char* IANA_HOST = CSetting::Of(UPD_IANA_HOST_KEY).mString;
+inline constexpr const char* ANONYMOUS_PASSWORD = CSetting::Of(UPD_IANA_PASSWORD_KEY).mString;
+inline constexpr const char* IANA_URL = CSetting::Of(UPD_IANA_URL_KEY).mString;
 
 class CRegistryUpdate {
 public:

@@ -3,9 +3,11 @@
 // and how many threads walk.
 #include <string>
 
+#include "settings/CSetting.h"
+
 struct CScanOptions {
 	// The most threads a run may walk with.
-	static constexpr int MOST_THREADS = 64;
+	static constexpr int MOST_THREADS = CSetting::Of(PREFS_CHK_THREADS).mMost;
 	// The machine's cores, at most 16.
 	static int MachineThreads();
 	// The threads the checker page and the command line walk with unless told
@@ -16,11 +18,12 @@ struct CScanOptions {
 	// number from 1 to MOST_THREADS, else false.
 	static bool ParseThreads(const std::string& text, int* threads);
 
-	bool identify = false;        // give untyped files the type their content shows
-	bool conversion = false;      // rewrite illegal types by the conversion rules
-	bool signatures = true;       // check applications' signatures
-	bool supported = true;        // check applications' supported types
-	bool caseSensitive = false;   // "TEXT/Plain" is not "text/plain"
+	// Each as the settings table says of the page's box.
+	bool identify = CSetting::Of(PREFS_TAB_IDENTIFY).mBool;
+	bool conversion = CSetting::Of(PREFS_TAB_CONVERSION).mBool;
+	bool signatures = CSetting::Of(PREFS_TAB_SIGNATURES).mBool;
+	bool supported = CSetting::Of(PREFS_TAB_SUPPORTED).mBool;
+	bool caseSensitive = CSetting::Of(PREFS_TAB_CASE).mBool;
 	int threads = 1;              // threads walking each folder given, side by side
 	bool markExecutables = false; // tell of each file's finding whether it may be run
 };

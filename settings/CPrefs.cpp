@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "platform/interface/BCheckBox.h"
-#include "platform/interface/BTabView.h"
-#include "platform/interface/BWindow.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BFile.h"
@@ -103,51 +100,6 @@ status_t CPrefs::Put()
 	return file.Commit() == B_OK ? 0 : -1;
 }
 
-status_t CPrefs::Put(BWindow* window, const char* key)
-{
-	if (window == nullptr)
-		return B_BAD_VALUE;
-	return Put(key, window->Frame());
-}
-
-void CPrefs::Get(BWindow* window, const char* key, BRect defaultFrame)
-{
-	if (window == nullptr)
-		return;
-	BRect frame = Get(key, defaultFrame);
-	window->ResizeTo(frame.right - frame.left, frame.bottom - frame.top);
-	window->MoveTo(frame.left, frame.top);
-}
-
-status_t CPrefs::Put(BTabView* tabView, const char* key)
-{
-	if (tabView == nullptr)
-		return B_BAD_VALUE;
-	return Put(key, tabView->Selection());
-}
-
-void CPrefs::Get(BTabView* tabView, const char* key, int32 defaultIndex)
-{
-	if (tabView == nullptr)
-		return;
-	int32 index = Get(key, defaultIndex);
-	tabView->Select(tabView->TabAt(index) != nullptr ? index : 0);
-}
-
-status_t CPrefs::Put(BCheckBox* checkBox, const char* key)
-{
-	if (checkBox == nullptr)
-		return B_BAD_VALUE;
-	return Put(key, checkBox->Value() == B_CONTROL_ON);
-}
-
-void CPrefs::Get(BCheckBox* checkBox, const char* key, bool defaultValue)
-{
-	if (checkBox == nullptr)
-		return;
-	checkBox->SetValue(Get(key, defaultValue) ? 1 : 0);
-}
-
 status_t CPrefs::Put(const char* key, BRect value)
 {
 	RemoveName(key);
@@ -188,4 +140,43 @@ bool CPrefs::Get(const char* key, bool defaultValue)
 	if (HasBool(key, 0))
 		FindBool(key, &value);
 	return value;
+}
+
+bool CPrefs::Bool(const char* key) const
+{
+	const CSetting* setting = CSetting::Find(key);
+	bool value = setting != nullptr && setting->mBool;
+	if (HasBool(key, 0))
+		FindBool(key, &value);
+	return value;
+}
+
+int32 CPrefs::Int32(const char* key) const
+{
+	const CSetting* setting = CSetting::Find(key);
+	int32 value = 0;
+	if (setting == nullptr)
+		return GetInt32(key, 0);
+	if (FindInt32(key, &value) == B_OK && setting->Allows(value))
+		return value;
+	return setting->Int32Default();
+}
+
+BRect CPrefs::Rect(const char* key) const
+{
+	const CSetting* setting = CSetting::Find(key);
+	BRect value = setting != nullptr ? setting->mRect : BRect();
+	if (HasRect(key, 0))
+		FindRect(key, &value);
+	return value;
+}
+
+BString CPrefs::String(const char* key) const
+{
+	const CSetting* setting = CSetting::Find(key);
+	const char* value = nullptr;
+	if (FindString(key, &value) == B_OK && value[0] != '\0'
+		&& (setting == nullptr || setting->Allows(value)))
+		return BString(value);
+	return BString(setting != nullptr ? setting->mString : "");
 }

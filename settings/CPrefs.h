@@ -3,11 +3,10 @@
 // file of the user's settings folder.
 #include "platform/app/BMessage.h"
 #include "platform/support/BRect.h"
+#include "platform/support/BString.h"
+#include "settings/CSetting.h"
 
-class BCheckBox;
 class BDirectory;
-class BTabView;
-class BWindow;
 
 class CPrefs : public BMessage {
 public:
@@ -30,18 +29,20 @@ public:
 
 	// Each Put replaces every value under the key with one value; each Get
 	// takes the first value of its type, else the default.
-	status_t Put(BWindow* window, const char* key);
-	void Get(BWindow* window, const char* key, BRect defaultFrame);
-	status_t Put(BTabView* tabView, const char* key);
-	void Get(BTabView* tabView, const char* key, int32 defaultIndex);
-	status_t Put(BCheckBox* checkBox, const char* key);
-	void Get(BCheckBox* checkBox, const char* key, bool defaultValue);
 	status_t Put(const char* key, BRect value);
 	BRect Get(const char* key, BRect defaultValue);
 	status_t Put(const char* key, int32 value);
 	int32 Get(const char* key, int32 defaultValue);
 	status_t Put(const char* key, bool value);
 	bool Get(const char* key, bool defaultValue);
+
+	// A key of the settings table: its first value when that is of the key's
+	// type and one the key takes, else the table's default. An empty text
+	// counts as none.
+	bool Bool(const char* key) const;
+	int32 Int32(const char* key) const;
+	BRect Rect(const char* key) const;
+	BString String(const char* key) const;
 
 private:
 	bool HoldsBrokenFile(BDirectory* dir) const;

@@ -342,10 +342,10 @@ TEST_F(Cli, ExitCodesAndUsageErrors)
 		{{"rules", "remove", "no/such"}, 1, "no rule from \"no/such\""},
 		{{"rules", "remove", "no/such", "x/y"}, 1, "no rule from \"no/such\" to \"x/y\""},
 		{{"rules", "--help"}, 0, "list | add FROM TO | remove FROM [TO] | suggest"},
-		{{"config", "get"}, 2, "list, get KEY, set KEY VALUE, or unset KEY\n"},
-		{{"config", "set", "KEY"}, 2, "list, get KEY, set KEY VALUE, or unset KEY\n"},
-		{{"config", "frobnicate"}, 2, "list, get KEY, set KEY VALUE, or unset KEY\n"},
-		{{"config", "--help"}, 0, "list | get KEY | set KEY VALUE | unset KEY"},
+		{{"config", "get"}, 2, "list, get KEY, set KEY [VALUE], or unset KEY\n"},
+		{{"config", "set", "KEY"}, 2, "list, get KEY, set KEY [VALUE], or unset KEY\n"},
+		{{"config", "frobnicate"}, 2, "list, get KEY, set KEY [VALUE], or unset KEY\n"},
+		{{"config", "--help"}, 0, "list | get KEY | set KEY [VALUE] | unset KEY"},
 		{{"update", "--source", "carrier-pigeon"}, 2, "--source is auto, https or ftp"},
 		{{"--version"}, 0, "typewarden " TW_VERSION "\n"},
 		{{"--help"}, 0, "Commands:"},
@@ -445,7 +445,7 @@ TEST_F(Cli, ConfigSetThenGetRoundTripsAndAWrongTypeIsRefused)
 		SCOPED_TRACE(c.key);
 		Result set = Program({"config", "set", c.key, c.value});
 		EXPECT_EQ(set.code, 0) << set.err;
-		EXPECT_NE(set.err.find("next start"), std::string::npos);
+		EXPECT_EQ(set.err, "") << "no warning about an open window";
 		EXPECT_EQ(Program({"config", "get", c.key}).out, std::string(c.value) + "\n");
 		Result list = Program({"config", "list"});
 		EXPECT_NE(list.out.find(c.type), std::string::npos);

@@ -5,23 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QDir>
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "common/Constants.h"
-#include "platform/interface/BCheckBox.h"
-#include "platform/interface/BTab.h"
-#include "platform/interface/BTabView.h"
-#include "platform/interface/BView.h"
-#include "platform/interface/BWindow.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "settings/CPrefs.h"
-#include "tests/common/BareQtApplication.h"
 #include "tests/common/LoopMount.h"
 #include "tests/common/TempFolder.h"
 
@@ -286,63 +281,72 @@ TEST_F(Settings, FullDiskKeepsThePreviousSettings)
 	EXPECT_EQ(left, QStringList({PREFS_MAIN}));
 }
 
+TEST_F(Settings, TableKeysTakeTheTablesDefaultForMissingOtherTypeOrRefusedValues)
+{
+	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
+	EXPECT_EQ(prefs.Rect(PREFS_WIN_FRAME), BRect(30, 30, 530, 450)) << "nothing stored";
+	prefs.Put(PREFS_WIN_FRAME, BRect(40, 50, 340, 250));
+	EXPECT_EQ(prefs.Rect(PREFS_WIN_FRAME), BRect(40, 50, 340, 250));
+
+	struct {
+		int32 stored;  // -1: nothing stored
+		int32 read;
+	} tabCases[] = {{-1, 0}, {2, 2}, {7, 0}, {-3, 0}};
+	for (const auto& c : tabCases) {
+		prefs.RemoveName(PREFS_WIN_SELECTED_TAB);
+		if (c.stored != -1)
+			prefs.Put(PREFS_WIN_SELECTED_TAB, c.stored);
+		EXPECT_EQ(prefs.Int32(PREFS_WIN_SELECTED_TAB), c.read) << "stored " << c.stored;
+	}
+
+	EXPECT_TRUE(prefs.Bool(PREFS_TAB_SIGNATURES)) << "no stored value: the default";
+	prefs.Put(PREFS_TAB_SIGNATURES, false);
+	EXPECT_FALSE(prefs.Bool(PREFS_TAB_SIGNATURES));
+	prefs.Put(PREFS_TAB_SIGNATURES, int32(0));
+	EXPECT_TRUE(prefs.Bool(PREFS_TAB_SIGNATURES)) << "a value of another type counts as missing";
+
+	struct {
+		const char* stored;
+		const char* read;
+	} sourceCases[] = {{"ftp", "ftp"}, {"pigeon", "auto"}, {"", "auto"}};
+	for (const auto& c : sourceCases) {
+		prefs.RemoveName(UPD_IANA_SOURCE_KEY);
+		prefs.AddString(UPD_IANA_SOURCE_KEY, c.stored);
+		EXPECT_EQ(prefs.String(UPD_IANA_SOURCE_KEY), c.read) << "stored " << c.stored;
+	}
+	prefs.Put(PREFS_CHK_THREADS, int32(65));
+	EXPECT_EQ(prefs.Int32(PREFS_CHK_THREADS), CSetting::MachineThreads());
+}
+
 namespace {
 
-class SettingsWithViews : public Settings {
-protected:
-	static void SetUpTestSuite()
-	{
-		MakeBareQtApplication<QApplication>("test_settings");
-	}
-};
+// The manual page's entry of a key, as the table gives it.
+std::string ManualEntry(const CSetting& setting)
+{
+	std::string entry = std::string("*") + setting.mKey + "* (" + setting.TypeName() + ": "
+		+ setting.Takes() + "; default: " + setting.DefaultText();
+	if (std::string(setting.mStore) != PREFS_MAIN)
+		entry += std::string("; in *") + setting.mStore + "*";
+	if (setting.mSecret)
+		entry += "; a secret";
+	return entry + ")\n:   " + setting.mHelp + "\n\n";
+}
 
 }  // namespace
 
-TEST_F(SettingsWithViews, WindowTabViewAndCheckBox)
+TEST(SettingsTable, TheManualPageListsEveryKeyAsTheTableHasIt)
 {
-	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
-	BWindow* window = new BWindow(BRect(10, 20, 110, 220), "w", B_TITLED_WINDOW, 0);
-	window->Lock();
-	prefs.Get(window, "WIN:Main: Frame", BRect(30, 30, 530, 450));
-	EXPECT_EQ(window->Frame(), BRect(30, 30, 530, 450)) << "the default when nothing is stored";
-	prefs.Put("WIN:Main: Frame", BRect(40, 50, 340, 250));
-	prefs.Get(window, "WIN:Main: Frame", BRect(30, 30, 530, 450));
-	EXPECT_EQ(window->Frame(), BRect(40, 50, 340, 250));
-	window->MoveTo(5, 6);
-	EXPECT_EQ(prefs.Put(window, "WIN:Main: Frame"), B_OK);
-	EXPECT_EQ(prefs.Get("WIN:Main: Frame", BRect()), BRect(5, 6, 305, 206));
-
-	BTabView* tabs = new BTabView(BRect(0, 0, 99, 99), "tabs");
-	window->AddChild(tabs);
-	for (int i = 0; i < 3; i++)
-		tabs->AddTab(new BView(BRect(0, 0, 9, 9), "page", B_FOLLOW_ALL, 0));
-	struct {
-		int32 stored;  // -1: nothing stored
-		int32 selected;
-	} tabCases[] = {{-1, 1}, {2, 2}, {7, 0}, {-3, 0}};
-	for (const auto& c : tabCases) {
-		prefs.RemoveName("WIN:Main: Selected Tab");
-		if (c.stored != -1)
-			prefs.Put("WIN:Main: Selected Tab", c.stored);
-		prefs.Get(tabs, "WIN:Main: Selected Tab", int32(1));
-		EXPECT_EQ(tabs->Selection(), c.selected) << "stored " << c.stored;
-	}
-	EXPECT_EQ(prefs.Put(tabs, "WIN:Main: Selected Tab"), B_OK);
-	EXPECT_EQ(prefs.Get("WIN:Main: Selected Tab", int32(9)), 0);
-
-	BCheckBox* box = new BCheckBox(BRect(0, 0, 50, 20), "box", "Identify", nullptr);
-	window->AddChild(box);
-	prefs.Get(box, "TAB:Illegal: Auto-Identify", true);
-	EXPECT_EQ(box->Value(), 1) << "no stored value: the default";
-	prefs.Put("TAB:Illegal: Auto-Identify", false);
-	prefs.Get(box, "TAB:Illegal: Auto-Identify", true);
-	EXPECT_EQ(box->Value(), 0);
-	prefs.Put("TAB:Illegal: Auto-Identify", int32(1));
-	prefs.Get(box, "TAB:Illegal: Auto-Identify", false);
-	EXPECT_EQ(box->Value(), 0) << "a value of another type counts as missing";
-	box->SetValue(B_CONTROL_ON);
-	EXPECT_EQ(prefs.Put(box, "TAB:Illegal: Auto-Identify"), B_OK);
-	EXPECT_TRUE(prefs.Get("TAB:Illegal: Auto-Identify", false));
-	window->Quit();
-	QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+	std::ifstream page(TW_SOURCE_DIR "/docs/typewarden.1.md");
+	const std::string text((std::istreambuf_iterator<char>(page)),
+		std::istreambuf_iterator<char>());
+	const size_t section = text.find("\n# SETTINGS\n");
+	ASSERT_NE(section, std::string::npos) << "no SETTINGS section";
+	const size_t end = text.find("\n# ", section + 1);
+	// The entries start at the first line that names a key.
+	const size_t first = std::min(text.find("\n*", section), end);
+	std::string expected;
+	for (const CSetting* setting = CSetting::Begin(); setting != CSetting::End(); setting++)
+		expected += ManualEntry(*setting);
+	EXPECT_EQ(text.substr(first + 1, end + 1 - (first + 1)), expected)
+		<< "the SETTINGS entries of docs/typewarden.1.md should read:\n" << expected;
 }
