@@ -57,10 +57,9 @@ TEST(Install, StagedInADestdirEverythingIsInPlaceAndPassesTheValidators)
 	EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
 	// The program finds its pages from its own folder, the way it was installed.
 	const fs::path docu = fs::weakly_canonical(program.parent_path() / DOCU_FOLDER);
-	EXPECT_EQ(docu, fs::weakly_canonical(root / "share/doc/typewarden"));
+	EXPECT_EQ(docu, fs::weakly_canonical(root / "share/typewarden/docu"));
 	for (const char* page : {"index.html", "install.html", "usage.html", "guide.html",
-			 "author.html", "legal.html", "todo.html", "history.html", "style.css", "usage.png",
-			 "LICENSE"})
+			 "author.html", "legal.html", "todo.html", "history.html", "style.css", "usage.png"})
 		EXPECT_TRUE(fs::is_regular_file(docu / page)) << page;
 	EXPECT_NE(Read(docu / "index.html").find(std::string("Typewarden v") + PROGRAM_VERSION),
 		std::string::npos);
@@ -108,5 +107,7 @@ TEST(Install, StagedInADestdirEverythingIsInPlaceAndPassesTheValidators)
 		manPage.string()}) && man.Wait(60000));
 	EXPECT_TRUE(man.ExitedWith(0));
 	EXPECT_EQ(man.Output(), "");
+	// share/doc is for reading only, and the licence is the package's copyright.
+	EXPECT_FALSE(fs::exists(root / "share/doc"));
 	EXPECT_FALSE(fs::exists(fs::path(PREFIX))) << "nothing outside DESTDIR";
 }

@@ -853,5 +853,5 @@ TEST_F(WindowTest, F1OpensTheDocumentation)
 		Qt::Key_F1);
 	Pump();
 	ASSERT_EQ(desktop.Opened().size(), 1);
-	EXPECT_TRUE(desktop.Opened()[0].endsWith("/share/doc/typewarden/index.html"));
+	EXPECT_TRUE(desktop.Opened()[0].endsWith("/share/typewarden/docu/index.html"));
 }
