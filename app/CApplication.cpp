@@ -21,6 +21,7 @@ const char* const SIGNATURE = "application/x-vnd.korvath.typewarden";
 CApplication::CApplication()
 	: BApplication(SIGNATURE)
 {
+	set_desktop_id(PROGRAM_APP_ID);
 	GPrefsMain = new CPrefs(PREFS_MAIN, PREFS_FOLDER);
 	GAppFiles = this;
 }

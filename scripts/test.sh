@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up and builds everything once with clang++ (built, not run), then builds
-# and runs every test twice: the whole suite under ThreadSanitizer, then (after
+# Sets up and builds everything once with clang++ (built, not run), builds the
+# Debian package and checks it (scripts/package.sh, check-package.sh), then
+# builds and runs every test twice: the whole suite under ThreadSanitizer, then (after
 # the fuzz targets' run, scripts/fuzz.sh) under AddressSanitizer and
 # UndefinedBehaviorSanitizer. The last lines are CTest's own summary of the
 # second run.
@@ -11,6 +12,11 @@ export QT_QPA_PLATFORM=offscreen
 
 "$here/scripts/setup.sh" tests "$here/build-clang" -DCMAKE_BUILD_TYPE=Debug \
 	-DCMAKE_CXX_COMPILER=clang++
+
+# The Debian package: built as a packager builds it, then lintian, the paths of
+# its files and the program's hardening.
+"$here/scripts/package.sh"
+"$here/scripts/check-package.sh"
 
 "$here/scripts/setup.sh" tests "$here/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=thread
 # Qt and GLib are not built with ThreadSanitizer: their own locking is invisible

@@ -288,6 +288,12 @@ void set_app_arguments(int argc, char** argv)
 	GArgv = argv;
 }
 
+void set_desktop_id(const char* id)
+{
+	if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+		QGuiApplication::setDesktopFileName(QString::fromUtf8(id));
+}
+
 BApplication::BApplication(const char* signature)
 	: BLooper(signature), mAppState(nullptr)
 {

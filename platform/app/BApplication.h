@@ -57,3 +57,8 @@ extern BApplication* be_app;
 // The process's arguments for the application object made next, so Qt's own
 // options (-style, -platform, ...) reach it; argv must outlive it.
 void set_app_arguments(int argc, char** argv);
+
+// The reverse-DNS name the desktop knows the application by: its entry
+// (<id>.desktop) and its Wayland app id. Until it is set, the last part of
+// the signature.
+void set_desktop_id(const char* id);

@@ -65,7 +65,11 @@ TEST(Install, StagedInADestdirEverythingIsInPlaceAndPassesTheValidators)
 		std::string::npos);
 	EXPECT_EQ(Read(docu / "index.html").find("@PROJECT_VERSION@"), std::string::npos);
 
-	const fs::path entry = root / "share/applications/typewarden.desktop";
+	// One reverse-DNS name for the entry, the AppStream id and the window's app
+	// id (QGuiApplication::desktopFileName, WindowTest).
+	const std::string id = PROGRAM_APP_ID;
+	EXPECT_EQ(id, "example.korvath.typewarden");
+	const fs::path entry = root / "share/applications" / (id + ".desktop");
 	const std::string text = Read(entry);
 	EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
 	const std::string lines[] = {"Type=Application", "Name=Typewarden", "Icon=typewarden",
@@ -74,8 +78,12 @@ TEST(Install, StagedInADestdirEverythingIsInPlaceAndPassesTheValidators)
 		EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
 	EXPECT_TRUE(RunTool("desktop-file-validate", {entry.string()}, &output)) << output;
 
-	const fs::path metainfo = root / "share/metainfo/example.korvath.typewarden.metainfo.xml";
-	EXPECT_NE(Read(metainfo).find(std::string("<release version=\"") + PROGRAM_VERSION),
+	const fs::path metainfo = root / "share/metainfo" / (id + ".metainfo.xml");
+	const std::string component = Read(metainfo);
+	EXPECT_NE(component.find(std::string("<release version=\"") + PROGRAM_VERSION),
+		std::string::npos);
+	EXPECT_NE(component.find("<id>" + id + "</id>"), std::string::npos);
+	EXPECT_NE(component.find("<launchable type=\"desktop-id\">" + id + ".desktop<"),
 		std::string::npos);
 	EXPECT_TRUE(RunTool("appstreamcli", {"validate", "--no-net", metainfo.string()}, &output))
 		<< output;

@@ -227,7 +227,7 @@ TEST_F(WindowTest, IsBuiltWithItsNumbers)
 
 TEST_F(WindowTest, TheDesktopKnowsTheProgramByItsEntryAndItsIcon)
 {
-	EXPECT_EQ(QGuiApplication::desktopFileName(), "typewarden");
+	EXPECT_EQ(QGuiApplication::desktopFileName(), PROGRAM_APP_ID);
 	// Not installed, the icon is the program's own: the shield of the large
 	// icon resource, blue in the middle, transparent in the corners.
 	const QImage icon = QGuiApplication::windowIcon().pixmap(32, 32).toImage();
