@@ -1,11 +1,12 @@
 #include "platform/storage/BVolume.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <blkid/blkid.h>
 
 #include <cctype>
 #include <cerrno>
@@ -112,11 +113,13 @@ status_t BVolume::GetName(char* name) const
 {
 	if (mStatus != B_OK || name == nullptr)
 		return B_BAD_VALUE;
-	std::string label = LabelFromDisks();
+	// The device itself where it may be read (root, the disk group), else
+	// udev's links, else the image behind a loop device.
+	std::string label = ProbeLabel(mSource.c_str());
 	if (label.empty())
-		label = Ext4Label(mSource.c_str());
+		label = LabelFromDisks();
 	if (label.empty())
-		label = Ext4Label(LoopBackingFile(mSource).c_str());
+		label = ProbeLabel(LoopBackingFile(mSource).c_str());
 	if (label.empty())
 		label = mMountPoint;
 	std::strncpy(name, label.c_str(), B_FILE_NAME_LENGTH - 1);
@@ -161,21 +164,20 @@ std::string BVolume::LabelFromDisks() const
 	return label;
 }
 
-std::string BVolume::Ext4Label(const char* path)
+std::string BVolume::ProbeLabel(const char* path)
 {
-	static const off_t SUPERBLOCK = 1024;
-	static const off_t MAGIC = 0x38;
-	static const off_t NAME = 0x78;
-	static const size_t NAME_LENGTH = 16;
-	if (path == nullptr || path[0] == '\0')
+	if (path == nullptr || path[0] != '/')
 		return "";
-	int fd = open(path, O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
+	blkid_probe probe = blkid_new_probe_from_filename(path);
+	if (probe == nullptr)
 		return "";
-	unsigned char block[NAME + NAME_LENGTH];
-	ssize_t got = pread(fd, block, sizeof(block), SUPERBLOCK);
-	close(fd);
-	if (got != ssize_t(sizeof(block)) || block[MAGIC] != 0x53 || block[MAGIC + 1] != 0xEF)
-		return "";
-	return std::string((const char*)block + NAME, strnlen((const char*)block + NAME, NAME_LENGTH));
+	blkid_probe_enable_superblocks(probe, 1);
+	blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL);
+	const char* value = nullptr;
+	std::string label;
+	if (blkid_do_safeprobe(probe) == 0 && blkid_probe_lookup_value(probe, "LABEL", &value,
+			nullptr) == 0 && value != nullptr)
+		label = value;
+	blkid_free_probe(probe);
+	return label;
 }

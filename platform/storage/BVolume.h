@@ -41,8 +41,10 @@ public:
 	bool operator==(const BVolume& other) const { return mDevice == other.mDevice; }
 	bool operator!=(const BVolume& other) const { return mDevice != other.mDevice; }
 
-	// The label of an ext2/3/4 file system in the device or image at path, or "".
-	static std::string Ext4Label(const char* path);
+	// The label of the file system in the device or image at path, as libblkid
+	// reads it from the file system itself (ext2/3/4, XFS, Btrfs, FAT, exFAT,
+	// NTFS, ...); "" when it has none or the path cannot be read.
+	static std::string ProbeLabel(const char* path);
 
 private:
 	friend class BVolumeRoster;

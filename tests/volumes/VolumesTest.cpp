@@ -197,6 +197,67 @@ TEST(Volume, LoopMountedImagesAndMemoryFileSystems)
 	EXPECT_NE(covered.GetRootDirectory(&root), B_OK);
 }
 
+// Whether the running kernel mounts file systems of the type.
+bool KernelMounts(const std::string& fsType)
+{
+	std::ifstream known("/proc/filesystems");
+	std::string line;
+	while (std::getline(known, line)) {
+		if (line.substr(line.find('\t') + 1) == fsType)
+			return true;
+	}
+	return false;
+}
+
+TEST(Volume, EveryFileSystemShowsItsLabelAsItsName)
+{
+	REQUIRE_ROOT();
+	struct Case {
+		const char* fsType;
+		const char* label;
+		const char* size;
+		std::vector<std::string> mkfs;
+	};
+	const Case cases[] = {
+		{"ext2", "TWEXT2", "4M", {"mkfs.ext2", "-q", "-F", "-L", "TWEXT2"}},
+		{"ext3", "TWEXT3", "8M", {"mkfs.ext3", "-q", "-F", "-L", "TWEXT3"}},
+		{"ext4", "TW EXT4", "4M", {"mkfs.ext4", "-q", "-F", "-L", "TW EXT4"}},
+		{"xfs", "TWXFS", "300M", {"mkfs.xfs", "-q", "-L", "TWXFS"}},
+		{"btrfs", "TWBTRFS", "128M", {"mkfs.btrfs", "-q", "-L", "TWBTRFS"}},
+		{"vfat", "TWVFAT", "4M", {"mkfs.vfat", "-n", "TWVFAT"}},
+		{"exfat", "TWEXFAT", "4M", {"mkfs.exfat", "-L", "TWEXFAT"}},
+		{"ntfs3", "TWNTFS", "8M", {"mkfs.ntfs", "-q", "-F", "-f", "-L", "TWNTFS"}},
+	};
+	QTemporaryDir dir;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.fsType);
+		const std::string image = dir.filePath(c.fsType).toStdString() + ".img";
+		std::vector<std::string> mkfs = c.mkfs;
+		mkfs.push_back(image);
+		ASSERT_TRUE(ChildProcess::RunQuietly({"truncate", "-s", c.size, image}));
+		ASSERT_TRUE(ChildProcess::RunQuietly(mkfs, 60000));
+		EXPECT_EQ(BVolume::ProbeLabel(image.c_str()), c.label);
+		// Mounted, the label is the volume's name (where this kernel has the
+		// file system; the image's label above holds for all of them).
+		if (!KernelMounts(c.fsType))
+			continue;
+		const std::string point = dir.filePath(QString(c.fsType) + "-mount").toStdString();
+		mkdir(point.c_str(), 0755);
+		ASSERT_TRUE(ChildProcess::RunQuietly({"mount", "-t", c.fsType, "-o", "loop", image,
+			point}));
+		// The table's device: a Btrfs folder's own (stat) is that of its subvolume.
+		const MountTable table;
+		const auto mounted = std::find_if(table.Mounts().begin(), table.Mounts().end(),
+			[&point](const MountTable::Mount& entry) { return entry.mountPoint == point; });
+		ASSERT_NE(mounted, table.Mounts().end());
+		char name[B_FILE_NAME_LENGTH];
+		EXPECT_EQ(BVolume(mounted->device).GetName(name), B_OK);
+		EXPECT_STREQ(name, c.label);
+		umount2(point.c_str(), MNT_DETACH);
+	}
+	EXPECT_EQ(BVolume::ProbeLabel(dir.filePath("missing.img").toUtf8().constData()), "");
+}
+
 TEST(MountWatcher, ReportsMountsAndUnmountsOfRealDevices)
 {
 	REQUIRE_ROOT();
