@@ -30,7 +30,7 @@ namespace {
 
 // Folders that are not part of the program: they may include anything.
 const std::set<std::string> OUTSIDE = {"tests", "benchmarks", "fuzz", "docs", "docu", "desktop",
-	"scripts", "tools"};
+	"scripts", "tools", "debian", "dist"};
 
 // Folder name -> layer, from the rows "| 2 | `settings`, `ftp` | ... |" of the
 // section "## Layers".
