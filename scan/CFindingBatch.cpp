@@ -21,6 +21,16 @@ void CFindingBatch::Add(const CFinding& finding)
 		Keep(finding.convertedFrom), finding.executable});
 }
 
+void CFindingBatch::AddFrom(const CFindingBatch& other, size_t first, size_t end)
+{
+	const char* texts = other.mTexts.c_str();
+	for (size_t i = first; i < end; i++) {
+		const Entry& entry = other.mEntries[i];
+		Add({entry.kind, texts + entry.type, texts + entry.path,
+			entry.convertedFrom == NONE ? nullptr : texts + entry.convertedFrom, entry.executable});
+	}
+}
+
 bool CFindingBatch::IsDue() const
 {
 	return !mEntries.empty() && (mEntries.size() >= MOST || Now() - mFirst >= LONGEST);

@@ -19,7 +19,10 @@ public:
 
 	// Copies the finding's texts.
 	void Add(const CFinding& finding);
+	// Copies the findings first .. end - 1 of another batch.
+	void AddFrom(const CFindingBatch& other, size_t first, size_t end);
 	bool IsEmpty() const { return mEntries.empty(); }
+	size_t Count() const { return mEntries.size(); }
 	// Full, or its first finding has waited long enough.
 	bool IsDue() const;
 	// Hands every finding to the sink and empties the batch; gives how many it took.

@@ -31,39 +31,49 @@ const char* Plural(int32 count)
 // Executables are recognised by this many leading characters of their type.
 const size_t APP_TYPE_PREFIX = 28;
 
-// Folders kept open at once by all threads of a walk; a deeper walk reads the
-// rest of its shallowest open folder into memory and closes it, so no depth
-// runs out of descriptors.
+// Folders kept open at once by all threads of a walk; a deeper walk closes
+// its shallowest open folder, so no depth runs out of descriptors.
 const size_t MAX_OPEN_FOLDERS = 128;
 
-// One folder of the walk. It is listed from the open folder; once the walk
-// has gone too deep to keep it open, the rest of its listing is read ahead
-// and the folder closed, and it is opened again (without its listing) when
-// the walk comes back to it.
+// One folder of the walk, listed from the open folder. Once the walk has gone
+// too deep to keep it open, the rest of its listing is read ahead, its files
+// are checked at once with their findings held back, and the folder is
+// closed; the held findings are handed on in their place when the walk comes
+// back, so the findings keep the walk's order and the folder is never opened
+// again.
 struct Level {
-	std::string name;
-	std::unique_ptr<BDirectory> folder;
-	bool listing = true;
-	std::vector<BEntry> rest;
+	struct Ahead {
+		BEntry entry;
+		// The end of the entry's findings among the held ones.
+		size_t heldEnd;
+	};
+
+	std::shared_ptr<BDirectory> folder;
+	// The folder, when lent with subfolders whose paths are too long to open.
+	std::shared_ptr<const CWalkPool::Lent> lent;
+	std::vector<Ahead> rest;
+	CFindingBatch held;
 	size_t next = 0;
+	size_t handed = 0;
+
+	bool Open() const { return folder != nullptr; }
 
 	bool Next(BEntry* entry)
 	{
-		if (listing)
+		if (Open())
 			return folder->GetNextEntry(entry, false) == B_OK;
 		if (next >= rest.size())
 			return false;
-		*entry = rest[next++];
+		*entry = rest[next++].entry;
 		return true;
 	}
 
-	void Spill()
+	// The held findings of the file Next gave last.
+	void HandHeld(CFindingBatch* batch)
 	{
-		BEntry entry;
-		while (listing && folder->GetNextEntry(&entry, false) == B_OK)
-			rest.push_back(entry);
-		listing = false;
-		folder.reset();
+		size_t end = rest[next - 1].heldEnd;
+		batch->AddFrom(held, handed, end);
+		handed = end;
 	}
 };
 
@@ -76,6 +86,8 @@ const int32 TALLY_EVERY = 256;
 
 struct CScan::Walker {
 	CFindingBatch batch;
+	// Where findings go: the batch, or a closing folder's held findings.
+	CFindingBatch* found = &batch;
 	int32 files = 0;
 	int32 folders = 0;
 	std::string lastType;
@@ -130,16 +142,17 @@ void CScan::CheckDir(const BEntry* start)
 void CScan::Walk(CWalkPool* pool, const BEntry* first)
 {
 	Walker walker;
-	if (first != nullptr)
-		WalkTree(first, pool, &walker);
-	std::string path;
+	CWalkPool::Folder folder;
+	if (first != nullptr) {
+		folder.entry = *first;
+		WalkTree(&folder, pool, &walker);
+	}
 	for (;;) {
 		// Nothing is held back while the thread waits.
 		Tally(&walker);
 		Hand(&walker);
-		if (!pool->Take(&path))
+		if (!pool->Take(&folder))
 			break;
-		BEntry folder(path.c_str());
 		WalkTree(&folder, pool, &walker);
 	}
 }
@@ -156,70 +169,77 @@ void CScan::Tally(Walker* walker)
 // its own, so no nesting depth can overflow the thread's stack. Folders and
 // files are opened by name inside their open folder: shorter look-ups, and no
 // limit on the length of the whole path. With several threads, the folders
-// met go to the pool instead; they are reached by their path, so a folder
-// whose path is too long for that is walked here.
-void CScan::WalkTree(const BEntry* start, CWalkPool* pool, Walker* walker)
+// met go to the pool instead.
+void CScan::WalkTree(CWalkPool::Folder* start, CWalkPool* pool, Walker* walker)
 {
 	const size_t mostOpen = std::max<size_t>(MAX_OPEN_FOLDERS / size_t(pool->Threads()), 2);
 	std::vector<Level> levels;
 	size_t firstOpen = 0;
-	auto keepOpen = [&](std::unique_ptr<BDirectory> directory) {
-		if (levels.size() - firstOpen >= mostOpen)
-			levels[firstOpen++].Spill();
-		return directory;
-	};
-	// A closed folder is found again name by name from the start.
-	auto reopen = [&]() {
-		std::unique_ptr<BDirectory> folder(new BDirectory);
-		if (folder->SetTo(start) != B_OK)
-			return;
-		for (size_t i = 1; i < levels.size(); i++) {
-			std::unique_ptr<BDirectory> inner(new BDirectory);
-			if (inner->SetTo(folder.get(), levels[i].name.c_str()) != B_OK)
-				return;
-			folder.swap(inner);
+	auto readAhead = [&](Level* level) {
+		walker->found = &level->held;
+		BEntry entry;
+		while (Go() && level->folder->GetNextEntry(&entry, false) == B_OK) {
+			if (entry.IsFile())
+				CheckFile(level->folder.get(), &entry, walker);
+			level->rest.push_back({entry, level->held.Count()});
 		}
-		firstOpen = levels.size() - 1;
-		levels.back().folder = keepOpen(std::move(folder));
+		walker->found = &walker->batch;
+		level->folder.reset();
+		level->lent.reset();
 	};
-	auto enter = [&](const BEntry* entry) {
+	// A folder inside a closed one is opened by its path.
+	auto enter = [&](const BEntry* entry, const BDirectory* parent) {
 		mMediaTypes->SetCaseSensitive(mOptions.caseSensitive);
 		if (!Go())
 			return;
-		std::unique_ptr<BDirectory> folder(new BDirectory);
-		BDirectory* parent = levels.empty() ? nullptr : levels.back().folder.get();
+		std::shared_ptr<BDirectory> folder = std::make_shared<BDirectory>();
 		status_t status = parent != nullptr ? folder->SetTo(parent, entry->Name())
 			: folder->SetTo(entry);
 		if (status != B_OK || folder->Rewind() != B_OK)
 			return;
-		folder = keepOpen(std::move(folder));
+		if (levels.size() - firstOpen >= mostOpen)
+			readAhead(&levels[firstOpen++]);
 		Entered(entry);
 		levels.emplace_back();
-		levels.back().name = entry->Name();
 		levels.back().folder = std::move(folder);
 	};
+	// A subfolder goes to the pool with its open parent when its path is too
+	// long to be opened in one look-up.
+	auto give = [&](const BEntry& entry, Level* level) {
+		std::shared_ptr<const CWalkPool::Lent> parent;
+		if (level->Open() && std::strlen(entry.Path()) >= size_t(B_PATH_NAME_LENGTH)) {
+			if (level->lent == nullptr)
+				level->lent = pool->Lend(level->folder);
+			parent = level->lent;
+		}
+		pool->Give(entry, std::move(parent));
+	};
 
-	enter(start);
+	enter(&start->entry, start->parent != nullptr ? start->parent->Folder() : nullptr);
+	// The lent parent is not held while this folder is walked.
+	start->parent.reset();
 	BEntry entry;
 	while (!levels.empty()) {
-		if (!Go() || !levels.back().Next(&entry)) {
+		Level& level = levels.back();
+		if (!Go() || !level.Next(&entry)) {
 			levels.pop_back();
 			if (firstOpen > levels.size())
 				firstOpen = levels.size();
 			continue;
 		}
-		if (levels.back().folder == nullptr)
-			reopen();
 		if (walker->files + walker->folders >= TALLY_EVERY)
 			Tally(walker);
 		if (entry.IsDirectory()) {
 			walker->folders++;
-			if (pool->Threads() > 1 && std::strlen(entry.Path()) < size_t(B_PATH_NAME_LENGTH))
-				pool->Give(entry.Path());
+			if (pool->Threads() > 1)
+				give(entry, &level);
 			else
-				enter(&entry);
+				enter(&entry, level.folder.get());
 		} else if (entry.IsFile()) {
-			CheckFile(levels.back().folder.get(), &entry, walker);
+			if (level.Open())
+				CheckFile(level.folder.get(), &entry, walker);
+			else if (Go())
+				level.HandHeld(&walker->batch);
 			if (walker->batch.IsDue())
 				Hand(walker);
 		}
@@ -340,7 +360,7 @@ int CScan::Invalid(const char* type, Walker* walker)
 void CScan::FoundError(const CFinding& finding, Walker* walker)
 {
 	if (Go())
-		walker->batch.Add(finding);
+		walker->found->Add(finding);
 }
 
 // The count follows the sink: what a stop keeps it from taking is not counted.

@@ -22,13 +22,13 @@
 #include "platform/support/SupportDefs.h"
 #include "scan/CFinding.h"
 #include "scan/CScanOptions.h"
+#include "scan/CWalkPool.h"
 
 class BDirectory;
 class BEntry;
 class CFindingSink;
 class CMediaTypeList;
 class CScanFile;
-class CWalkPool;
 
 class CScan {
 public:
@@ -74,7 +74,7 @@ private:
 	void Walk(CWalkPool* pool, const BEntry* first);
 	// Depth first from start, alone; with several threads, the folders met
 	// are handed to the pool.
-	void WalkTree(const BEntry* start, CWalkPool* pool, Walker* walker);
+	void WalkTree(CWalkPool::Folder* start, CWalkPool* pool, Walker* walker);
 	// A file of the walk; folder is its open folder, or null to reach it by path.
 	void CheckFile(const BDirectory* folder, const BEntry* entry, Walker* walker);
 

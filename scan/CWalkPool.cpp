@@ -13,16 +13,35 @@ CWalkPool::CWalkPool(int threads, const std::atomic<bool>* go) : mThreads(thread
 {
 }
 
-void CWalkPool::Give(const std::string& path)
+CWalkPool::Lent::Lent(CWalkPool* pool, std::shared_ptr<const BDirectory> folder)
+	: mPool(pool), mFolder(std::move(folder))
+{
+}
+
+CWalkPool::Lent::~Lent()
+{
+	mPool->mLent--;
+}
+
+std::shared_ptr<const CWalkPool::Lent> CWalkPool::Lend(std::shared_ptr<const BDirectory> folder)
+{
+	if (++mLent > MOST_LENT) {
+		mLent--;
+		return nullptr;
+	}
+	return std::make_shared<const Lent>(this, std::move(folder));
+}
+
+void CWalkPool::Give(const BEntry& entry, std::shared_ptr<const Lent> parent)
 {
 	{
 		std::lock_guard<std::mutex> guard(mLock);
-		mFolders.push_back(path);
+		mFolders.push_back({entry, std::move(parent)});
 	}
 	mWake.notify_one();
 }
 
-bool CWalkPool::Take(std::string* path)
+bool CWalkPool::Take(Folder* folder)
 {
 	std::unique_lock<std::mutex> lock(mLock);
 	mIdle++;
@@ -32,7 +51,7 @@ bool CWalkPool::Take(std::string* path)
 			return false;
 		}
 		if (!mFolders.empty()) {
-			*path = std::move(mFolders.back());
+			*folder = std::move(mFolders.back());
 			mFolders.pop_back();
 			mIdle--;
 			return true;

@@ -28,7 +28,11 @@
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-release --target bench_scan typewarden
 //   build-release/benchmarks/scan/bench_scan [--files N] [--folders N] [--threads N]
-//       [--rounds N] [--folder DIR] [--image-in DIR]
+//       [--rounds N] [--folder DIR] [--image-in DIR] [--trees all|deep]
+// Two deep trees are walked too, with no findings: 100,000 files in 25 chains
+// of 400 folders, and 60,000 files in 10 chains of 600 folders whose names
+// are 25 characters long, so most paths are longer than one look-up takes
+// (measure that one with --threads 15). "--trees deep" walks only these two.
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -90,6 +94,7 @@ struct Settings {
 	int rounds = 3;
 	std::string folder;
 	std::string imageIn = "/var/tmp";
+	bool deepOnly = false;
 };
 
 // The program's window with its checker page, offscreen.
@@ -381,7 +386,7 @@ void MeasureText(CMediaTypeList* types, const std::string& root, int threads, Te
 void Usage()
 {
 	std::fprintf(stderr, "usage: bench_scan [--files N] [--folders N] [--threads N] [--rounds N]"
-		" [--folder DIR | --image-in DIR]\n");
+		" [--folder DIR | --image-in DIR] [--trees all|deep]\n");
 }
 
 bool ParseArgs(int argc, char** argv, Settings* settings)
@@ -405,6 +410,8 @@ bool ParseArgs(int argc, char** argv, Settings* settings)
 			settings->folder = value;
 		else if (arg == "--image-in")
 			settings->imageIn = value;
+		else if (arg == "--trees" && (value == "all" || value == "deep"))
+			settings->deepOnly = value == "deep";
 		else {
 			Usage();
 			return false;
@@ -462,7 +469,9 @@ int main(int argc, char** argv)
 	}
 	if (image)
 		CBenchVolume::UsePrivateMounts();
-	long inodes = 3 * (settings.files + settings.folders) + 10000;
+	// The deep trees' files and folders.
+	const long DEEP_FILES = 100000 + 60000, DEEP_FOLDERS = 25 * 400 + 10 * 600;
+	long inodes = 3 * (settings.files + settings.folders) + DEEP_FILES + DEEP_FOLDERS + 10000;
 	std::unique_ptr<CBenchVolume> volume(image
 		? new CBenchVolume(settings.imageIn, 8LL * 1024 * 1024 * 1024 + 4096LL * inodes, inodes)
 		: new CBenchVolume(settings.folder));
@@ -476,8 +485,11 @@ int main(int argc, char** argv)
 			CBenchTree::APPLICATIONS}) {
 		std::string root = volume->Root() + "/" + (kind == CBenchTree::CLEAN ? "clean"
 			: kind == CBenchTree::FINDINGS ? "findings" : "applications");
-		trees.emplace_back(root, kind, settings.files, settings.folders);
+		if (!settings.deepOnly)
+			trees.emplace_back(root, kind, settings.files, settings.folders);
 	}
+	trees.emplace_back(volume->Root() + "/deep", 100000, 25, 400, 0);
+	trees.emplace_back(volume->Root() + "/long-names", 60000, 10, 600, 25);
 	Clock::time_point making = Clock::now();
 	for (const CBenchTree& tree : trees) {
 		if (!tree.Make(std::max(1, cores - 1))) {
@@ -495,8 +507,8 @@ int main(int argc, char** argv)
 	std::printf("command: %s\n", command.c_str());
 	std::printf("kernel %s, %d cores; the scan reads types with %s\n", kernel.release, cores,
 		getxattrat ? "getxattrat (folder, name)" : "lgetxattr (path)");
-	std::printf("trees: %ld files in %ld folders each, on a %s (made in %.1f s)\n", settings.files,
-		settings.folders, volume->Kind().c_str(), makeSeconds);
+	std::printf("trees: %ld files in %ld folders each, and the deep trees, on a %s (made in %.1f s)\n",
+		settings.files, settings.folders, volume->Kind().c_str(), makeSeconds);
 	std::fflush(stdout);
 
 	Window window;
@@ -512,8 +524,10 @@ int main(int argc, char** argv)
 			// The other trees' walks may have pushed this one out of the caches:
 			// an untimed walk first, so the floor and the scan both meet it warm.
 			CFloorWalk::Run(root, settings.threads, getxattrat);
+			const bool deep = trees[t].Kind() == CBenchTree::DEEP;
 			best[t].Keep(CFloorWalk::Run(root, 1, getxattrat), &best[t].floor1);
-			best[t].Keep(CFloorWalk::Run(root, 1, false), &best[t].floorPath);
+			if (!deep)
+				best[t].Keep(CFloorWalk::Run(root, 1, false), &best[t].floorPath);
 			window.Empty();
 			malloc_trim(0);
 			size_t heapBefore = HeapInUse();
@@ -527,7 +541,7 @@ int main(int argc, char** argv)
 			window.Empty();
 			best[t].Keep(Scan(&window, root, settings.threads), &best[t].scanN);
 			window.Empty();
-			if (trees[t].Kind() == CBenchTree::APPLICATIONS)
+			if (trees[t].Kind() == CBenchTree::APPLICATIONS || deep)
 				continue;
 			best[t].Keep(Check(root, 1, CProgramRun::OUTPUT_NULL), &best[t].check1);
 			best[t].Keep(Check(root, settings.threads, CProgramRun::OUTPUT_NULL),
@@ -541,14 +555,15 @@ int main(int argc, char** argv)
 			if (round == 0)
 				best[t].Keep(Getfattr(root), &best[t].getfattr);
 		}
-		checkEmpty.Keep(Check(empty, 1, CProgramRun::OUTPUT_NULL), &checkEmpty.check1);
+		if (!settings.deepOnly)
+			checkEmpty.Keep(Check(empty, 1, CProgramRun::OUTPUT_NULL), &checkEmpty.check1);
 	}
 
 	std::printf("\n%-52s %8s %8s %8s %8s\n", "", "floor 1", "scan 1", "floor N", "scan N");
 	for (size_t t = 0; t < trees.size(); t++) {
 		const Best& b = best[t];
 		std::printf("%-52s %7.2fs %7.2fs %7.2fs %7.2fs   (N = %d threads)\n",
-			CBenchTree::Name(trees[t].Kind()), b.floor1.seconds, b.scan1.seconds,
+			trees[t].Name().c_str(), b.floor1.seconds, b.scan1.seconds,
 			b.floorN.seconds, b.scanN.seconds, settings.threads);
 		std::printf("    scan 1 = %.2f x floor 1, scan N = %.2f x floor N = %.2f x floor 1;"
 			" floor by path (lgetxattr) %.2fs\n",
@@ -568,14 +583,32 @@ int main(int argc, char** argv)
 
 	std::printf("\nsystem calls per file (perf stat -e raw_syscalls:sys_enter over the whole tree,"
 		" the program's start and end taken off):\n");
+	std::vector<PerFile> singleCalls;
 	for (const CBenchTree& tree : trees) {
 		PerFile floor = CallsPerFile(getxattrat ? "floor-getxattrat" : "floor-lgetxattr",
 			tree.Root(), tree.Files(), 1, empty);
 		PerFile single = CallsPerFile("scan", tree.Root(), tree.Files(), 1, empty);
+		singleCalls.push_back(single);
 		PerFile parallel = CallsPerFile("scan", tree.Root(), tree.Files(), settings.threads, empty);
 		std::printf("    %-52s floor %.2f, scan %.2f (futex %.2f), %d threads %.2f (futex %.2f)\n",
-			CBenchTree::Name(tree.Kind()), floor.total, single.total, single.futex,
+			tree.Name().c_str(), floor.total, single.total, single.futex,
 			settings.threads, parallel.total, parallel.futex);
+	}
+
+	std::printf("\ntargets of the deep trees:\n");
+	const size_t deepest = trees.size() - 2, longest = trees.size() - 1;
+	double ratio = best[deepest].scan1.seconds / best[deepest].floor1.seconds;
+	std::printf("    %s, 1 thread <= 1.3 x floor:            %.2f  %s\n",
+		trees[deepest].Name().c_str(), ratio, Verdict(ratio <= 1.3));
+	const PerFile& deepCalls = singleCalls[deepest];
+	std::printf("    %s, 1 thread <= 1.5 system calls a file: %.2f  %s\n",
+		trees[deepest].Name().c_str(), deepCalls.total, Verdict(deepCalls.total <= 1.5));
+	ratio = best[longest].scanN.seconds / best[longest].floorN.seconds;
+	std::printf("    %s, %d threads <= 1.5 x floor N (the target is for 15): %.2f  %s\n",
+		trees[longest].Name().c_str(), settings.threads, ratio, Verdict(ratio <= 1.5));
+	if (settings.deepOnly) {
+		std::fflush(stdout);
+		return 0;
 	}
 
 	const Best& clean = best[0];
@@ -591,7 +624,7 @@ int main(int argc, char** argv)
 	for (size_t t = 0; t < 2; t++) {
 		const Best& b = best[t];
 		std::printf("%-52s %7.2fs %7.2fs %7.2fs %7.2fs %7.2fs %8.2fs\n",
-			CBenchTree::Name(trees[t].Kind()), b.floor1.seconds, b.scan1.seconds,
+			trees[t].Name().c_str(), b.floor1.seconds, b.scan1.seconds,
 			b.check1.seconds, b.scanN.seconds, b.checkN.seconds, b.getfattr.seconds);
 		std::printf("    without the program's start and end: check 1 = %.2f x scan 1, check N ="
 			" %.2f x scan N; exit %d and %d\n", walked(b.check1) / b.scan1.seconds,
@@ -607,7 +640,7 @@ int main(int argc, char** argv)
 			text->silent, text->pipe, 100 * text->Share());
 
 	std::printf("\ntargets:\n");
-	double ratio = clean.scan1.seconds / clean.floor1.seconds;
+	ratio = clean.scan1.seconds / clean.floor1.seconds;
 	std::printf("    single-thread, no findings <= 1.15 x floor:            %.2f  %s\n", ratio,
 		Verdict(ratio <= 1.15));
 	ratio = dirty.scan1.seconds / dirty.floor1.seconds;

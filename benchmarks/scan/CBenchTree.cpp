@@ -35,6 +35,21 @@ CBenchTree::CBenchTree(const std::string& root, TKind kind, long files, long fol
 {
 }
 
+CBenchTree::CBenchTree(const std::string& root, long files, long chains, int depth,
+	int nameLength)
+	: mRoot(root), mKind(DEEP), mFiles(files), mFolders(std::max(chains, 1L) * std::max(depth, 1)),
+	  mTops(std::max(chains, 1L)), mDepth(std::max(depth, 1)), mNameLength(nameLength)
+{
+}
+
+std::string CBenchTree::Name() const
+{
+	if (mKind != DEEP)
+		return Name(mKind);
+	return std::to_string(mTops) + " chains " + std::to_string(mDepth) + " deep, names of "
+		+ std::to_string(mNameLength);
+}
+
 const char* CBenchTree::Name(TKind kind)
 {
 	switch (kind) {
@@ -44,8 +59,20 @@ const char* CBenchTree::Name(TKind kind)
 			return "every file a finding, 11 types and untyped files";
 		case APPLICATIONS:
 			return "applications (every 10th file)";
+		case DEEP:
+			return "deep chains of folders";
 	}
 	return "";
+}
+
+bool CBenchTree::MakeFolder(long folder) const
+{
+	int dir = open(FolderPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (dir < 0)
+		return false;
+	bool made = MakeFiles(dir, folder);
+	close(dir);
+	return made;
 }
 
 // Folder 0 .. tops-1 are the top folders; the others are spread over them.
@@ -61,6 +88,7 @@ long CBenchTree::ExpectedFindings() const
 {
 	switch (mKind) {
 		case CLEAN:
+		case DEEP:
 			return 0;
 		case FINDINGS:
 			return mFiles;
@@ -74,6 +102,7 @@ long CBenchTree::ExpectedGroups() const
 {
 	switch (mKind) {
 		case CLEAN:
+		case DEEP:
 			return 0;
 		case FINDINGS:
 			return std::min(mFiles, long(ILLEGAL_TYPES + 1));
@@ -84,11 +113,8 @@ long CBenchTree::ExpectedGroups() const
 }
 
 // File i lies in folder i % folders, so every folder holds its share.
-bool CBenchTree::MakeFiles(long folder) const
+bool CBenchTree::MakeFiles(int dir, long folder) const
 {
-	int dir = open(FolderPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (dir < 0)
-		return false;
 	bool made = true;
 	for (long i = folder; i < mFiles && made; i += mFolders) {
 		std::string name = "document-" + std::to_string(i) + ".txt";
@@ -99,6 +125,7 @@ bool CBenchTree::MakeFiles(long folder) const
 		}
 		switch (mKind) {
 			case CLEAN:
+			case DEEP:
 				made = SetAttr(fd, "user.mime_type", PLAIN);
 				break;
 			case FINDINGS:
@@ -117,25 +144,52 @@ bool CBenchTree::MakeFiles(long folder) const
 		}
 		close(fd);
 	}
-	close(dir);
 	return made;
+}
+
+// Folder chain * depth + level is the chain's folder at that level. Each is
+// made inside the one above, so no path is too long.
+bool CBenchTree::MakeChain(long chain) const
+{
+	int dir = open(mRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	std::string name = "chain-" + std::to_string(chain);
+	for (int level = 0; level < mDepth && dir >= 0; level++) {
+		if (level > 0) {
+			name = std::to_string(level);
+			name.resize(std::max<size_t>(name.size(), size_t(mNameLength)), '-');
+		}
+		int inner = mkdirat(dir, name.c_str(), 0755) == 0
+			? openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+		close(dir);
+		dir = inner;
+		if (dir >= 0 && !MakeFiles(dir, chain * mDepth + level)) {
+			close(dir);
+			return false;
+		}
+	}
+	if (dir < 0)
+		return false;
+	close(dir);
+	return true;
 }
 
 bool CBenchTree::Make(int threads) const
 {
 	if (mkdir(mRoot.c_str(), 0755) != 0)
 		return false;
-	for (long f = 0; f < mFolders; f++) {
+	for (long f = 0; mKind != DEEP && f < mFolders; f++) {
 		if (mkdir(FolderPath(f).c_str(), 0755) != 0)
 			return false;
 	}
+	// Folders, or whole chains, shared out.
+	const long units = mKind == DEEP ? mTops : mFolders;
 	std::atomic<long> next{0};
 	std::atomic<bool> failed{false};
 	std::vector<std::thread> makers;
 	for (int t = 0; t < std::max(threads, 1); t++) {
 		makers.emplace_back([&] {
-			for (long f; (f = next++) < mFolders && !failed;) {
-				if (!MakeFiles(f))
+			for (long u; (u = next++) < units && !failed;) {
+				if (mKind == DEEP ? !MakeChain(u) : !MakeFolder(u))
 					failed = true;
 			}
 		});

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,12 +17,36 @@
 
 namespace {
 
+// An open folder, closed when the last of its subfolders waiting for a walker
+// has been opened from it.
+class OpenFolder {
+public:
+	explicit OpenFolder(DIR* dir) : mDir(dir) {}
+	~OpenFolder() { closedir(mDir); }
+	DIR* Dir() const { return mDir; }
+	int Fd() const { return dirfd(mDir); }
+
+	OpenFolder(const OpenFolder&) = delete;
+	OpenFolder& operator=(const OpenFolder&) = delete;
+
+private:
+	DIR* mDir;
+};
+
+// A folder to list: its name inside its open parent (none for the root), and
+// its path.
+struct Pending {
+	std::shared_ptr<OpenFolder> parent;
+	std::string name;
+	std::string path;
+};
+
 // The folders still to list, and how many walkers are listing one.
 class Stack {
 public:
-	explicit Stack(const std::string& root) : mFolders{root} {}
+	explicit Stack(const std::string& root) : mFolders{{nullptr, root, root}} {}
 
-	bool Pop(std::string* folder)
+	bool Pop(Pending* folder)
 	{
 		std::unique_lock<std::mutex> lock(mLock);
 		mWake.wait(lock, [&] { return !mFolders.empty() || mBusy == 0; });
@@ -33,10 +58,10 @@ public:
 		return true;
 	}
 
-	void Done(std::vector<std::string>* found)
+	void Done(std::vector<Pending>* found)
 	{
 		std::lock_guard<std::mutex> lock(mLock);
-		for (std::string& folder : *found)
+		for (Pending& folder : *found)
 			mFolders.push_back(std::move(folder));
 		found->clear();
 		mBusy--;
@@ -46,14 +71,17 @@ public:
 private:
 	std::mutex mLock;
 	std::condition_variable mWake;
-	std::vector<std::string> mFolders;
+	std::vector<Pending> mFolders;
 	int mBusy = 0;
 };
 
-void ListFolder(const std::string& folder, bool getxattrat, std::vector<std::string>* found,
-	long* files)
+// Opened inside its parent, so neither depth nor the length of the path costs
+// more than one look-up.
+void ListFolder(Pending* folder, bool getxattrat, std::vector<Pending>* found, long* files)
 {
-	int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	int fd = openat(folder->parent != nullptr ? folder->parent->Fd() : AT_FDCWD,
+		folder->name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	folder->parent.reset();
 	if (fd < 0)
 		return;
 	DIR* dir = fdopendir(fd);
@@ -61,6 +89,7 @@ void ListFolder(const std::string& folder, bool getxattrat, std::vector<std::str
 		close(fd);
 		return;
 	}
+	std::shared_ptr<OpenFolder> open = std::make_shared<OpenFolder>(dir);
 	char type[256];
 	std::string path;
 	while (struct dirent* entry = readdir(dir)) {
@@ -68,16 +97,15 @@ void ListFolder(const std::string& folder, bool getxattrat, std::vector<std::str
 		if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
 			continue;
 		if (entry->d_type == DT_DIR)
-			found->push_back(folder + "/" + name);
+			found->push_back({open, name, folder->path + "/" + name});
 		else if (entry->d_type == DT_REG) {
 			if (!getxattrat)
-				path.assign(folder).append("/").append(name);
+				path.assign(folder->path).append("/").append(name);
 			AttrSource::InFolder(getxattrat ? fd : -1, name, path.c_str())
 				.Get("user.mime_type", type, sizeof(type));
 			(*files)++;
 		}
 	}
-	closedir(dir);
 }
 
 }  // namespace
@@ -89,11 +117,11 @@ CFloorWalk::TResult CFloorWalk::Run(const std::string& root, int threads, bool g
 	std::atomic<long> files{0};
 	std::atomic<long> folders{0};
 	auto walk = [&] {
-		std::string folder;
-		std::vector<std::string> found;
+		Pending folder;
+		std::vector<Pending> found;
 		long mine = 0, listed = 0;
 		while (stack.Pop(&folder)) {
-			ListFolder(folder, getxattrat, &found, &mine);
+			ListFolder(&folder, getxattrat, &found, &mine);
 			listed += long(found.size());
 			stack.Done(&found);
 		}

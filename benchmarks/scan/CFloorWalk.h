@@ -3,7 +3,8 @@
 // read in one system call, nothing else (no paths kept, no checks, no list).
 // getxattrat(folder, name) where the kernel has it, else lgetxattr(path), by
 // the storage kit's own call (AttrSource).
-// Folders are shared out among the threads through one stack.
+// Folders are shared out among the threads through one stack; each is opened
+// inside its open parent.
 #include <string>
 
 class CFloorWalk {

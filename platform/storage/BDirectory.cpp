@@ -1,10 +1,13 @@
 #include "platform/storage/BDirectory.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/storage/BPath.h"
@@ -21,6 +24,22 @@ bool MatchesFlavor(const struct stat& st, int32 nodeFlags)
 		return nodeFlags & B_SYMLINK_NODE;
 	return nodeFlags == B_ANY_NODE;
 }
+
+// Bytes of listing read at once: as many as a DIR stream reads.
+constexpr size_t LISTING_BYTES = 32768;
+
+}  // namespace
+
+// One record of the kernel's listing (getdents64).
+struct ListingRecord {
+	uint64_t inode;
+	int64_t offset;
+	unsigned short length;
+	unsigned char kind;
+	char name[1];
+};
+
+namespace {
 
 bool IsDotOrDotDot(const char* name)
 {
@@ -95,9 +114,9 @@ status_t BDirectory::SetTo(const BDirectory* dir, const char* path)
 
 void BDirectory::Unset()
 {
-	if (mListing != nullptr)
-		closedir(mListing);
-	mListing = nullptr;
+	mListed = 0;
+	mRead = 0;
+	mListingStarted = false;
 	mPath.clear();
 	BNode::Unset();
 }
@@ -125,23 +144,24 @@ int BDirectory::OpenIn(const char* path, int flags) const
 	return openat(mFd, path, flags | O_CLOEXEC);
 }
 
-// The listing reads through its own descriptor, so the node's stays free for
-// attributes and lookups.
-status_t BDirectory::OpenListing()
+const ListingRecord* BDirectory::NextRecord(status_t* status)
 {
-	if (mListing != nullptr)
-		return B_OK;
-	int fd = fcntl(mFd, F_DUPFD_CLOEXEC, 0);
-	if (fd < 0)
-		return status_from_errno(errno);
-	mListing = fdopendir(fd);
-	if (mListing == nullptr) {
-		int error = errno;
-		close(fd);
-		return status_from_errno(error);
+	if (mRead >= mListed) {
+		if (mListing == nullptr)
+			mListing.reset(new char[LISTING_BYTES]);
+		mListingStarted = true;
+		long bytes = syscall(SYS_getdents64, mFd, mListing.get(), LISTING_BYTES);
+		if (bytes <= 0) {
+			*status = bytes < 0 ? status_from_errno(errno) : B_ENTRY_NOT_FOUND;
+			mListed = mRead = 0;
+			return nullptr;
+		}
+		mListed = size_t(bytes);
+		mRead = 0;
 	}
-	rewinddir(mListing);
-	return B_OK;
+	const ListingRecord* record = reinterpret_cast<const ListingRecord*>(mListing.get() + mRead);
+	mRead += record->length;
+	return record;
 }
 
 status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
@@ -150,17 +170,14 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
 		return B_BAD_VALUE;
 	if (mStatus != B_OK)
 		return mStatus;
-	status_t status = OpenListing();
-	if (status != B_OK)
-		return status;
 	for (;;) {
-		errno = 0;
-		struct dirent* next = readdir(mListing);
+		status_t status = B_OK;
+		const ListingRecord* next = NextRecord(&status);
 		if (next == nullptr)
-			return errno != 0 ? status_from_errno(errno) : B_ENTRY_NOT_FOUND;
-		if (IsDotOrDotDot(next->d_name))
+			return status;
+		if (IsDotOrDotDot(next->name))
 			continue;
-		entry->SetFromListing(mPath, next->d_name, next->d_type);
+		entry->SetFromListing(mPath, next->name, next->kind);
 		if (traverse && entry->IsSymLink()) {
 			// A link that leads nowhere stays the link, so the listing goes on.
 			BEntry target(entry->Path(), true);
@@ -184,8 +201,11 @@ status_t BDirectory::Rewind()
 {
 	if (mStatus != B_OK)
 		return mStatus;
-	if (mListing != nullptr)
-		rewinddir(mListing);
+	// A listing not yet begun is at its start already.
+	if (mListingStarted && lseek(mFd, 0, SEEK_SET) < 0)
+		return status_from_errno(errno);
+	mListingStarted = false;
+	mListed = mRead = 0;
 	return B_OK;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // An open folder: its entries one by one, and what it contains.
-#include <dirent.h>
+#include <memory>
+#include <string>
 
 #include "platform/storage/AttrSource.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BNode.h"
+
+struct ListingRecord;
 
 class BDirectory : public BNode {
 public:
@@ -55,10 +58,16 @@ public:
 
 private:
 	status_t OpenDirectory(const BNode* dir, const char* path);
-	status_t OpenListing();
+	// The next record of the listing, read a buffer at a time; null at the end.
+	const ListingRecord* NextRecord(status_t* status);
 
 	std::string mPath;
-	DIR* mListing = nullptr;
+	// The listing is read straight from the node's descriptor: no second
+	// descriptor, no stat and no seek per folder, as a DIR stream costs.
+	std::unique_ptr<char[]> mListing;
+	size_t mListed = 0;
+	size_t mRead = 0;
+	bool mListingStarted = false;
 };
 
 // Makes every missing folder of the path.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,40 @@ namespace {
 constexpr const char* USER_PREFIX = "user.";
 constexpr const char* TYPE_ATTR = "BEOS:TYPE";
 constexpr const char* TYPE_XATTR = "user.mime_type";
+
+// A path the kernel refuses as too long is walked in pieces shorter than
+// PATH_MAX, each looked up from the folder the one before reached.
+int OpenInPieces(int at, const char* path, int flags, mode_t mode)
+{
+	const size_t most = PATH_MAX - 1;
+	int folder = at;
+	const char* rest = path;
+	while (std::strlen(rest) > most) {
+		const char* cut = rest + most;
+		while (cut > rest && *cut != '/')
+			cut--;
+		int next = -1;
+		if (cut > rest)
+			next = openat(folder, std::string(rest, cut).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+		else
+			errno = ENAMETOOLONG;
+		int error = errno;
+		if (folder != at)
+			close(folder);
+		if (next < 0) {
+			errno = error;
+			return -1;
+		}
+		folder = next;
+		rest = cut + 1;
+	}
+	int fd = openat(folder, rest, flags, mode);
+	int error = errno;
+	if (folder != at)
+		close(folder);
+	errno = error;
+	return fd;
+}
 
 }  // namespace
 
@@ -57,7 +92,10 @@ status_t BNode::OpenNode(const BNode* dir, const char* path, int flags, mode_t m
 		return mStatus = B_BAD_VALUE;
 	bool inside = dir != nullptr && path[0] != '/';
 	const char* where = path[0] == '\0' ? "." : path;
-	int fd = openat(inside ? dir->mFd : AT_FDCWD, where, flags | O_CLOEXEC | O_NOCTTY, mode);
+	int at = inside ? dir->mFd : AT_FDCWD;
+	int fd = openat(at, where, flags | O_CLOEXEC | O_NOCTTY, mode);
+	if (fd < 0 && errno == ENAMETOOLONG)
+		fd = OpenInPieces(at, where, flags | O_CLOEXEC | O_NOCTTY, mode);
 	if (fd < 0)
 		return mStatus = status_from_errno(errno);
 	// The scan opens every file by a clean absolute path: that one is taken as

@@ -768,6 +768,127 @@ TEST_F(Checker, ThreadsKeepTheOpenFoldersBoundedInTotal)
 	EXPECT_LE(most.load(), before + 2 * 128 + 8 + 16);
 }
 
+// Chains of folders one inside the other under root, named name (each level
+// holding files f0, f1, ... with an illegal type), made with relative calls so
+// no path is too long to make.
+void MakeChains(const std::string& root, int chains, int depth, const std::string& name,
+	int files)
+{
+	for (int chain = 0; chain < chains; chain++) {
+		int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+		std::string top = "c" + std::to_string(chain);
+		for (int level = 0; level < depth && fd >= 0; level++) {
+			const char* folder = level == 0 ? top.c_str() : name.c_str();
+			ASSERT_EQ(mkdirat(fd, folder, 0755), 0);
+			int next = openat(fd, folder, O_RDONLY | O_DIRECTORY);
+			close(fd);
+			fd = next;
+			for (int i = 0; i < files && fd >= 0; i++) {
+				int file = openat(fd, ("f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+				ASSERT_EQ(fsetxattr(file, "user.mime_type", "foo/chained", 11, 0), 0);
+				close(file);
+			}
+		}
+		ASSERT_GE(fd, 0);
+		close(fd);
+	}
+}
+
+// Everything inside the open folder fd, however deep, then fd itself is closed.
+void RemoveInside(int fd)
+{
+	DIR* listing = fdopendir(fd);
+	std::vector<std::pair<std::string, bool>> entries;
+	while (struct dirent* entry = readdir(listing)) {
+		std::string name = entry->d_name;
+		if (name != "." && name != "..")
+			entries.push_back({name, entry->d_type == DT_DIR});
+	}
+	for (const auto& [name, folder] : entries) {
+		if (folder)
+			RemoveInside(openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY));
+		unlinkat(fd, name.c_str(), folder ? AT_REMOVEDIR : 0);
+	}
+	closedir(listing);
+}
+
+// The paths of a pre-order walk, as a recursion over the listings gives them.
+void PreOrder(const std::string& path, std::vector<std::string>* files)
+{
+	DIR* listing = opendir(path.c_str());
+	while (struct dirent* entry = readdir(listing)) {
+		std::string name = entry->d_name;
+		if (name == "." || name == "..")
+			continue;
+		if (entry->d_type == DT_DIR)
+			PreOrder(path + "/" + name, files);
+		else
+			files->push_back(path + "/" + name);
+	}
+	closedir(listing);
+}
+
+// Deeper than the folders one thread keeps open: the shallow ones are closed
+// on the way down and never opened again, and still every finding comes in
+// the order of a pre-order walk.
+TEST_F(Checker, ADeepWalkKeepsItsOrderWithoutReopeningFolders)
+{
+	MakeChains(mRoot, 2, 300, "d", 3);
+	std::vector<std::string> expected;
+	PreOrder(mRoot, &expected);
+	CMediaTypeList types;
+	types.LoadRegisteredTypes();
+	BatchSink sink;
+	CScan scan(&types, &sink);
+	scan.StartRun(CScanOptions());
+	int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+	ASSERT_GE(inotify_add_watch(watch, (mRoot + "/c0/d").c_str(), IN_OPEN), 0);
+	BEntry entry(mRoot.c_str());
+	scan.CheckDir(&entry);
+	scan.FinishRun();
+	EXPECT_EQ(scan.Folders(), 2 * 300);
+	EXPECT_EQ(sink.mPaths, expected);
+	// A folder near the top of a chain is opened once, to be listed.
+	char events[65536];
+	ssize_t length = read(watch, events, sizeof(events));
+	close(watch);
+	int opened = 0;
+	for (ssize_t at = 0; at < length;) {
+		const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
+		opened += event->len == 0 ? 1 : 0;
+		at += ssize_t(sizeof(inotify_event) + event->len);
+	}
+	EXPECT_EQ(opened, 1);
+}
+
+// Folders whose paths are too long to be opened in one look-up are shared out
+// among the threads like the others, and the threads still list what one
+// thread lists, with the open folders bounded.
+TEST_F(Checker, FoldersWithTooLongPathsAreSharedOutAmongTheThreads)
+{
+	MakeChains(mRoot, 4, 180, std::string(30, 'n'), 2);
+	SetOptions({});
+	PageRun alone = ScanOffTheWindow(mRoot, 1);
+	EXPECT_EQ(alone.counts.folders, 4 * 180);
+	EXPECT_EQ(alone.counts.findings, 4 * 180 * 2);
+	size_t before = OpenDescriptors();
+	std::atomic<bool> walking{true};
+	std::atomic<size_t> most{0};
+	std::thread counter([&] {
+		while (walking) {
+			most = std::max(most.load(), OpenDescriptors());
+			usleep(500);
+		}
+	});
+	PageRun together = ScanOffTheWindow(mRoot, 8);
+	walking = false;
+	counter.join();
+	EXPECT_EQ(together.counts, alone.counts);
+	ASSERT_EQ(together.allItems, alone.allItems);
+	EXPECT_LE(most.load(), before + 2 * 128 + 2 * 128 + 16);
+	RemoveInside(open(mRoot.c_str(), O_RDONLY | O_DIRECTORY));
+}
+
 // An application may list thousands of supported types: up to 64 KiB, kept
 // in an inode of its own on ext4 with ea_inode. Every line is checked, the
 // last one too: here every 400th is illegal, and the last.
