@@ -55,7 +55,7 @@ bool SettingOn(const char* key)
 
 // The settings keys of the option boxes, in the order of Options().
 const char* const OPTION_KEYS[] = {PREFS_TAB_CONVERSION, PREFS_TAB_IDENTIFY,
-	PREFS_TAB_SIGNATURES, PREFS_TAB_SUPPORTED, PREFS_TAB_CASE};
+	PREFS_TAB_SIGNATURES, PREFS_TAB_SUPPORTED, PREFS_TAB_CASE, PREFS_TAB_CONTENT};
 
 }
 
@@ -72,6 +72,7 @@ CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	mCheckSignatures(nullptr),
 	mCheckSupported(nullptr),
 	mCheckCase(nullptr),
+	mCheckContent(nullptr),
 	mVolumeView(nullptr),
 	mVolumeScroll(nullptr),
 	mVolumeList(20),
@@ -102,6 +103,7 @@ CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	mCheckSignatures = AddCheckbox(check, mCheckSupported, "Application Signatures",
 		PREFS_TAB_SIGNATURES);
 	mCheckCase = AddCheckbox(check, mCheckSignatures, "Case Sensitive", PREFS_TAB_CASE);
+	mCheckContent = AddCheckbox(check, mCheckCase, "Content", PREFS_TAB_CONTENT);
 	check->MoveTo(0, bounds.bottom - check->Bounds().Height());
 
 	BBox* automatic = new BBox(BRect(20, 150, 100, 150), "", B_FOLLOW_LEFT | B_FOLLOW_BOTTOM,
@@ -186,9 +188,10 @@ BCheckBox* CTabIllegal::AddCheckbox(BBox* box, BView* previous, const char* labe
 
 // #pragma mark - the page
 
-std::array<BCheckBox*, 5> CTabIllegal::Options() const
+std::array<BCheckBox*, 6> CTabIllegal::Options() const
 {
-	return {mAutoConversion, mAutoIdentify, mCheckSignatures, mCheckSupported, mCheckCase};
+	return {mAutoConversion, mAutoIdentify, mCheckSignatures, mCheckSupported, mCheckCase,
+		mCheckContent};
 }
 
 void CTabIllegal::SetBusy(bool busy)
@@ -294,7 +297,7 @@ void CTabIllegal::PutPrefs()
 {
 	if (GPrefsMain == nullptr)
 		return;
-	const std::array<BCheckBox*, 5> options = Options();
+	const std::array<BCheckBox*, 6> options = Options();
 	for (size_t i = 0; i < options.size(); i++)
 		GPrefsMain->Put(OPTION_KEYS[i], IsOn(options[i]));
 }
@@ -448,6 +451,7 @@ CScanOptions CTabIllegal::RunOptions() const
 	options.signatures = IsOn(mCheckSignatures);
 	options.supported = IsOn(mCheckSupported);
 	options.caseSensitive = IsOn(mCheckCase);
+	options.content = IsOn(mCheckContent);
 	// The rows' pictures tell executables from documents.
 	options.markExecutables = true;
 	// A run on the window's own thread (as a test may make one) walks alone:
@@ -513,7 +517,7 @@ int32 CTabIllegal::FoundBatch(const CFinding* findings, int32 count)
 		// Findings side by side mostly share their picture.
 		const bool asBefore = i > 0 && SamePicture(findings[i - 1], findings[i]);
 		rows.push_back({CListItem::eType(findings[i].kind), findings[i].type, findings[i].path,
-			asBefore ? rows.back().icon : CachedIcon(findings[i])});
+			asBefore ? rows.back().icon : CachedIcon(findings[i]), findings[i].content});
 	}
 	std::vector<CListView::ReadyRow> ready = CListView::MakeRows(rows);
 	if (!LockForChange())
@@ -536,8 +540,8 @@ bool CTabIllegal::SamePicture(const CFinding& one, const CFinding& other)
 // threads share the cache.
 std::shared_ptr<BBitmap> CTabIllegal::CachedIcon(const CFinding& finding)
 {
-	const char source = finding.kind == CFinding::eFile ? ICON_FILE
-		: finding.kind == CFinding::eApplSignature ? ICON_SIGNATURE : ICON_SUPPORTED;
+	const char source = finding.kind == CFinding::eFile || finding.kind == CFinding::eContent
+		? ICON_FILE : finding.kind == CFinding::eApplSignature ? ICON_SIGNATURE : ICON_SUPPORTED;
 	const char* type = finding.type;
 	char key[B_MIME_TYPE_LENGTH + 2];
 	key[0] = source;

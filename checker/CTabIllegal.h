@@ -37,7 +37,8 @@ public:
 		OPT_IDENTIFY = 1,
 		OPT_SIGNATURES = 2,
 		OPT_SUPPORTED = 3,
-		OPT_CASE = 4
+		OPT_CASE = 4,
+		OPT_CONTENT = 5
 	};
 
 	CTabIllegal(BRect frame, CPageWindow* win);
@@ -107,8 +108,8 @@ private:
 	CVolumeItem* NextVolume(std::set<CVolumeItem*>* visited);
 	void CheckVolume(CVolumeItem* item);
 	void DeleteRetiredVolumes();
-	// The five option boxes, in the order they are stored.
-	std::array<BCheckBox*, 5> Options() const;
+	// The six option boxes, in the order they are stored.
+	std::array<BCheckBox*, 6> Options() const;
 
 	// A finding of the scan becomes a row of the list (FoundError).
 	bool Found(const CFinding& finding) override;
@@ -129,6 +130,7 @@ private:
 	BCheckBox* mCheckSignatures;
 	BCheckBox* mCheckSupported;
 	BCheckBox* mCheckCase;
+	BCheckBox* mCheckContent;
 	BView* mVolumeView;
 	BScrollView* mVolumeScroll;
 	BList mVolumeList;

@@ -112,6 +112,8 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	line.AddOption("no-signatures", "Do not check applications' signatures.");
 	line.AddOption("identify", "Give untyped files the type their content shows (writes it).");
 	line.AddOption("convert", "Rewrite illegal types by the conversion rules (writes them).");
+	line.AddOption("content", "Hold each legal type against the type the file's bytes show by "
+		"the desktop's\nmagic rules (reads up to the rules' reach of each file).");
 	line.AddOption("all-volumes", "Check every volume the window offers.");
 	line.AddOption("format", "Output as text (the page's copy of all items) or json (one object "
 		"a line).", "text|json");
@@ -150,6 +152,7 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	options.signatures = !line.IsSet("no-signatures");
 	options.identify = line.IsSet("identify");
 	options.conversion = line.IsSet("convert");
+	options.content = line.IsSet("content");
 	options.threads = threads;
 
 	CMediaTypeList types;

@@ -18,6 +18,8 @@ const char* KindName(const CFinding& finding)
 			return "signature";
 		case CFinding::eApplSupportedType:
 			return "supported";
+		case CFinding::eContent:
+			return "content";
 	}
 	return "type";
 }
@@ -26,7 +28,10 @@ std::string JsonLine(const CFinding& finding)
 {
 	std::string line = "{\"kind\":\"";
 	line += KindName(finding);
-	line += "\",\"type\":" + CJson::Quote(finding.type) + ",\"path\":" + CJson::Quote(finding.path);
+	line += "\",\"type\":" + CJson::Quote(finding.type);
+	if (finding.content != nullptr)
+		line += ",\"content\":" + CJson::Quote(finding.content);
+	line += ",\"path\":" + CJson::Quote(finding.path);
 	if (finding.convertedFrom != nullptr)
 		line += ",\"converted_from\":" + CJson::Quote(finding.convertedFrom);
 	line += "}\n";

@@ -214,7 +214,7 @@ CListItem::CListItem(eType type, const char* text, BBitmap* icon, uint32 outline
 }
 
 CListItem::CListItem(eType type, const char* text, std::shared_ptr<BBitmap> icon,
-	uint32 outlineLevel)
+	uint32 outlineLevel, const char* detail)
 	:
 	BListItem(outlineLevel, true),
 	mText(nullptr),
@@ -222,15 +222,20 @@ CListItem::CListItem(eType type, const char* text, std::shared_ptr<BBitmap> icon
 	mType(type),
 	mCount(0)
 {
+	// The detail lives behind the text's NUL, in the one array: a million
+	// rows without one pay a byte each for it.
 	size_t length = std::strlen(text);
-	mText = new char[length + 1];
+	const char* more = detail != nullptr ? detail : "";
+	size_t moreLength = std::strlen(more);
+	mText = new char[length + moreLength + 2];
 	std::memcpy(mText, text, length + 1);
+	std::memcpy(mText + length + 1, more, moreLength + 1);
 
 	if (mIcon != nullptr)
 		return;
 	if (type == eMimeType)
 		mIcon = Unowned(mIconFileG);
-	else if (type == eFile)
+	else if (type == eFile || type == eContent)
 		mIcon = Unowned(mIconFile);
 	else if (type == eApplSignature)
 		mIcon = Unowned(mIconAppl);

@@ -4,6 +4,7 @@
 // and 16 by 16 icon. The class also keeps what all rows share: the four
 // built-in icons and the metrics of the two levels.
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "platform/interface/BListItem.h"
@@ -21,15 +22,18 @@ public:
 		eMimeType = 0,
 		eFile = 1,
 		eApplSignature = 2,
-		eApplSupportedType = 3
+		eApplSupportedType = 3,
+		eContent = 4  // a file whose bytes contradict its (legal) type
 	};
 
 	// Copies the text and takes over the icon; a null icon gives the kind's
 	// built-in one. Icons are shared: a picture equal to one already in use
 	// is freed and the one in use is taken instead.
 	CListItem(eType type, const char* text, BBitmap* icon, uint32 outlineLevel);
-	// The same with an icon shared already (SharedIcon).
-	CListItem(eType type, const char* text, std::shared_ptr<BBitmap> icon, uint32 outlineLevel);
+	// The same with an icon shared already (SharedIcon), and a detail that
+	// describes the row beside its text (may be null).
+	CListItem(eType type, const char* text, std::shared_ptr<BBitmap> icon, uint32 outlineLevel,
+		const char* detail = nullptr);
 	~CListItem() override;
 
 	// Builds the shared icons (once) and the fonts and metrics (every call).
@@ -42,6 +46,9 @@ public:
 	static size_t CountSharedIcons();
 
 	const char* Text() const { return mText; }
+	// What the row was given beside its text ("" when nothing): for eContent,
+	// the type the file's bytes show.
+	const char* Detail() const { return mText + std::strlen(mText) + 1; }
 	eType Type() const { return mType; }
 	BBitmap* Icon() const { return mIcon.get(); }
 

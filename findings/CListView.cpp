@@ -174,7 +174,8 @@ std::vector<CListView::ReadyRow> CListView::MakeRows(const std::vector<Finding>&
 	rows.reserve(sorted.size());
 	for (const Finding* finding : sorted) {
 		rows.push_back({finding->mimeType,
-			std::make_unique<CListItem>(finding->type, finding->path, finding->icon, 1)});
+			std::make_unique<CListItem>(finding->type, finding->path, finding->icon, 1,
+				finding->detail)});
 	}
 	return rows;
 }
@@ -271,6 +272,8 @@ BString CListView::InfoText(const CListItem* item)
 				BMimeType::IsValid(text) ? "Illegal MIME type" : "Illegal characters in  MIME type");
 		case CListItem::eFile:
 			return Format("File: %s\nError:  %s", text, "Illegal MIME type");
+		case CListItem::eContent:
+			return Format("File: %s\nError:  Content is %s", text, item->Detail());
 		case CListItem::eApplSignature:
 			return Format("Application:  %s\nError:  %s", text, "Illegal Signature");
 		case CListItem::eApplSupportedType:
@@ -337,6 +340,7 @@ BPopUpMenu* CListView::MakeContextMenu(const CListItem* item) const
 			menu->AddItem(new BMenuItem("Edit system file type", new BMessage(CMD_SYSTEM_TYPE)));
 			break;
 		case CListItem::eFile:
+		case CListItem::eContent:
 		case CListItem::eApplSignature:
 		case CListItem::eApplSupportedType:
 			menu->AddItem(new BMenuItem("Copy path to clipboard", new BMessage(CMD_COPY)));

@@ -38,6 +38,7 @@ public:
 		const char* mimeType;
 		const char* path;
 		std::shared_ptr<BBitmap> icon;   // null: the kind's own
+		const char* detail = nullptr;    // beside the path (CListItem::Detail)
 	};
 	// Files many findings at once: the rows end as if each had been filed
 	// by AddListItem in turn, and each group touched is redrawn once.

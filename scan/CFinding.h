@@ -7,7 +7,8 @@ struct CFinding {
 	enum eKind {
 		eFile = 1,              // the file's own type
 		eApplSignature = 2,     // an application's signature
-		eApplSupportedType = 3  // one of an application's supported types
+		eApplSupportedType = 3, // one of an application's supported types
+		eContent = 4            // a legal file type that the file's bytes contradict
 	};
 
 	// What a file without a type is reported as; it is checked like a type
@@ -22,4 +23,6 @@ struct CFinding {
 	// Whether the owner may run the file: set only when the run's options ask
 	// for it (a picture of an untyped file shows it), false otherwise.
 	bool executable;
+	// For eContent, the type the bytes show; null otherwise.
+	const char* content = nullptr;
 };

@@ -18,7 +18,7 @@ void CFindingBatch::Add(const CFinding& finding)
 	if (mEntries.empty())
 		mFirst = Now();
 	mEntries.push_back({finding.kind, Keep(finding.type), Keep(finding.path),
-		Keep(finding.convertedFrom), finding.executable});
+		Keep(finding.convertedFrom), finding.executable, Keep(finding.content)});
 }
 
 void CFindingBatch::AddFrom(const CFindingBatch& other, size_t first, size_t end)
@@ -52,9 +52,10 @@ int32 CFindingBatch::HandTo(CFindingSink* sink)
 	// The texts do not move any more: point into them.
 	mHanded.clear();
 	const char* texts = mTexts.c_str();
+	auto text = [texts](size_t at) { return at == NONE ? nullptr : texts + at; };
 	for (const Entry& entry : mEntries) {
 		mHanded.push_back({entry.kind, texts + entry.type, texts + entry.path,
-			entry.convertedFrom == NONE ? nullptr : texts + entry.convertedFrom, entry.executable});
+			text(entry.convertedFrom), entry.executable, text(entry.content)});
 	}
 	int32 taken = sink->FoundBatch(mHanded.data(), int32(mHanded.size()));
 	Drop();

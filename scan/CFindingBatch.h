@@ -38,6 +38,7 @@ private:
 		size_t path;
 		size_t convertedFrom;
 		bool executable;
+		size_t content;
 	};
 	size_t Keep(const char* text);
 

@@ -14,6 +14,7 @@
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BNodeInfo.h"
 #include "platform/storage/BPath.h"
+#include "platform/storage/ContentType.h"
 #include "platform/storage/Mime.h"
 #include "registry/CMediaTypeList.h"
 #include "scan/CFindingBatch.h"
@@ -92,6 +93,11 @@ struct CScan::Walker {
 	int32 folders = 0;
 	std::string lastType;
 	int lastInvalid = -1;
+	// The content check's last verdict, and a buffer for the type the bytes show.
+	std::string lastStored;
+	std::string lastContent;
+	int lastFits = -1;
+	std::string content;
 };
 
 CScan::CScan(CMediaTypeList* types, CFindingSink* sink, const std::atomic<bool>* go)
@@ -280,16 +286,20 @@ void CScan::Check_Missing(char* type, CScanFile* file)
 
 void CScan::Check_Mime(char* type, CScanFile* file, Walker* walker)
 {
-	if (Invalid(type, walker) == 0)
+	if (Invalid(type, walker) == 0) {
+		Check_Content(type, file, walker);
 		return;
+	}
 	char before[B_MIME_TYPE_LENGTH];
 	const char* convertedFrom = nullptr;
 	if (const char* target = Check_Convert(type)) {
 		std::strcpy(before, type);
 		if (Convert(type, target, file)) {
 			mConverted++;
-			if (Invalid(type, walker) == 0)
+			if (Invalid(type, walker) == 0) {
+				Check_Content(type, file, walker);
 				return;
+			}
 			convertedFrom = before;
 		} else
 			std::strcpy(type, before);
@@ -339,6 +349,26 @@ void CScan::Check_Supported(CScanFile* file, Walker* walker)
 		if (Invalid(type, walker) != 0)
 			FoundError({CFinding::eApplSupportedType, type, file->Path(), nullptr, false},
 				walker);
+	}
+}
+
+void CScan::Check_Content(const char* type, CScanFile* file, Walker* walker)
+{
+	if (!mOptions.content)
+		return;
+	std::string& content = walker->content;
+	if (file->ReadContentType(&content) != B_OK || content.empty())
+		return;
+	// Files side by side mostly pair the same two types.
+	if (walker->lastFits < 0 || walker->lastStored != type || walker->lastContent != content) {
+		walker->lastStored = type;
+		walker->lastContent = content;
+		walker->lastFits = ContentType::Fits(type, content.c_str(), mOptions.caseSensitive);
+	}
+	if (walker->lastFits == 0) {
+		CFinding finding{CFinding::eContent, type, file->Path(), nullptr, Executable(file)};
+		finding.content = content.c_str();
+		FoundError(finding, walker);
 	}
 }
 

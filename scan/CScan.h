@@ -82,6 +82,9 @@ private:
 	void Check_Mime(char* type, CScanFile* file, Walker* walker);
 	void Check_Signature(char* type, CScanFile* file, Walker* walker);
 	void Check_Supported(CScanFile* file, Walker* walker);
+	// A legal type against the definite type the file's bytes show, when
+	// the options ask for it; an empty file is not judged.
+	void Check_Content(const char* type, CScanFile* file, Walker* walker);
 	// The target of the first rule whose source is exactly type; null when
 	// conversion is off or no rule matches.
 	const char* Check_Convert(const char* type) const;

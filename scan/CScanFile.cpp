@@ -4,6 +4,7 @@
 
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
+#include "platform/storage/ContentType.h"
 
 CScanFile::CScanFile(const BDirectory* folder, const BEntry* entry)
 	: mFolder(folder), mEntry(entry)
@@ -13,6 +14,11 @@ CScanFile::CScanFile(const BDirectory* folder, const BEntry* entry)
 status_t CScanFile::ReadType(char* type) const
 {
 	return BNodeInfo::GetTypeOf(mFolder, mEntry, type);
+}
+
+status_t CScanFile::ReadContentType(std::string* type) const
+{
+	return ContentType::Detect(mFolder, mEntry, type);
 }
 
 const char* CScanFile::Path() const

@@ -3,6 +3,7 @@
 // system call; the file is opened only when a check needs more: a conversion
 // writes its type, an application's signature and supported types are read.
 #include <optional>
+#include <string>
 
 #include "platform/storage/BAppFileInfo.h"
 #include "platform/storage/BFile.h"
@@ -20,6 +21,9 @@ public:
 	// Into a buffer of B_MIME_TYPE_LENGTH bytes; empty when the file has none.
 	status_t ReadType(char* type) const;
 	const char* Path() const;
+	// The definite type the file's first bytes show ("" for none; see
+	// ContentType::Detect), read through one open inside its folder.
+	status_t ReadContentType(std::string* type) const;
 	// Whether the owner may run the file; false when it cannot be told.
 	bool IsExecutable() const;
 	// The file's node info, opened at the first call; null when it cannot be opened.

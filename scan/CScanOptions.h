@@ -1,5 +1,5 @@
 #pragma once
-// What a run of the scan checks and changes: the checker page's five options,
+// What a run of the scan checks and changes: the checker page's six options,
 // and how many threads walk.
 #include <string>
 
@@ -24,6 +24,7 @@ struct CScanOptions {
 	bool signatures = CSetting::Of(PREFS_TAB_SIGNATURES).mBool;
 	bool supported = CSetting::Of(PREFS_TAB_SUPPORTED).mBool;
 	bool caseSensitive = CSetting::Of(PREFS_TAB_CASE).mBool;
+	bool content = CSetting::Of(PREFS_TAB_CONTENT).mBool;
 	int threads = 1;              // threads walking each folder given, side by side
 	bool markExecutables = false; // tell of each file's finding whether it may be run
 };

@@ -18,6 +18,7 @@ inline constexpr const char* PREFS_TAB_IDENTIFY = "TAB:Illegal: Auto-Identify";
 inline constexpr const char* PREFS_TAB_SIGNATURES = "TAB:Illegal: Check App-Signatures";
 inline constexpr const char* PREFS_TAB_SUPPORTED = "TAB:Illegal: Check Supported Types";
 inline constexpr const char* PREFS_TAB_CASE = "TAB:Illegal: Check Case Sensitive";
+inline constexpr const char* PREFS_TAB_CONTENT = "TAB:Illegal: Check Content";
 inline constexpr const char* PREFS_WIN_FRAME = "WIN:Main: Frame";
 inline constexpr const char* PREFS_WIN_SELECTED_TAB = "WIN:Main: Selected Tab";
 inline constexpr const char* UPD_IANA_HOST_KEY = "UPD:IANA: Host";
@@ -116,6 +117,8 @@ inline constexpr CSetting SETTINGS[] = {
 		.mHelp = "Check applications' signatures (\"Application Signatures\")."},
 	{.mKey = PREFS_TAB_CASE,
 		.mHelp = "Types differ by case (\"Case Sensitive\": \"Text/Plain\" is not \"text/plain\")."},
+	{.mKey = PREFS_TAB_CONTENT, .mHelp = "Hold each legal type against the type the file's "
+		"bytes show (\"Content\")."},
 	{.mKey = PREFS_TAB_SUPPORTED, .mBool = true,
 		.mHelp = "Check applications' supported types (\"Supported Types\")."},
 	{.mKey = UPD_IANA_HOST_KEY, .mType = CSetting::eString, .mString = "ftp.iana.org",

@@ -23,6 +23,7 @@
 #include <thread>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@
 #include "scan/CScan.h"
 #include "settings/CPrefs.h"
 #include "tests/common/ChildProcess.h"
+#include "tests/common/ContentSamples.h"
 #include "tests/common/LoopMount.h"
 #include "tests/common/WithoutFileRights.h"
 
@@ -1269,4 +1271,148 @@ TEST_F(Checker, PageLayoutAndItsVolumeBoxesOnScreen)
 		EXPECT_EQ(icon(), off);
 	}
 	gPage->RemVolume(int32(volume.Device()));
+}
+
+// Every finding of a run, as "kind type content path" with paths below the root.
+class ContentSink : public CFindingSink {
+public:
+	explicit ContentSink(const std::string& root) : mRoot(root + "/") {}
+	bool Found(const CFinding& finding) override
+	{
+		std::lock_guard<std::mutex> guard(mLock);
+		std::string path = finding.path;
+		if (path.compare(0, mRoot.size(), mRoot) == 0)
+			path = path.substr(mRoot.size());
+		mFound.push_back(std::to_string(int(finding.kind)) + " " + finding.type + " "
+			+ (finding.content != nullptr ? finding.content : "-") + " " + path);
+		return true;
+	}
+	std::vector<std::string> Sorted()
+	{
+		std::sort(mFound.begin(), mFound.end());
+		return mFound;
+	}
+
+private:
+	std::string mRoot;
+	std::mutex mLock;
+	std::vector<std::string> mFound;
+};
+
+// The table of real files under each of their four stored types, in folders
+// right/, alias/, parent/ and wrong/ of root; gives the content findings the
+// wrong ones must make.
+std::vector<std::string> WriteContentTable(const std::string& root)
+{
+	std::vector<std::string> expected;
+	for (const char* folder : {"right", "alias", "parent", "wrong"})
+		mkdir((root + "/" + folder).c_str(), 0755);
+	for (const ContentSample& sample : ContentSamples()) {
+		const std::pair<const char*, const char*> stored[] = {{"right", sample.right},
+			{"alias", sample.alias}, {"parent", sample.parent}, {"wrong", sample.wrong}};
+		for (const auto& [folder, type] : stored) {
+			if (type[0] == '\0')
+				continue;
+			const std::string place = root + "/" + folder;
+			EXPECT_TRUE(WriteContentSample(place, sample)) << sample.name;
+			SetAttr(place + "/" + sample.name, "user.mime_type", type);
+		}
+		if (sample.content[0] != '\0')
+			expected.push_back(std::string("4 ") + sample.wrong + " " + sample.content + " wrong/"
+				+ sample.name);
+	}
+	std::sort(expected.begin(), expected.end());
+	return expected;
+}
+
+// A list that registers every type of the table, so only the content can fail them.
+void RegisterContentTypes(CMediaTypeList* types)
+{
+	std::map<std::string, std::set<std::string>> tops;
+	for (const ContentSample& sample : ContentSamples()) {
+		for (std::string type : {sample.right, sample.alias, sample.parent, sample.wrong}) {
+			if (!type.empty())
+				tops[type.substr(0, type.find('/'))].insert(type.substr(type.find('/') + 1));
+		}
+	}
+	std::string preset;
+	for (const auto& [top, subs] : tops) {
+		preset += "### " + top + "|2026-01-01" + '\0';
+		for (const std::string& sub : subs)
+			preset += sub + "|2026-01-01" + '\0';
+	}
+	types->LoadPreset(preset.data(), preset.size());
+}
+
+// A stored type the file's bytes contradict is a finding of its own kind, on a
+// loop-mounted ext4: its own type, an alias and a parent are right, a type of
+// another kind is not, and empty and plain text files are never judged. Off
+// by default; letter case follows the case mode.
+TEST_F(Checker, ATypeTheBytesContradictIsAContentFinding)
+{
+	QTemporaryDir place;
+	std::unique_ptr<Mount> volume;
+	std::string root = mRoot;
+	if (geteuid() == 0) {
+		volume = std::make_unique<Mount>(place, "content", nullptr, "ext4", nullptr, "16M");
+		ASSERT_TRUE(volume->Mounted());
+		root = volume->Point();
+	}
+	const std::vector<std::string> expected = WriteContentTable(root);
+	ASSERT_EQ(expected.size(), 9u);
+	SetAttr(root + "/right/picture.png", "user.mime_type", "IMAGE/PNG");
+	CMediaTypeList types;
+	RegisterContentTypes(&types);
+
+	for (int threads : {1, 3}) {
+		for (bool content : {false, true}) {
+			SCOPED_TRACE(std::to_string(threads) + " threads, content " + (content ? "on" : "off"));
+			ContentSink sink(root);
+			CScan scan(&types, &sink);
+			CScanOptions options;
+			options.content = content;
+			options.threads = threads;
+			scan.StartRun(options);
+			BEntry entry(root.c_str());
+			scan.CheckDir(&entry);
+			scan.FinishRun();
+			EXPECT_EQ(sink.Sorted(), content ? expected : std::vector<std::string>());
+			EXPECT_EQ(scan.Findings(), content ? 9 : 0);
+		}
+	}
+	ContentSink sink(root);
+	CScan scan(&types, &sink);
+	CScanOptions options;
+	options.content = true;
+	options.caseSensitive = true;
+	types.SetCaseSensitive(true);
+	scan.StartRun(options);
+	BEntry entry(root.c_str());
+	scan.CheckDir(&entry);
+	scan.FinishRun();
+	types.SetCaseSensitive(false);
+	const std::vector<std::string> found = sink.Sorted();
+	EXPECT_EQ(std::count(found.begin(), found.end(), "1 IMAGE/PNG - right/picture.png"), 1)
+		<< "in the case-sensitive mode the capitals are not registered";
+}
+
+// The page's fourth box "Content" runs the same check: the finding is filed
+// under the stored type and described by what the bytes show.
+TEST_F(Checker, ThePagesContentBoxHoldsTypesAgainstTheBytes)
+{
+	ASSERT_NE(gPage->Option(CTabIllegal::OPT_CONTENT), nullptr);
+	EXPECT_EQ(gPage->Option(CTabIllegal::OPT_CONTENT)->Value(), B_CONTROL_OFF) << "off by default";
+	WriteContentSample(mRoot, ContentSamples()[0]);
+	SetAttr(mRoot + "/picture.png", "user.mime_type", "image/jpeg");
+	SetOptions(Options());
+	Scan(mRoot, {});
+	EXPECT_TRUE(Rows(mRoot).empty());
+	gPage->Option(CTabIllegal::OPT_CONTENT)->SetValue(B_CONTROL_ON);
+	Scan(mRoot, {});
+	gPage->Option(CTabIllegal::OPT_CONTENT)->SetValue(B_CONTROL_OFF);
+	EXPECT_EQ(Rows(mRoot), (std::vector<std::string>{"image/jpeg (1)", "  4 picture.png"}));
+	CListItem* row = gPage->List()->FullListItemAt(1);
+	ASSERT_NE(row, nullptr);
+	EXPECT_EQ(std::string(CListView::InfoText(row).String()),
+		"File: " + mRoot + "/picture.png\nError:  Content is image/png");
 }

@@ -15,6 +15,9 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <map>
+#include <set>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@
 #include "platform/interface/BTextControl.h"
 #include "platform/storage/BEntry.h"
 #include "tests/common/ChildProcess.h"
+#include "tests/common/ContentSamples.h"
 #include "tests/common/LoopMount.h"
 #include "tests/common/ProgramFixture.h"
 #include "tests/common/RealServer.h"
@@ -645,4 +649,64 @@ TEST_F(Cli, QtOptionsReachTheWindow)
 	// Without the option it would end at once for want of a display.
 	sleep(2);
 	EXPECT_TRUE(window.Running()) << "the window did not start";
+}
+
+// check --content on the table of real files on a loop-mounted ext4: one
+// JSON object a contradicted type, under its stored type with what the bytes
+// show; its own type, an alias or a parent passes, and without --content
+// nothing is read.
+TEST_F(Cli, CheckContentReportsTheTypesTheBytesContradict)
+{
+	REQUIRE_ROOT();
+	const std::string root = MountVolume("content");
+	ASSERT_FALSE(root.empty());
+	std::string list;
+	std::vector<std::string> expected;
+	std::map<std::string, std::set<std::string>> tops;
+	for (const char* folder : {"right", "alias", "parent", "wrong"})
+		mkdir((root + "/" + folder).c_str(), 0755);
+	for (const ContentSample& sample : ContentSamples()) {
+		const std::pair<const char*, const char*> stored[] = {{"right", sample.right},
+			{"alias", sample.alias}, {"parent", sample.parent}, {"wrong", sample.wrong}};
+		for (const auto& [folder, type] : stored) {
+			if (type[0] == '\0')
+				continue;
+			const std::string place = root + "/" + folder;
+			ASSERT_TRUE(WriteContentSample(place, sample)) << sample.name;
+			ASSERT_EQ(setxattr((place + "/" + sample.name).c_str(), "user.mime_type", type,
+				std::strlen(type), 0), 0);
+			const std::string name = type;
+			tops[name.substr(0, name.find('/'))].insert(name.substr(name.find('/') + 1));
+		}
+		if (sample.content[0] != '\0')
+			expected.push_back(std::string("{\"kind\":\"content\",\"type\":\"") + sample.wrong
+				+ "\",\"content\":\"" + sample.content + "\",\"path\":\"" + root + "/wrong/"
+				+ sample.name + "\"}");
+	}
+	for (const auto& [top, subs] : tops) {
+		list += "### " + top + "|2026-01-01\n";
+		for (const std::string& sub : subs)
+			list += sub + "|2026-01-01\n";
+	}
+	WriteSettingsFile("mimetypes", list);
+
+	Result off = Program({"check", "--format", "json", root});
+	EXPECT_EQ(off.code, 0) << off.out << off.err;
+	Result on = Program({"check", "--content", "--format", "json", "--threads", "2", root});
+	EXPECT_EQ(on.code, 1) << on.err;
+	std::vector<std::string> lines;
+	std::istringstream output(on.out);
+	for (std::string line; std::getline(output, line);) {
+		if (line.compare(0, 10, "{\"summary\"") != 0)
+			lines.push_back(line);
+	}
+	std::sort(lines.begin(), lines.end());
+	std::sort(expected.begin(), expected.end());
+	EXPECT_EQ(lines, expected);
+	EXPECT_NE(on.out.find("\"findings\":9,"), std::string::npos) << on.out;
+	// The text groups them under the stored type, as the page's copy does.
+	Result text = Program({"check", "--content", root});
+	EXPECT_NE(text.out.find("image/jpeg\n" + root + "/wrong/paper.pdf\n" + root
+		+ "/wrong/picture.png\n"), std::string::npos)
+		<< text.out;
 }
