@@ -733,7 +733,8 @@ TEST_F(WindowTest, TabAndShiftTabGoThroughEveryControlInReadingOrder)
 	for (int32 i = 0; i < checker->VolumeList()->CountItems(); i++)
 		checkerStops.push_back(static_cast<BView*>(checker->VolumeList()->ItemAt(i)));
 	for (CTabIllegal::TOption option : {CTabIllegal::OPT_SUPPORTED, CTabIllegal::OPT_SIGNATURES,
-			 CTabIllegal::OPT_CASE, CTabIllegal::OPT_IDENTIFY, CTabIllegal::OPT_CONVERSION})
+			 CTabIllegal::OPT_CASE, CTabIllegal::OPT_CONTENT, CTabIllegal::OPT_IDENTIFY,
+			 CTabIllegal::OPT_CONVERSION})
 		checkerStops.push_back(checker->Option(option));
 	struct Case {
 		const char* name;

@@ -1203,12 +1203,13 @@ TEST_F(Checker, PageLayoutAndItsVolumeBoxesOnScreen)
 	EXPECT_EQ(check.bottom, bounds.bottom);
 	EXPECT_EQ(automatic.left, check.right + BORDER);
 	EXPECT_EQ(automatic.bottom, bounds.bottom);
-	// The three check boxes one below the other, the box just below the last.
+	// The four check boxes one below the other, the box just below the last.
 	EXPECT_EQ(gPage->Option(CTabIllegal::OPT_SUPPORTED)->Frame().top,
 		CTabIllegal::FirstOptionTop(static_cast<BBox*>(gPage->Option(CTabIllegal::OPT_SUPPORTED)->Parent())));
 	EXPECT_GE(gPage->Option(CTabIllegal::OPT_SUPPORTED)->Frame().top, 10);
 	EXPECT_EQ(gPage->Option(CTabIllegal::OPT_SIGNATURES)->Frame().top, gPage->Option(CTabIllegal::OPT_SUPPORTED)->Frame().bottom);
-	EXPECT_EQ(check.Height(), gPage->Option(CTabIllegal::OPT_CASE)->Frame().bottom + BORDER - 1);
+	EXPECT_EQ(gPage->Option(CTabIllegal::OPT_CONTENT)->Frame().top, gPage->Option(CTabIllegal::OPT_CASE)->Frame().bottom);
+	EXPECT_EQ(check.Height(), gPage->Option(CTabIllegal::OPT_CONTENT)->Frame().bottom + BORDER - 1);
 	BRect text = gPage->InfoView()->Parent()->Frame();
 	EXPECT_EQ(text.left, 0);
 	EXPECT_EQ(text.bottom, check.top - BORDER);
