@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,27 @@ void SplitHost(const char* host, BString* name, int* port)
 		name->SetTo(host + 1, static_cast<int32>(colon - host - 2));
 	else
 		name->SetTo(host, static_cast<int32>(colon - host));
+}
+
+// The port of an EPSV reply, "229 Entering Extended Passive Mode (|||6446|)":
+// three delimiters, the port, the delimiter again (RFC 2428: any printable
+// character but a digit); 0 when the reply holds none.
+int ExtendedPassivePort(const char* text)
+{
+	const char* open = strchr(text, '(');
+	if (open == nullptr)
+		return 0;
+	const char delimiter = open[1];
+	if (delimiter < 33 || delimiter > 126 || isdigit(static_cast<unsigned char>(delimiter))
+		|| open[2] != delimiter || open[3] != delimiter)
+		return 0;
+	const char* digits = open + 4;
+	char* end = nullptr;
+	const long port = strtol(digits, &end, 10);
+	if (end == digits || !isdigit(static_cast<unsigned char>(*digits)) || *end != delimiter
+		|| port <= 0 || port > 65535)
+		return 0;
+	return static_cast<int>(port);
 }
 
 // In ASCII mode a CR is dropped and the byte after it taken as it is.
@@ -387,12 +409,20 @@ int CFtp::OpenDataConnection()
 
 int CFtp::OpenPassive()
 {
+	// PASV can name IPv4 addresses only.
+	if (mControl != nullptr && !mControl->RemoteAddr().IsIPv4())
+		return OpenExtendedPassive();
 	if (SendRequest("PASV", nullptr) != 0) {
 		ClearState(FTP_PASSIVE);
 		return OpenDataConnection();
 	}
 	CReply reply;
-	if (GetReply(reply) != 0 || reply.mClass != 2 || mControl == nullptr)
+	if (GetReply(reply) != 0 || mControl == nullptr)
+		return -1;
+	// A server that does not know PASV (500, 502) may know EPSV.
+	if (reply.mCode == 500 || reply.mCode == 502)
+		return OpenExtendedPassive();
+	if (reply.mClass != 2)
 		return -1;
 	const int32 open = reply.mText.FindFirst('(');
 	const char* numbers = reply.mText.String() + (open < 0 ? 0 : open + 1);
@@ -403,8 +433,30 @@ int CFtp::OpenPassive()
 	}
 	// The data connection goes to the server we talk to, whatever address the
 	// reply names: a server must not be able to send us to another host.
+	return ConnectDataToPeer((n[4] & 0xff) * 256 + (n[5] & 0xff));
+}
+
+int CFtp::OpenExtendedPassive()
+{
+	if (SendRequest("EPSV", nullptr) != 0) {
+		ClearState(FTP_PASSIVE);
+		return OpenDataConnection();
+	}
+	CReply reply;
+	if (GetReply(reply) != 0 || reply.mClass != 2 || mControl == nullptr)
+		return -1;
+	const int port = ExtendedPassivePort(reply.mText.String());
+	if (port == 0) {
+		ClearState(FTP_PASSIVE);
+		return OpenDataConnection();
+	}
+	return ConnectDataToPeer(port);
+}
+
+int CFtp::ConnectDataToPeer(int port)
+{
 	BNetAddress server = mControl->RemoteAddr();
-	server.SetPort(static_cast<unsigned short>((n[4] & 0xff) * 256 + (n[5] & 0xff)));
+	server.SetPort(static_cast<unsigned short>(port));
 	return mData->Connect(server) == B_OK ? 0 : -1;
 }
 

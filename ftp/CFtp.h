@@ -106,6 +106,9 @@ private:
 	// Sends the request and reads its reply: 0, or -1 when either failed.
 	int Command(const char* command, const char* argument, CReply& reply);
 	int OpenPassive();
+	// EPSV (RFC 2428): the server names only a port, on the host we talk to.
+	int OpenExtendedPassive();
+	int ConnectDataToPeer(int port);
 	int OpenActive();
 	// The request of a transfer up to its data connection; firstReply gets
 	// the server's answer to the request.

@@ -1,5 +1,6 @@
 # A real FTP server for the tests: serves the folder given as the first
-# argument on 127.0.0.1 (anonymous, and the user "alice" with "secret"),
+# argument on 127.0.0.1, or on the address given as the second (anonymous,
+# and the user "alice" with "secret"),
 # prints its port and ends when its standard input closes.
 import logging
 import os
@@ -25,7 +26,8 @@ def main():
     handler.authorizer = authorizer
     handler.use_gmt_times = True
     handler.auth_failed_timeout = 0
-    server = FTPServer(("127.0.0.1", 0), handler)
+    host = sys.argv[2] if len(sys.argv) > 2 else "127.0.0.1"
+    server = FTPServer((host, 0), handler)
     threading.Thread(target=watch_parent, daemon=True).start()
     print(server.address[1], flush=True)
     server.serve_forever(handle_exit=False)

@@ -343,7 +343,7 @@ TEST(FtpData, PasvRefusedFailsWithoutTryingActive)
 	ScriptedServer server([](Conn& c) {
 		c.LogIn();
 		c.Answer("200 type set");
-		c.Answer("502 no passive here");
+		c.Answer("550 no passive here");
 		c.Linger();
 	});
 	{
@@ -355,6 +355,52 @@ TEST(FtpData, PasvRefusedFailsWithoutTryingActive)
 	}
 	const std::vector<std::string> sent = {"USER anonymous", "TYPE A", "PASV"};
 	EXPECT_EQ(server.Transcript(), sent);
+}
+
+TEST(FtpData, AServerWithoutPasvIsAskedForEpsvAndItsPortOnTheControlPeer)
+{
+	struct Case {
+		const char* pasvReply;
+		const char* epsvReply;  // %d: the data port
+		bool listed;
+		std::vector<std::string> sent;
+	};
+	const Case cases[] = {
+		{"500 what is PASV", "229 Entering Extended Passive Mode (|||%d|)", true,
+			{"USER anonymous", "TYPE A", "PASV", "EPSV", "LIST"}},
+		{"502 not here", "229 ok (!!!%d!)", true,
+			{"USER anonymous", "TYPE A", "PASV", "EPSV", "LIST"}},
+		{"502 not here", "522 use another family", false,
+			{"USER anonymous", "TYPE A", "PASV", "EPSV"}},
+		{"530 no passive for you", "", false, {"USER anonymous", "TYPE A", "PASV"}},
+	};
+	const std::string line = "drwxr-xr-x 2 0 0 4096 Sep 11  2000 text\r\n";
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.pasvReply);
+		ScriptedServer server([&test, &line](Conn& c) {
+			c.LogIn();
+			c.Answer("200 type set");
+			c.Answer(test.pasvReply);
+			if (test.listed) {
+				char reply[128];
+				snprintf(reply, sizeof(reply), test.epsvReply, c.ListenData());
+				c.Answer(reply);
+				c.Answer("150 here it comes");
+				c.Deliver(c.AcceptData(), {line});
+			} else if (test.epsvReply[0] != '\0')
+				c.Answer(test.epsvReply);
+			c.Linger();
+		});
+		{
+			CFtp ftp;
+			ftp.SetTimeLimit(3000000);
+			ASSERT_EQ(ftp.Connect(server.Host().c_str(), "anonymous", "pw", true), 0);
+			BString listing;
+			EXPECT_EQ(ftp.Ls(listing), test.listed ? 0 : -1);
+			EXPECT_EQ(listing.Std(), test.listed ? line : "");
+		}
+		EXPECT_EQ(server.Transcript(), test.sent);
+	}
 }
 
 TEST(FtpData, ActiveModeTakesDataOnlyFromTheControlPeer)

@@ -11,12 +11,21 @@
 #include "registered/CRegistryUpdate.h"
 #include "settings/CPrefs.h"
 #include "tests/common/COutputFolder.h"
+#include "tests/common/PrivateNetwork.h"
 #include "tests/common/RealServer.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/UtcTime.h"
 #include "tests/ftp/ScriptedServer.h"
 
 namespace {
+
+// The FTP tests' servers listen on a loopback of their own.
+class PrivateNetwork : public ::testing::Environment {
+public:
+	void SetUp() override { UsePrivateNetwork(); }
+};
+
+::testing::Environment* const gNetwork = ::testing::AddGlobalTestEnvironment(new PrivateNetwork);
 
 const char* const ARCHIVE = "in-notes/iana/assignments/media-types";
 const time_t DAY = 24 * 60 * 60;
@@ -146,6 +155,20 @@ TEST_F(UpdateTest, WritesTheArchiveAsAListInBothModes)
 		EXPECT_EQ(QDir(QString::fromStdString(mOut.Path())).entryList(QDir::Files | QDir::Hidden)
 			.size(), 1);
 	}
+}
+
+// PASV names IPv4 addresses only: over IPv6 the data connection is asked for
+// with EPSV, and the host is written in brackets with its port.
+TEST_F(UpdateTest, AServerOnIPv6GivesTheSameList)
+{
+	RealServer server(TW_SOURCE_DIR "/tests/common/ftp_server.py", {sArchive->Root(), "::1"});
+	if (server.Port() == 0)
+		GTEST_SKIP() << "no FTP server on ::1: this machine has no IPv6 loopback";
+	bool written = false;
+	EXPECT_EQ(RunUpdate("[::1]:" + std::to_string(server.Port()), "anonymous",
+		ANONYMOUS_PASSWORD, true, nullptr, &written), 0);
+	EXPECT_TRUE(written);
+	EXPECT_EQ(mOut.Stored(), sArchive->Expected());
 }
 
 TEST_F(UpdateTest, AFailedOrStoppedRunKeepsTheOldList)
