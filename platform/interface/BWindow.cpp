@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QStyle>
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -215,8 +217,12 @@ void BWindowState::TakeWidgetGeometry()
 	if (placing)
 		return;
 	const QRect geometry = widget->geometry();
-	const BRect next(geometry.x(), geometry.y(), geometry.x() + geometry.width() - 1,
-		geometry.y() + geometry.height() - 1);
+	// Where the position is unknown, the frame keeps the one it was given (the
+	// saved one), so only the size is taken and stored.
+	const QPoint where = PositionsKnown() ? geometry.topLeft()
+		: QPoint(static_cast<int>(frame.left), static_cast<int>(frame.top));
+	const BRect next(where.x(), where.y(), where.x() + geometry.width() - 1,
+		where.y() + geometry.height() - 1);
 	if (next == frame)
 		return;
 	const BRect old = frame;
@@ -227,6 +233,44 @@ void BWindowState::TakeWidgetGeometry()
 	}
 	if (next.LeftTop() != old.LeftTop())
 		window->FrameMoved(next.LeftTop());
+}
+
+bool BWindowState::PositionsKnown()
+{
+	return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void BWindowState::KeepTitleBarOnScreen()
+{
+	// Enough of the bar to take hold of it with the mouse.
+	const int GRIP = 64;
+	const QList<QScreen*> screens = QGuiApplication::screens();
+	if (!PositionsKnown() || screens.isEmpty())
+		return;
+	const int bar = widget->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+	const QRect titleBar(static_cast<int>(frame.left), static_cast<int>(frame.top) - bar,
+		static_cast<int>(frame.Width()) + 1, bar);
+	const QPoint middle = titleBar.center();
+	const QScreen* nearest = nullptr;
+	qint64 nearestDistance = 0;
+	for (const QScreen* screen : screens) {
+		const QRect area = screen->availableGeometry();
+		const QRect seen = area.intersected(titleBar);
+		if (seen.height() == bar && seen.width() >= std::min(GRIP, titleBar.width()))
+			return;
+		const qint64 dx = std::max({area.left() - middle.x(), 0, middle.x() - area.right()});
+		const qint64 dy = std::max({area.top() - middle.y(), 0, middle.y() - area.bottom()});
+		if (nearest == nullptr || dx * dx + dy * dy < nearestDistance) {
+			nearest = screen;
+			nearestDistance = dx * dx + dy * dy;
+		}
+	}
+	const QRect area = nearest->availableGeometry();
+	const float left = std::max(float(area.left()),
+		std::min(frame.left, float(area.right()) - frame.Width()));
+	const float top = std::max(float(area.top() + bar),
+		std::min(frame.top, float(area.bottom()) - frame.Height()));
+	frame.OffsetTo(left, top);
 }
 
 void BWindowState::PlaceWidget()
@@ -307,6 +351,7 @@ void BWindow::Show()
 {
 	BWindowState::RunForWindow(this, [](BWindow* window) {
 		BWindowState* state = BWindowState::Of(window);
+		state->KeepTitleBarOnScreen();
 		state->PlaceWidget();
 		state->widget->show();
 		state->widget->raise();

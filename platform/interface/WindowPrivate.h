@@ -47,6 +47,11 @@ public:
 	void TakeWidgetGeometry();
 	// The widget follows our frame.
 	void PlaceWidget();
+	// A frame whose title bar is off every screen moves onto the nearest one.
+	void KeepTitleBarOnScreen();
+	// Whether the platform tells where a window is: Wayland tells a client
+	// nothing of it and places its windows itself.
+	static bool PositionsKnown();
 
 	BWindow* window = nullptr;
 	BString title;

@@ -1,6 +1,9 @@
 // Frames, bounds, resizing modes and coordinate conversion of views.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include "platform/interface/BView.h"
@@ -96,4 +99,38 @@ TEST(Geometry, WindowsKeepToTheirSizeLimits)
 	window->Unlock();
 }
 
+}
+
+TEST(Geometry, AWindowShownWithItsTitleBarOffEveryScreenComesOntoTheNearest)
+{
+	test_app();
+	const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+	ASSERT_GE(area.width(), 400);
+	const float bar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+	const float right = area.right(), bottom = area.bottom();
+	struct Case {
+		const char* name;
+		BPoint saved;
+		BPoint shown;
+	};
+	// A window of 200 x 100 at each place.
+	const Case cases[] = {
+		{"on the screen", BPoint(30, 30 + bar), BPoint(30, 30 + bar)},
+		{"its bar partly on the screen", BPoint(right - 99, 50), BPoint(right - 99, 50)},
+		{"far right and below", BPoint(right + 3000, bottom + 2000),
+			BPoint(right - 199, bottom - 99)},
+		{"far left", BPoint(-3000, 100), BPoint(area.left(), 100)},
+		{"its bar above the top", BPoint(100, area.top() + bar / 2),
+			BPoint(100, area.top() + bar)},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		auto* window = new BWindow(BRect(0, 0, 199, 99).OffsetToCopy(c.saved.x, c.saved.y), "placed",
+			B_TITLED_WINDOW, 0);
+		window->Show();
+		EXPECT_EQ(window->Frame(), BRect(0, 0, 199, 99).OffsetToCopy(c.shown.x, c.shown.y));
+		window->Lock();
+		window->Quit();
+		window->Unlock();
+	}
 }
