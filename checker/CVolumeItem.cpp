@@ -46,6 +46,8 @@ CVolumeItem::CVolumeItem(const BVolume& volume, const char* name, float width,
 {
 	SetViewColor(VOLUME_YELLOW);
 	SetLowColor(VOLUME_YELLOW);
+	// The box draws the name itself; a screen reader hears it as the label.
+	SetAccessibleName(mLabel.String());
 
 	ResizeToPreferred();
 	font_height height;

@@ -81,3 +81,10 @@ void CConvItem::DrawItem(BView* owner, BRect frame, bool complete)
 	owner->SetHighColor(RGB_BLACK);
 	owner->SetLowColor(RGB_WHITE);
 }
+
+BString CConvItem::AccessibleText() const
+{
+	BString text(mFromType != nullptr ? mFromType : "");
+	text << " \u2192 " << (mToType != nullptr ? mToType : "");
+	return text;
+}

@@ -19,6 +19,8 @@ public:
 	bool ToValid() const { return mToValid; }
 
 	void DrawItem(BView* owner, BRect frame, bool complete) override;
+	// The from-type, an arrow, the to-type: as the row shows them.
+	BString AccessibleText() const override;
 
 private:
 	static void Set(char*& side, bool& valid, const char* text, CMediaTypeList* types);

@@ -49,6 +49,7 @@ public:
 	// What the row was given beside its text ("" when nothing): for eContent,
 	// the type the file's bytes show.
 	const char* Detail() const { return mText + std::strlen(mText) + 1; }
+	BString AccessibleText() const override { return BString(mText); }
 	eType Type() const { return mType; }
 	BBitmap* Icon() const { return mIcon.get(); }
 

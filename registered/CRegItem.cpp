@@ -93,3 +93,11 @@ void CRegItem::DrawItem(BView* owner, BRect frame, bool complete)
 	owner->SetHighColor(RGB_BLACK);
 	owner->SetLowColor(RGB_WHITE);
 }
+
+BString CRegItem::AccessibleText() const
+{
+	BString text(mText);
+	if (!mDate.IsEmpty())
+		text << "  " << mDate;
+	return text;
+}

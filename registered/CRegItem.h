@@ -22,6 +22,8 @@ public:
 
 	const char* Text() const { return mText.String(); }
 	const char* Date() const { return mDate.String(); }
+	// The name, then its registration date.
+	BString AccessibleText() const override;
 
 	// Width of the widest subtype text in the fixed font; set by every load.
 	static float mColumnWidth;

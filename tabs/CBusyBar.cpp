@@ -18,6 +18,7 @@ CBusyBar::CBusyBar(BRect frame, const char* name, uint32 resizingMode)
 	mInner(Bounds().InsetByCopy(1, 1))
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	SetAccessibleRole(B_ACCESSIBLE_ANIMATION);
 }
 
 CBusyBar::~CBusyBar()

@@ -7,6 +7,7 @@
 
 #include "platform/interface/FontPrivate.h"
 #include "platform/interface/QtConvert.h"
+#include "platform/interface/ViewAccessible.h"
 #include "platform/interface/ViewState.h"
 #include "platform/interface/ViewWidget.h"
 
@@ -132,12 +133,18 @@ void BCheckBox::GetPreferredSize(float* width, float* height)
 
 void BCheckBox::SetValue(int32 value)
 {
+	const int32 old = Value();
 	BControl::SetValue(value != B_CONTROL_OFF ? B_CONTROL_ON : B_CONTROL_OFF);
+	if (Value() != old)
+		view_accessible::notify(this, QAccessible::StateChanged);
 }
 
 void BCheckBox::SetEnabled(bool enabled)
 {
+	const bool old = IsEnabled();
 	BControl::SetEnabled(enabled);
+	if (enabled != old)
+		view_accessible::notify(this, QAccessible::StateChanged);
 }
 
 void BCheckBox::SetLabel(const char* label)

@@ -31,3 +31,8 @@ void BListItem::Update(BView* owner, const BFont* font)
 	SetWidth(owner->Bounds().Width());
 	SetHeight(ceilf(height.ascent + height.descent + height.leading));
 }
+
+BString BListItem::AccessibleText() const
+{
+	return BString();
+}

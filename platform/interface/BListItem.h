@@ -4,6 +4,7 @@
 // list view owns the row while it holds it and draws it through DrawItem.
 #include "platform/interface/RowTree.h"
 #include "platform/support/BRect.h"
+#include "platform/support/BString.h"
 #include "platform/support/SupportDefs.h"
 
 class BFont;
@@ -41,6 +42,9 @@ public:
 	// Called when the row joins a list and when the list's font changes: the
 	// width of the owner and the height of the font's line.
 	virtual void Update(BView* owner, const BFont* font);
+
+	// What a screen reader reads for the row; rows that show text say it.
+	virtual BString AccessibleText() const;
 
 	// For the list views: the leaf of the row index that holds the row.
 	RowTree::Leaf* RowLeaf() const { return mRowLeaf; }

@@ -9,6 +9,7 @@
 #include "platform/app/BMessage.h"
 #include "platform/interface/BScrollBar.h"
 #include "platform/interface/BWindow.h"
+#include "platform/interface/ViewAccessible.h"
 
 namespace {
 
@@ -236,6 +237,7 @@ void BListView::SetSelection(BListItem* item)
 void BListView::NotifySelection()
 {
 	SelectionChanged();
+	view_accessible::current_changed(this);
 	if (mSelectionMessage == nullptr || Window() == nullptr)
 		return;
 	BMessage message(*mSelectionMessage);

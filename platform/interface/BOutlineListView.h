@@ -32,6 +32,8 @@ public:
 	void Expand(BListItem* item);
 	void Collapse(BListItem* item);
 	bool IsExpanded(int32 fullListIndex) const;
+	// Whether the row at that index of the full list has rows under it.
+	bool HasSubitems(int32 fullListIndex) const;
 	BListItem* Superitem(const BListItem* item) const;
 	// The rows under the item: all of them, or only those one level deeper.
 	int32 CountItemsUnder(BListItem* item, bool oneLevelOnly) const;
@@ -48,5 +50,4 @@ protected:
 
 private:
 	void SetExpandedAt(int32 fullListIndex, bool expanded);
-	bool HasSubitems(int32 fullListIndex) const;
 };

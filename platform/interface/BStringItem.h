@@ -14,6 +14,7 @@ public:
 
 	virtual void SetText(const char* text);
 	const char* Text() const { return mText.String(); }
+	BString AccessibleText() const override { return mText; }
 
 private:
 	BString mText;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/interface/BWindow.h"
+#include "platform/interface/ViewAccessible.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ void BTabView::Select(int32 index)
 	mSelection = index;
 	tab->Select(mContainer);
 	Invalidate();
+	view_accessible::current_changed(this);
 }
 
 void BTabView::SetFocusTab(int32 index, bool focus)

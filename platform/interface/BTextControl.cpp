@@ -54,9 +54,14 @@ QWidget* BTextControl::CreateNativeWidget(QWidget* parent)
 	field->setEnabled(IsEnabled());
 	field->setAlignment(QtAlignment(mTextAlignment));
 	field->setFocusPolicy((Flags() & B_NAVIGABLE) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
-	QObject::connect(field, &QLineEdit::textEdited, [this](const QString& text) {
+	// The label is drawn beside the field: a screen reader hears it as the
+	// field's name.
+	field->setAccessibleName(qt_convert::text(Label()));
+	// Typed, or set by a screen reader: our own SetText has stored the text
+	// before it reaches the field.
+	QObject::connect(field, &QLineEdit::textChanged, [this](const QString& text) {
 		BWindow* window = Window();
-		if (window == nullptr)
+		if (window == nullptr || text == qt_convert::text(mText.String()))
 			return;
 		window->Lock();
 		mText.SetTo(text.toUtf8().constData());
@@ -126,6 +131,8 @@ void BTextControl::SetModificationMessage(BMessage* message)
 void BTextControl::SetLabel(const char* label)
 {
 	BControl::SetLabel(label);
+	const QString name = qt_convert::text(Label());
+	WithField(this, [name](QLineEdit* field) { field->setAccessibleName(name); });
 }
 
 void BTextControl::SetEnabled(bool enabled)

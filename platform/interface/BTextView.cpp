@@ -12,6 +12,7 @@
 #include "platform/interface/BWindow.h"
 #include "platform/interface/FontPrivate.h"
 #include "platform/interface/QtConvert.h"
+#include "platform/interface/ViewAccessible.h"
 #include "platform/interface/ViewState.h"
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
@@ -249,6 +250,7 @@ void BTextView::ApplyLook(QPlainTextEdit* edit)
 		mSyncing = true;
 		edit->setPlainText(text);
 		mSyncing = false;
+		view_accessible::notify(this, QAccessible::NameChanged);
 	}
 }
 

@@ -19,6 +19,7 @@
 #include "platform/interface/DragPrivate.h"
 #include "platform/interface/QtConvert.h"
 #include "platform/interface/ViewPainter.h"
+#include "platform/interface/ViewAccessible.h"
 #include "platform/interface/ViewState.h"
 #include "platform/interface/ViewWidget.h"
 #include "platform/interface/WindowPrivate.h"
@@ -786,6 +787,27 @@ void BView::DragMessage(BMessage* message, BRect dragRect, BHandler*)
 					static_cast<uint8*>(outline->Bits()) + y * outline->BytesPerRow() + x * 4,
 					make_color(0, 0, 0, 255));
 	drag_private::start(this, message, outline, BPoint(0, 0));
+}
+
+void BView::SetAccessibleName(const char* name)
+{
+	mState->accessibleName.SetTo(name);
+	view_accessible::notify(this, QAccessible::NameChanged);
+}
+
+const char* BView::AccessibleName() const
+{
+	return mState->accessibleName.String();
+}
+
+void BView::SetAccessibleRole(accessible_role role)
+{
+	mState->accessibleRole = role;
+}
+
+accessible_role BView::AccessibleRole() const
+{
+	return mState->accessibleRole;
 }
 
 QWidget* BView::NativeWidget() const

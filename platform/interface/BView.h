@@ -191,6 +191,14 @@ public:
 	void DragMessage(BMessage* message, BBitmap* image, BPoint offset, BHandler* replyTo = nullptr);
 	void DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo = nullptr);
 
+	// For screen readers: the name of a view that draws its own text (a kit
+	// control's label names it otherwise), and the role of a view of no kind
+	// of the kit's.
+	void SetAccessibleName(const char* name);
+	const char* AccessibleName() const;
+	void SetAccessibleRole(accessible_role role);
+	accessible_role AccessibleRole() const;
+
 	// For the platform and for tests: the widget that shows the view while it
 	// belongs to a window, else null. GUI thread only.
 	QWidget* NativeWidget() const;

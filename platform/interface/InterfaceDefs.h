@@ -71,6 +71,13 @@ enum alert_type {
 	B_STOP_ALERT
 };
 
+// What a screen reader is told a drawn view is, where it is none of the
+// kit's own kinds (those tell it themselves).
+enum accessible_role {
+	B_ACCESSIBLE_VIEW,
+	B_ACCESSIBLE_ANIMATION
+};
+
 enum window_type {
 	B_UNTYPED_WINDOW = 0,
 	B_TITLED_WINDOW = 1,

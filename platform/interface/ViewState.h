@@ -9,6 +9,7 @@
 
 #include "platform/interface/BFont.h"
 #include "platform/interface/BView.h"
+#include "platform/support/BString.h"
 
 class BScrollBar;
 class QPainter;
@@ -89,6 +90,8 @@ public:
 	BBitmap* bitmap = nullptr;
 	std::vector<BView*> children;
 	bool hidden = false;
+	BString accessibleName;
+	accessible_role accessibleRole = B_ACCESSIBLE_VIEW;
 	const BBitmap* viewBitmap = nullptr;
 	BRect bitmapSrc;
 	BRect bitmapDst;

@@ -15,6 +15,7 @@
 #include "platform/interface/BView.h"
 #include "platform/interface/BWindow.h"
 #include "platform/interface/QtConvert.h"
+#include "platform/interface/ViewAccessible.h"
 #include "platform/interface/ViewPainter.h"
 #include "platform/interface/ViewState.h"
 #include "platform/interface/WindowPrivate.h"
@@ -82,6 +83,7 @@ int32 KeyBytes(QKeyEvent* event, char* bytes)
 ViewWidget::ViewWidget(BView* view, QWidget* parent)
 	: QWidget(parent), mView(view)
 {
+	view_accessible::install();
 	setMouseTracking(true);
 	setAttribute(Qt::WA_NoSystemBackground);
 	mUpdateLater.setSingleShot(true);
@@ -264,6 +266,12 @@ void ViewWidget::focusInEvent(QFocusEvent* event)
 {
 	QWidget::focusInEvent(event);
 	ShowFocusMark();
+	// After the widget's own focus notice: the screen reader then reads the
+	// current row or tab.
+	QMetaObject::invokeMethod(this, [this] {
+		if (mView != nullptr)
+			view_accessible::current_changed(mView);
+	}, Qt::QueuedConnection);
 }
 
 void ViewWidget::focusOutEvent(QFocusEvent* event)

@@ -26,6 +26,7 @@
 #include "platform/app/BMessage.h"
 #include "platform/storage/BFile.h"
 #include "tests/common/ChildProcess.h"
+#include "tests/common/XServer.h"
 
 namespace {
 
@@ -63,35 +64,6 @@ QImage ImageFromXwd(const QByteArray& dump)
 	}
 	return image;
 }
-
-class XServer {
-public:
-	bool Start()
-	{
-		// -displayfd 1: the server picks a free display and names it on
-		// standard output.
-		if (!mServer.Start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24",
-				"-nolisten", "tcp"}))
-			return false;
-		const std::string line = mServer.FirstLine(10000);
-		if (line.empty())
-			return false;
-		mDisplay = ":" + line;
-		return true;
-	}
-
-	~XServer()
-	{
-		mServer.Terminate();
-		mServer.Wait(3000);
-	}
-
-	const std::string& Display() const { return mDisplay; }
-
-private:
-	ChildProcess mServer;
-	std::string mDisplay;
-};
 
 class SmokeTest : public testing::Test {
 protected:
