@@ -1,6 +1,8 @@
 #include "app/CWin.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/CApplication.h"
 #include "checker/CTabIllegal.h"
@@ -18,7 +20,9 @@
 #include "platform/interface/BMenuBar.h"
 #include "platform/interface/BMenuItem.h"
 #include "platform/interface/BView.h"
+#include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
+#include "platform/storage/FolderWatch.h"
 #include "platform/storage/BVolume.h"
 #include "platform/storage/BVolumeRoster.h"
 #include "platform/support/BList.h"
@@ -106,11 +110,13 @@ CWin::CWin()
 
 	TileBackground(background);
 	WatchVolumes();
+	WatchSettings();
 	Show();
 }
 
 CWin::~CWin()
 {
+	delete mSettingsWatch;
 	delete mVolumeRoster;
 	delete mMediaTypes;
 	// The views only borrow the picture.
@@ -169,15 +175,28 @@ bool CWin::SaveAndStop()
 		return false;
 	mSaved = true;
 	mVolumeRoster->StopWatching();
+	delete mSettingsWatch;
+	mSettingsWatch = nullptr;
 	mTabRegistered->StartStop(true);
 	mTabIllegal->StartStop(true);
 	Hide();
 	mTabIllegal->PutPrefs();
 	mTabRegistered->PutPrefs();
 	mTabConversion->PutPrefs();
-	GPrefsMain->Put(PREFS_WIN_SELECTED_TAB, mTabView->Selection());
-	GPrefsMain->Put(PREFS_WIN_FRAME, Frame());
+	// Only what changed in this run (or is not stored yet), so that a value
+	// the command line set meanwhile stays.
+	if (mTabView->Selection() != mRestoredTab || !GPrefsMain->HasInt32(PREFS_WIN_SELECTED_TAB))
+		GPrefsMain->Put(PREFS_WIN_SELECTED_TAB, mTabView->Selection());
+	if (Frame() != mRestoredFrame || !GPrefsMain->HasRect(PREFS_WIN_FRAME))
+		GPrefsMain->Put(PREFS_WIN_FRAME, Frame());
 	return true;
+}
+
+void CWin::WatchSettings()
+{
+	BDirectory folder;
+	if (GPrefsMain->SettingsDir(&folder) == 0)
+		mSettingsWatch = new FolderWatch(folder.Path(), BMessenger(this));
 }
 
 void CWin::RestoreTabAndFrame()
@@ -188,6 +207,8 @@ void CWin::RestoreTabAndFrame()
 	const BRect frame = GPrefsMain->Rect(PREFS_WIN_FRAME);
 	ResizeTo(frame.right - frame.left, frame.bottom - frame.top);
 	MoveTo(frame.left, frame.top);
+	mRestoredTab = mTabView->Selection();
+	mRestoredFrame = Frame();
 }
 
 void CWin::AddTab(CTabBase* page, const char* label)
@@ -325,7 +346,10 @@ void CWin::MessageReceived(BMessage* message)
 			Mail();
 			break;
 		case B_NODE_MONITOR:
-			VolumeNotice(message);
+			if (message->HasString("name"))
+				SettingsNotice(message);
+			else
+				VolumeNotice(message);
 			break;
 		default:
 			for (const DocuEntry& entry : DOCU_ENTRIES) {
@@ -337,6 +361,19 @@ void CWin::MessageReceived(BMessage* message)
 			BWindow::MessageReceived(message);
 			break;
 	}
+}
+
+void CWin::SettingsNotice(BMessage* message)
+{
+	const char* name = "";
+	message->FindString("name", &name);
+	const std::string entry = name;
+	std::vector<std::string> changed;
+	if ((entry.empty() || entry == PREFS_MAIN) && GPrefsMain->Refresh(&changed) == B_OK
+		&& !changed.empty())
+		mTabIllegal->SettingsChanged(changed);
+	if (entry.empty() || entry == PREFS_CONV)
+		mTabConversion->RulesChanged();
 }
 
 void CWin::VolumeNotice(BMessage* message)

@@ -15,6 +15,7 @@ class BMessage;
 class BView;
 class BVolumeRoster;
 class CMediaTypeList;
+class FolderWatch;
 class CTabBase;
 class CTabConversion;
 class CTabIllegal;
@@ -66,6 +67,10 @@ private:
 	void RestoreTabAndFrame();
 	void WatchVolumes();
 	void VolumeNotice(BMessage* message);
+	// Watches the settings folder, so that what another process writes there
+	// is shown at once.
+	void WatchSettings();
+	void SettingsNotice(BMessage* message);
 
 	BBitmap* mBackground = nullptr;
 	BVolumeRoster* mVolumeRoster = nullptr;
@@ -82,4 +87,8 @@ private:
 	BMenuItem* mCopyDisplayedItem = nullptr;
 	BMenuItem* mCopyAllItem = nullptr;
 	bool mSaved = false;
+	FolderWatch* mSettingsWatch = nullptr;
+	// The tab and frame as the settings gave them.
+	int32 mRestoredTab = 0;
+	BRect mRestoredFrame;
 };

@@ -297,9 +297,18 @@ void CTabIllegal::PutPrefs()
 {
 	if (GPrefsMain == nullptr)
 		return;
-	const std::array<BCheckBox*, 6> options = Options();
+	const auto options = Options();
 	for (size_t i = 0; i < options.size(); i++)
 		GPrefsMain->Put(OPTION_KEYS[i], IsOn(options[i]));
+}
+
+void CTabIllegal::SettingsChanged(const std::vector<std::string>& keys)
+{
+	const auto options = Options();
+	for (size_t i = 0; i < options.size(); i++) {
+		if (std::find(keys.begin(), keys.end(), OPTION_KEYS[i]) != keys.end())
+			options[i]->SetValue(SettingOn(OPTION_KEYS[i]) ? B_CONTROL_ON : B_CONTROL_OFF);
+	}
 }
 
 bool CTabIllegal::LockForChange()

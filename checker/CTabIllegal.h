@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "checker/CVolumeItem.h"
 #include "platform/support/BList.h"
@@ -46,6 +47,9 @@ public:
 
 	// The page interface of the window.
 	using CTabBase::ToClipboard;
+	// The settings of these keys were changed by another process: the boxes
+	// of those keys show their new values.
+	void SettingsChanged(const std::vector<std::string>& keys);
 	void PutPrefs() override;
 	void ToClipboard(CTabBase::TCpyWhat what) override;
 	bool ListIsEmpty() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "common/CAppFiles.h"
 #include "common/Constants.h"
@@ -10,8 +11,26 @@
 
 namespace {
 
-const char* const KEY_FROM = "Conversion From Type";
-const char* const KEY_TO = "Conversion To Type";
+const char* const KEY_FROM = PREFS_CONV_FROM;
+const char* const KEY_TO = PREFS_CONV_TO;
+
+// The rules of one list that the other lacks, counted: a rule twice in one and
+// once in the other is once in the result.
+std::vector<CConvRules::TRule> Minus(const std::vector<CConvRules::TRule>& rules,
+	const std::vector<CConvRules::TRule>& less)
+{
+	std::map<CConvRules::TRule, int> left;
+	for (const CConvRules::TRule& rule : less)
+		left[rule]++;
+	std::vector<CConvRules::TRule> result;
+	for (const CConvRules::TRule& rule : rules) {
+		if (left[rule] > 0)
+			left[rule]--;
+		else
+			result.push_back(rule);
+	}
+	return result;
+}
 
 }
 
@@ -23,6 +42,7 @@ CConvRules::CConvRules(CPrefs* store)
 bool CConvRules::Load()
 {
 	mRules.clear();
+	mBase.clear();
 	if (mStore->Get() != B_OK)
 		return false;
 	const char* from = nullptr;
@@ -30,18 +50,68 @@ bool CConvRules::Load()
 	for (int32 index = 0; mStore->FindString(KEY_FROM, index, &from) == B_OK
 			&& mStore->FindString(KEY_TO, index, &to) == B_OK; index++)
 		Add(from, to);
+	mBase = mRules;
 	return true;
 }
 
 void CConvRules::LoadOrPreset(bool trace)
 {
-	if (Load())
-		return;
+	if (!Load())
+		TakePreset(trace);
+}
+
+void CConvRules::TakePreset(bool trace)
+{
 	size_t length = 0;
 	char* preset = GAppFiles != nullptr
 		? GAppFiles->ResourceString(RES_PRESET_RULES, 0, &length) : nullptr;
 	LoadPreset(preset, length, trace);
 	delete[] preset;
+}
+
+std::vector<CConvRules::TRule> CConvRules::RulesOf(const BMessage& store, bool read)
+{
+	CConvRules rules(nullptr);
+	if (!read) {
+		rules.TakePreset(false);
+		return rules.Rules();
+	}
+	const char* from = nullptr;
+	const char* to = nullptr;
+	for (int32 index = 0; store.FindString(KEY_FROM, index, &from) == B_OK
+			&& store.FindString(KEY_TO, index, &to) == B_OK; index++)
+		rules.Add(from, to);
+	return rules.Rules();
+}
+
+std::vector<CConvRules::TRule> CConvRules::Merged(std::vector<TRule> rules) const
+{
+	for (const TRule& gone : Minus(mBase, mRules)) {
+		auto place = std::find(rules.begin(), rules.end(), gone);
+		if (place != rules.end())
+			rules.erase(place);
+	}
+	CConvRules merged(mStore);
+	merged.mRules = std::move(rules);
+	for (const TRule& added : Minus(mRules, mBase))
+		merged.Add(added.first.c_str(), added.second.c_str());
+	return merged.mRules;
+}
+
+void CConvRules::Take(std::vector<TRule> rules)
+{
+	mRules = std::move(rules);
+	mBase = mRules;
+}
+
+bool CConvRules::Refresh()
+{
+	const bool read = mStore->Get() == B_OK;
+	std::vector<TRule> merged = Merged(RulesOf(*mStore, read));
+	const bool changed = merged != mRules;
+	mBase = RulesOf(*mStore, read);
+	mRules = std::move(merged);
+	return changed;
 }
 
 void CConvRules::LoadPreset(const char* data, size_t length, bool trace)
@@ -63,17 +133,24 @@ void CConvRules::LoadPreset(const char* data, size_t length, bool trace)
 	}
 	if (trace)
 		fflush(stdout);
+	mBase = mRules;
 }
 
 status_t CConvRules::Save()
 {
-	mStore->RemoveName(KEY_FROM);
-	mStore->RemoveName(KEY_TO);
-	for (const TRule& rule : mRules) {
-		mStore->AddString(KEY_FROM, rule.first.c_str());
-		mStore->AddString(KEY_TO, rule.second.c_str());
-	}
-	return mStore->Put();
+	std::vector<TRule> merged;
+	const status_t status = mStore->Change([&](BMessage* onDisk, bool read) {
+		merged = Merged(RulesOf(*onDisk, read));
+		onDisk->RemoveName(KEY_FROM);
+		onDisk->RemoveName(KEY_TO);
+		for (const TRule& rule : merged) {
+			onDisk->AddString(KEY_FROM, rule.first.c_str());
+			onDisk->AddString(KEY_TO, rule.second.c_str());
+		}
+	});
+	if (status == B_OK)
+		Take(std::move(merged));
+	return status;
 }
 
 bool CConvRules::Add(const char* from, const char* to)

@@ -10,23 +10,34 @@
 
 #include "platform/support/SupportDefs.h"
 
+class BMessage;
 class CPrefs;
 
 class CConvRules {
 public:
 	typedef std::pair<std::string, std::string> TRule;
 
-	// The store is not owned and must outlive this object.
+	// The store is not owned and must outlive this object (null: rules that
+	// are never read or written).
 	explicit CConvRules(CPrefs* store);
 
 	// Reads the store: false, with no rules, when it cannot be read.
 	bool Load();
+	// Reads the store again (or the preset, without a file) and applies to
+	// it the rules added and removed here since the last read or write:
+	// whether the rules changed.
+	bool Refresh();
 	// Takes the preset: pairs of NUL-terminated strings; a lone last
 	// from-type is dropped. With trace, each rule is printed as it is taken.
 	void LoadPreset(const char* data, size_t length, bool trace);
 	// The store's rules, else (no store to read) the program's preset.
 	void LoadOrPreset(bool trace);
-	// Writes the rules into the store, keeping its other values: 0 or -1.
+	// Writes the rules into the store, keeping its other values, as a
+	// change of the rules the store holds now (or of the preset, without a
+	// file): the rules added here since the last read or write are added to
+	// them, those removed are removed, and the result is this object's rules.
+	// Under the store's lock, so that writers in other processes lose
+	// nothing: 0 or -1.
 	status_t Save();
 
 	// Inserts after every rule of a smaller or equal from-type; false, adding
@@ -39,6 +50,16 @@ public:
 	const std::vector<TRule>& Rules() const { return mRules; }
 
 private:
+	// The rules a store holds, or the preset when it holds none.
+	static std::vector<TRule> RulesOf(const BMessage& store, bool read);
+	// This object's additions and removals applied to the rules.
+	std::vector<TRule> Merged(std::vector<TRule> rules) const;
+	void Take(std::vector<TRule> rules);
+	// The program's preset rules.
+	void TakePreset(bool trace);
+
 	CPrefs* mStore;
 	std::vector<TRule> mRules;
+	// The rules as last read or written.
+	std::vector<TRule> mBase;
 };

@@ -33,6 +33,7 @@ char* CopyOf(const char* text)
 CTabConversion::CTabConversion(BRect frame, CPageWindow* win)
 	: CTabBase(frame, win, "TabConversion"),
 	  mPrefs(new CPrefs(PREFS_CONV, PREFS_FOLDER)),
+	  mRules(std::make_unique<CConvRules>(mPrefs)),
 	  mMediaTypes(win != nullptr ? win->MediaTypes() : nullptr)
 {
 	LayOut();
@@ -110,14 +111,51 @@ BTextControl* CTabConversion::NewField(const char* label, float above)
 
 void CTabConversion::LoadRules()
 {
-	CConvRules rules(mPrefs);
-	rules.LoadOrPreset(true);
-	for (const CConvRules::TRule& rule : rules.Rules())
+	mRules->LoadOrPreset(true);
+	for (const CConvRules::TRule& rule : mRules->Rules())
 		mList->AddEntry(rule.first.c_str(), rule.second.c_str(), mMediaTypes);
 	// Loading selects every rule it adds; the page starts with none selected,
 	// as its buttons and fields say.
 	mList->DeselectAll();
 	mList->ScrollTo(0, 0);
+}
+
+std::vector<CConvRules::TRule> CTabConversion::ListedRules() const
+{
+	std::vector<CConvRules::TRule> rules;
+	for (int32 index = 0; CConvItem* rule = mList->ItemAt(index); index++)
+		rules.emplace_back(rule->Type1(), rule->Type2());
+	return rules;
+}
+
+void CTabConversion::ShowRules(const std::vector<CConvRules::TRule>& rules)
+{
+	if (rules == ListedRules())
+		return;
+	const CConvItem* selected = mList->ItemAt(mList->CurrentSelection());
+	const CConvRules::TRule kept = selected != nullptr
+		? CConvRules::TRule(selected->Type1(), selected->Type2()) : CConvRules::TRule();
+	mList->FreeList();
+	int32 reselect = -1;
+	for (const CConvRules::TRule& rule : rules) {
+		mList->AddEntry(rule.first.c_str(), rule.second.c_str(), mMediaTypes);
+		if (reselect < 0 && rule == kept)
+			reselect = mList->CurrentSelection();
+	}
+	if (reselect >= 0)
+		mList->Select(reselect);
+	else
+		mList->DeselectAll();
+	EnableRuleButtons();
+}
+
+void CTabConversion::RulesChanged()
+{
+	mRules->Clear();
+	for (const CConvRules::TRule& rule : ListedRules())
+		mRules->Add(rule.first.c_str(), rule.second.c_str());
+	if (mRules->Refresh())
+		ShowRules(mRules->Rules());
 }
 
 void CTabConversion::Selected()
@@ -154,9 +192,7 @@ void CTabConversion::Suggest()
 {
 	if (mMediaTypes == nullptr)
 		return;
-	std::vector<CConvRules::TRule> rules;
-	for (int32 index = 0; CConvItem* rule = mList->ItemAt(index); index++)
-		rules.emplace_back(rule->Type1(), rule->Type2());
+	const std::vector<CConvRules::TRule> rules = ListedRules();
 	std::vector<CConvRules::TRule> offered;
 	for (CConvRules::TRule& rule : CRuleSuggestions::Find(*mMediaTypes)) {
 		if (!CRuleSuggestions::HasRuleFrom(rules, rule.first))
@@ -175,10 +211,11 @@ void CTabConversion::Suggest()
 
 void CTabConversion::PutPrefs()
 {
-	CConvRules rules(mPrefs);
-	for (int32 index = 0; CConvItem* rule = mList->ItemAt(index); index++)
-		rules.Add(rule->Type1(), rule->Type2());
-	rules.Save();
+	mRules->Clear();
+	for (const CConvRules::TRule& rule : ListedRules())
+		mRules->Add(rule.first.c_str(), rule.second.c_str());
+	if (mRules->Save() == B_OK)
+		ShowRules(mRules->Rules());
 }
 
 void CTabConversion::FillConvList(BList* fromTypes, BList* toTypes)

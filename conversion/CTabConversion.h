@@ -4,6 +4,10 @@
 // the scan.
 #include <string>
 
+#include <memory>
+#include <vector>
+
+#include "conversion/CConvRules.h"
 #include "tabs/CTabBase.h"
 
 class BButton;
@@ -40,7 +44,12 @@ public:
 	// holds the window's lock.
 	void FillConvList(BList* fromTypes, BList* toTypes);
 
+	// Writes the rules added and removed here into the file as it is now;
+	// the list then shows the file's rules.
 	void PutPrefs() override;
+	// The rules file was changed, perhaps by another process: the list shows
+	// its rules, with what was changed here and not yet written.
+	void RulesChanged();
 	void ToClipboard(TCpyWhat what) override;
 	bool ListIsEmpty() override;
 	bool ListIsOutline() override;
@@ -60,10 +69,16 @@ private:
 	BButton* NewButton(const char* label, BMessage* message, uint32 resizingMode);
 	BTextControl* NewField(const char* label, float above);
 	void LoadRules();
+	// The rules the list shows, in its order.
+	std::vector<CConvRules::TRule> ListedRules() const;
+	// Shows the rules, the selected one still selected when it is among them.
+	void ShowRules(const std::vector<CConvRules::TRule>& rules);
 	// "Change" and "Remove" are enabled exactly while a rule is selected.
 	void EnableRuleButtons();
 
 	CPrefs* mPrefs = nullptr;
+	// The rules as last read or written, which the list's edits change.
+	std::unique_ptr<CConvRules> mRules;
 	CMediaTypeList* mMediaTypes = nullptr;
 	CConvList* mList = nullptr;
 	BButton* mAddButton = nullptr;

@@ -1,5 +1,6 @@
 #include "settings/CPrefs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/storage/BDirectory.h"
@@ -8,6 +9,7 @@
 #include "platform/storage/BPath.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/ReplaceFile.h"
+#include "settings/CStoreLock.h"
 
 CPrefs* GPrefsMain = nullptr;
 
@@ -71,12 +73,27 @@ status_t CPrefs::SettingsDir(BDirectory* dir)
 status_t CPrefs::Get()
 {
 	BDirectory dir;
-	if (SettingsDir(&dir) != 0)
+	BMessage read;
+	if (SettingsDir(&dir) != 0 || !ReadFile(&dir, &read)) {
+		// Nothing read: every value the store holds is its own, to be written.
+		mRead.MakeEmpty();
 		return -1;
-	BFile file(&dir, mName, B_READ_ONLY);
-	if (file.InitCheck() != B_OK)
-		return -1;
-	return Unflatten(&file) == B_OK ? 0 : -1;
+	}
+	TakeAsRead(read);
+	return 0;
+}
+
+bool CPrefs::ReadFile(BDirectory* dir, BMessage* message) const
+{
+	BFile file(dir, mName, B_READ_ONLY);
+	return file.InitCheck() == B_OK && message->Unflatten(&file) == B_OK;
+}
+
+void CPrefs::TakeAsRead(const BMessage& message)
+{
+	mRead = message;
+	BMessage::operator=(message);
+	what = PREFS_WHAT;
 }
 
 // A file that is there but does not read as a store is kept aside: it may
@@ -89,15 +106,106 @@ bool CPrefs::HoldsBrokenFile(BDirectory* dir) const
 
 status_t CPrefs::Put()
 {
+	// A file that is gone or unreadable keeps nothing: the store is written
+	// whole.
+	return Change([this](BMessage* onDisk, bool read) {
+		if (read)
+			MergeChangesInto(onDisk);
+		else
+			*onDisk = *this;
+	});
+}
+
+status_t CPrefs::Change(const TChange& change)
+{
 	BDirectory dir;
 	if (SettingsDir(&dir) != 0)
 		return -1;
+	CStoreLock lock(dir.Path(), mName);
+	BMessage onDisk(PREFS_WHAT);
+	const bool read = ReadFile(&dir, &onDisk);
+	if (!read)
+		onDisk.MakeEmpty();
+	onDisk.what = PREFS_WHAT;
+	change(&onDisk, read);
 	ReplaceFile file;
-	if (file.Open(&dir, mName) != B_OK || Flatten(&file) != B_OK)
+	file.SetPrivate(CSetting::StoreHoldsSecret(mName));
+	if (file.Open(&dir, mName) != B_OK || onDisk.Flatten(&file) != B_OK)
 		return -1;
 	if (HoldsBrokenFile(&dir))
 		file.KeepOldAside(BROKEN_SUFFIX);
-	return file.Commit() == B_OK ? 0 : -1;
+	if (file.Commit() != B_OK)
+		return -1;
+	TakeAsRead(onDisk);
+	return 0;
+}
+
+status_t CPrefs::Refresh(std::vector<std::string>* changed)
+{
+	BDirectory dir;
+	BMessage onDisk(PREFS_WHAT);
+	if (SettingsDir(&dir) != 0 || !ReadFile(&dir, &onDisk))
+		return -1;
+	*changed = Differing(mRead, onDisk);
+	BMessage merged(onDisk);
+	MergeChangesInto(&merged);
+	TakeAsRead(merged);
+	// What this store changed and has not written stays its change.
+	mRead = onDisk;
+	return 0;
+}
+
+void CPrefs::MergeChangesInto(BMessage* message) const
+{
+	for (const std::string& name : Differing(mRead, *this))
+		CopyField(*this, message, name.c_str());
+}
+
+std::vector<std::string> CPrefs::Differing(const BMessage& one, const BMessage& other)
+{
+	std::vector<std::string> names;
+	auto differs = [&](const char* name) {
+		type_code oneType = 0, otherType = 0;
+		int32 oneCount = 0, otherCount = 0;
+		const bool inOne = one.GetInfo(name, &oneType, &oneCount) == B_OK;
+		const bool inOther = other.GetInfo(name, &otherType, &otherCount) == B_OK;
+		if (inOne != inOther || oneType != otherType || oneCount != otherCount)
+			return true;
+		for (int32 i = 0; i < oneCount; i++) {
+			const void* oneData = nullptr;
+			const void* otherData = nullptr;
+			ssize_t oneSize = 0, otherSize = 0;
+			one.FindData(name, oneType, i, &oneData, &oneSize);
+			other.FindData(name, otherType, i, &otherData, &otherSize);
+			if (oneSize != otherSize || memcmp(oneData, otherData, size_t(oneSize)) != 0)
+				return true;
+		}
+		return false;
+	};
+	for (const BMessage* message : {&one, &other}) {
+		const char* name = nullptr;
+		type_code type = 0;
+		for (int32 i = 0; message->GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
+			if (std::find(names.begin(), names.end(), name) == names.end() && differs(name))
+				names.push_back(name);
+		}
+	}
+	return names;
+}
+
+void CPrefs::CopyField(const BMessage& from, BMessage* to, const char* name)
+{
+	to->RemoveName(name);
+	type_code type = 0;
+	int32 count = 0;
+	if (from.GetInfo(name, &type, &count) != B_OK)
+		return;
+	for (int32 i = 0; i < count; i++) {
+		const void* data = nullptr;
+		ssize_t size = 0;
+		if (from.FindData(name, type, i, &data, &size) == B_OK)
+			to->AddData(name, type, data, size, false);
+	}
 }
 
 status_t CPrefs::Put(const char* key, BRect value)

@@ -113,7 +113,7 @@ status_t ReplaceFile::OpenIn(const std::string& folder, const std::string& name)
 	if (mFolder < 0)
 		return mStatus = LastError();
 	RemoveStaleTemps();
-	mFile = GUnnamedAllowed ? openat(mFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+	mFile = GUnnamedAllowed ? openat(mFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mMode) : -1;
 	const status_t status = mFile >= 0 ? B_OK : CreateNamed();
 	if (status != B_OK) {
 		Close();
@@ -132,7 +132,7 @@ status_t ReplaceFile::CreateNamed()
 	for (int32 i = 0; i < MAX_NAME_TRIES; i++) {
 		mTempName = TempPrefix() + std::to_string(i);
 		mFile = openat(mFolder, mTempName.c_str(),
-			O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+			O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mMode);
 		if (mFile >= 0)
 			return B_OK;
 		if (errno != EEXIST)
@@ -237,8 +237,12 @@ status_t ReplaceFile::KeepAside()
 				newest = std::max(newest, DecimalValue(entry.substr(base.size() + 1)));
 		});
 		const std::string aside = newest < 0 ? base : base + "." + std::to_string(newest + 1);
-		if (linkat(mFolder, mName.c_str(), mFolder, aside.c_str(), 0) == 0)
+		if (linkat(mFolder, mName.c_str(), mFolder, aside.c_str(), 0) == 0) {
+			// The old file may be from before it held a secret.
+			if (mMode != 0666)
+				fchmodat(mFolder, aside.c_str(), mMode, 0);
 			return B_OK;
+		}
 		if (errno == EEXIST)
 			continue;
 		// File systems without hard links get a copy.
@@ -254,7 +258,7 @@ status_t ReplaceFile::CopyOld(const std::string& aside)
 	const int from = openat(mFolder, mName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 	if (from < 0)
 		return LastError();
-	const int to = openat(mFolder, aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+	const int to = openat(mFolder, aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mMode);
 	if (to < 0) {
 		const status_t status = errno == EEXIST ? B_FILE_EXISTS : LastError();
 		close(from);

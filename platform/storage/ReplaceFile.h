@@ -6,6 +6,8 @@
 // The new file has no name while it is written (O_TMPFILE) where the file
 // system allows; elsewhere it is ".NAME.tmp.PID.N", and such files left by
 // processes that have ended are removed whenever the folder is written again.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -34,6 +36,9 @@ public:
 	// On Commit, keep the file the name holds now beside it as NAME+suffix
 	// (then NAME+suffix.1, .2, ...); only the newest KEPT_ASIDE such copies stay.
 	void KeepOldAside(const char* suffix) { mAsideSuffix = suffix; }
+	// The new file, and the copy kept aside, readable and writable by the
+	// owner alone (for files that hold a secret); before Open.
+	void SetPrivate(bool secret) { mMode = secret ? 0600 : 0666; }
 
 	// Makes the new content lasting and gives it the name: B_OK, or an error
 	// with the old file where it was and the new content gone.
@@ -63,5 +68,6 @@ private:
 	std::string mName;
 	std::string mTempName;
 	std::string mAsideSuffix;
+	mode_t mMode = 0666;
 	status_t mStatus = B_NO_INIT;
 };

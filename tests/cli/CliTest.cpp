@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <sstream>
 #include <map>
 #include <set>
@@ -709,4 +710,123 @@ TEST_F(Cli, CheckContentReportsTheTypesTheBytesContradict)
 	EXPECT_NE(text.out.find("image/jpeg\n" + root + "/wrong/paper.pdf\n" + root
 		+ "/wrong/picture.png\n"), std::string::npos)
 		<< text.out;
+}
+
+namespace {
+
+// Runs the commands at once, each a process of its own: their results.
+std::vector<Result> AllAtOnce(const std::vector<std::vector<std::string>>& commands)
+{
+	std::vector<Result> results(commands.size());
+	std::vector<std::thread> runs;
+	for (size_t i = 0; i < commands.size(); i++)
+		runs.emplace_back([&, i] { results[i] = Program(commands[i]); });
+	for (std::thread& run : runs)
+		run.join();
+	return results;
+}
+
+std::vector<std::vector<std::string>> FiftyRules(const std::string& prefix)
+{
+	std::vector<std::vector<std::string>> commands;
+	for (int i = 0; i < 50; i++)
+		commands.push_back({"rules", "add", prefix + std::to_string(i), "x/to"});
+	return commands;
+}
+
+bool Listed(const std::string& rules, const std::string& from, const std::string& to)
+{
+	const std::string text = "\n" + rules;
+	const size_t at = text.find("\n" + from + " ");
+	const size_t dots = text.find("\n" + from + ".");
+	const size_t line = std::min(at, dots);
+	return line != std::string::npos
+		&& text.substr(line, text.find('\n', line + 1) - line).find("-> " + to) != std::string::npos;
+}
+
+}
+
+TEST_F(Cli, ManyCommandsAtOnceLoseNothing)
+{
+	std::vector<std::vector<std::string>> commands = FiftyRules("x/many-");
+	const std::vector<std::pair<std::string, std::string>> values = {
+		{"TAB:Illegal: Auto-Identify", "true"}, {"TAB:Illegal: Check Case Sensitive", "true"},
+		{"TAB:Illegal: Check App-Signatures", "false"}, {"CHK:Threads", "5"},
+		{"UPD:IANA: Host", "ftp.example.org"}, {"UPD:IANA: Source", "ftp"},
+		{"WIN:Main: Selected Tab", "2"}, {"APP:Contact: Address", "me@example.org"}};
+	for (const auto& [key, value] : values)
+		commands.push_back({"config", "set", key, value});
+	for (const Result& result : AllAtOnce(commands))
+		EXPECT_EQ(result.code, 0) << result.err;
+	const std::string rules = Program({"rules", "list"}).out;
+	for (int i = 0; i < 50; i++)
+		EXPECT_TRUE(Listed(rules, "x/many-" + std::to_string(i), "x/to")) << i;
+	EXPECT_TRUE(Listed(rules, "image/pnm", "image/x-portable-anymap")) << "the preset stays";
+	for (const auto& [key, value] : values)
+		EXPECT_EQ(Program({"config", "get", key}).out, value + "\n") << key;
+}
+
+TEST_F(Cli, ASecretGoesInThroughStandardInputIntoAFileOfTheUsersAlone)
+{
+	const Result set = RunCommand({"/bin/sh", "-c", "printf 'pass word\\n' | exec \"$0\" config set "
+		"--stdin 'UPD:IANA: Password'", PROGRAM});
+	EXPECT_EQ(set.code, 0) << set.err;
+	EXPECT_EQ(Program({"config", "get", "UPD:IANA: Password"}).out, "pass word\n");
+	struct stat status = {};
+	ASSERT_EQ(stat(SettingsFile(PREFS_MAIN).c_str(), &status), 0);
+	EXPECT_EQ(status.st_mode & 0777, 0600u);
+	EXPECT_EQ(Program({"config", "set", "--stdin", "UPD:IANA: Host", "also"}).code, 2)
+		<< "a value and --stdin";
+	// Without a value or --stdin and no terminal, nothing is asked for.
+	EXPECT_EQ(RunCommand({"/bin/sh", "-c", "exec \"$0\" config set 'UPD:IANA: Password' "
+		"< /dev/null", PROGRAM}).code, 2);
+}
+
+TEST_F(Cli, AnOpenWindowShowsWhatCommandsChangeAndLosesNoneOfItWhenItCloses)
+{
+	OpenWindow();
+	CTabIllegal* checker = PageAt<CTabIllegal>(0);
+	CTabConversion* page = PageAt<CTabConversion>(2);
+	ASSERT_NE(checker, nullptr);
+	ASSERT_NE(page, nullptr);
+	auto shown = [&](const std::string& from, const std::string& to) {
+		for (int32 i = 0; CConvItem* rule = page->List()->ItemAt(i); i++) {
+			if (rule->Type1() == from && rule->Type2() == to)
+				return true;
+		}
+		return false;
+	};
+	auto ticked = [&](CTabIllegal::TOption option) {
+		return checker->Option(option)->Value() == B_CONTROL_ON;
+	};
+
+	ASSERT_EQ(Program({"config", "set", "TAB:Illegal: Check Case Sensitive", "true"}).code, 0);
+	EXPECT_TRUE(Wait([&] { return ticked(CTabIllegal::OPT_CASE); }));
+	ASSERT_EQ(Program({"rules", "add", "image/jpg", "image/jpeg"}).code, 0);
+	EXPECT_TRUE(Wait([&] { return shown("image/jpg", "image/jpeg"); }));
+	ASSERT_EQ(Program({"rules", "remove", "image/pnm"}).code, 0);
+	EXPECT_TRUE(Wait([&] { return !shown("image/pnm", "image/x-portable-anymap"); }));
+
+	// The user's own changes in the window, then fifty writers while it closes.
+	checker->Option(CTabIllegal::OPT_IDENTIFY)->SetValue(B_CONTROL_ON);
+	page->FromControl()->SetText("x/mine");
+	page->ToControl()->SetText("x/ours");
+	page->Edit(CTabConversion::eEditAdd);
+	std::vector<Result> results;
+	std::thread writers([&] { results = AllAtOnce(FiftyRules("x/closing-")); });
+	CloseWindow();
+	// As the application does once the window has gone.
+	EXPECT_EQ(GPrefsMain->Put(), B_OK);
+	writers.join();
+	for (const Result& result : results)
+		EXPECT_EQ(result.code, 0) << result.err;
+
+	const std::string rules = Program({"rules", "list"}).out;
+	for (int i = 0; i < 50; i++)
+		EXPECT_TRUE(Listed(rules, "x/closing-" + std::to_string(i), "x/to")) << i;
+	EXPECT_TRUE(Listed(rules, "image/jpg", "image/jpeg"));
+	EXPECT_TRUE(Listed(rules, "x/mine", "x/ours"));
+	EXPECT_FALSE(Listed(rules, "image/pnm", "image/x-portable-anymap")) << rules;
+	EXPECT_EQ(Program({"config", "get", "TAB:Illegal: Check Case Sensitive"}).out, "true\n");
+	EXPECT_EQ(Program({"config", "get", "TAB:Illegal: Auto-Identify"}).out, "true\n");
 }

@@ -102,8 +102,9 @@ TEST(SettingsKill, EveryKillLeavesAWholeStoreAndNoLeftovers)
 			else if (StartsWith(name, std::string(PREFS_MAIN) + ".broken")) {
 				kept++;
 				EXPECT_EQ(temp.Read(folder + "/" + name), DAMAGED) << name;
-			} else
+			} else if (name != std::string(PREFS_MAIN) + ".lock") {
 				EXPECT_EQ(name, PREFS_MAIN);
+			}
 		}
 		// Only the last writer's can be left; the next write removes it.
 		EXPECT_LE(temps, 1) << "after kill " << kill;

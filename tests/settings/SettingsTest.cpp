@@ -8,10 +8,12 @@
 #include <QDir>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/Constants.h"
 #include "platform/storage/BDirectory.h"
@@ -24,6 +26,9 @@ namespace {
 
 // Before any thread starts: the mounts of these tests are seen by no one else.
 const bool GPrivateMounts = (UsePrivateMounts(), true);
+
+// The lock file that every writer of the store takes, which stays.
+const char* const LOCK = "Settings.lock";
 
 // The id of a process that has ended.
 pid_t EndedProcess()
@@ -73,7 +78,7 @@ TEST_F(Settings, FirstGetMakesTheFolderAndPutReadsBack)
 	prefs.AddString("Conversion From Type", "a/b");
 	prefs.AddString("Conversion From Type", "c/d");
 	EXPECT_EQ(prefs.Put(), 0);
-	EXPECT_EQ(FolderListing(), std::set<std::string>({PREFS_MAIN})) << "no temporary file left";
+	EXPECT_EQ(FolderListing(), std::set<std::string>({PREFS_MAIN, LOCK})) << "no temporary file left";
 
 	CPrefs again(PREFS_MAIN, PREFS_FOLDER);
 	again.AddInt32("stale", 1);
@@ -173,7 +178,7 @@ TEST_F(Settings, UnreadableFileIsKeptAsideBeforeAPutReplacesIt)
 
 	EXPECT_EQ(prefs.Put(), 0) << "a sound file is simply replaced";
 	EXPECT_EQ(FolderListing(), std::set<std::string>({"Settings", "Settings.broken",
-		"Settings.broken.1"}));
+		"Settings.broken.1", LOCK}));
 	CPrefs again(PREFS_MAIN, PREFS_FOLDER);
 	EXPECT_EQ(again.Get(), 0);
 	EXPECT_EQ(again.Get("n", int32(0)), 1);
@@ -217,7 +222,7 @@ TEST_F(Settings, OnlyTheNewestDamagedCopiesAreKept)
 	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
 	prefs.Put("n", int32(1));
 	ASSERT_EQ(prefs.Put(), 0);
-	EXPECT_EQ(FolderListing(), std::set<std::string>({"Settings", "Settings.broken.996",
+	EXPECT_EQ(FolderListing(), std::set<std::string>({"Settings", LOCK, "Settings.broken.996",
 		"Settings.broken.997", "Settings.broken.998", "Settings.broken.999",
 		"Settings.broken.1000"}));
 	EXPECT_EQ(mTemp.Read(File() + ".broken.1000"), "damaged");
@@ -236,7 +241,7 @@ TEST_F(Settings, TemporaryFilesOfEndedProcessesAreRemovedByTheNextPut)
 	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
 	prefs.Put("n", int32(1));
 	ASSERT_EQ(prefs.Put(), 0);
-	EXPECT_EQ(FolderListing(), std::set<std::string>({"Settings", ".Settings.tmp." + living + ".3",
+	EXPECT_EQ(FolderListing(), std::set<std::string>({"Settings", LOCK, ".Settings.tmp." + living + ".3",
 		".Settings.tmp.x.0"}));
 }
 
@@ -248,7 +253,7 @@ TEST_F(Settings, FailedPutKeepsTheOldFileAndLeavesNoTemporaryFile)
 	CPrefs prefs(PREFS_MAIN, PREFS_FOLDER);
 	prefs.Put("n", int32(1));
 	EXPECT_EQ(prefs.Put(), -1);
-	EXPECT_EQ(FolderListing(), std::set<std::string>({PREFS_MAIN}));
+	EXPECT_EQ(FolderListing(), std::set<std::string>({PREFS_MAIN, LOCK}));
 }
 
 TEST_F(Settings, FullDiskKeepsThePreviousSettings)
@@ -278,7 +283,7 @@ TEST_F(Settings, FullDiskKeepsThePreviousSettings)
 	EXPECT_EQ(mTemp.Read(file), before);
 	QStringList left = QDir(QString::fromStdString(mountPoint + "/" + PREFS_FOLDER))
 		.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-	EXPECT_EQ(left, QStringList({PREFS_MAIN}));
+	EXPECT_EQ(left, QStringList({PREFS_MAIN, LOCK}));
 }
 
 TEST_F(Settings, TableKeysTakeTheTablesDefaultForMissingOtherTypeOrRefusedValues)
@@ -328,7 +333,7 @@ std::string ManualEntry(const CSetting& setting)
 	if (std::string(setting.mStore) != PREFS_MAIN)
 		entry += std::string("; in *") + setting.mStore + "*";
 	if (setting.mSecret)
-		entry += "; a secret";
+		entry += "; a secret: its file is the user's alone";
 	return entry + ")\n:   " + setting.mHelp + "\n\n";
 }
 
@@ -349,4 +354,100 @@ TEST(SettingsTable, TheManualPageListsEveryKeyAsTheTableHasIt)
 		expected += ManualEntry(*setting);
 	EXPECT_EQ(text.substr(first + 1, end + 1 - (first + 1)), expected)
 		<< "the SETTINGS entries of docs/typewarden.1.md should read:\n" << expected;
+}
+
+TEST_F(Settings, APutWritesOnlyItsOwnChangesIntoTheFileAsItIsNow)
+{
+	// Two stores of one file, as the window and a command line hold them.
+	struct Case {
+		const char* what;
+		std::function<void(CPrefs& first, CPrefs& second)> change;
+		std::function<void(const CPrefs& file)> check;
+	} cases[] = {
+		{"other keys", [](CPrefs& a, CPrefs& b) { a.Put("x", int32(1)); b.Put("y", int32(2)); },
+			[](const CPrefs& f) {
+				EXPECT_EQ(f.GetInt32("x", 0), 1);
+				EXPECT_EQ(f.GetInt32("y", 0), 2);
+			}},
+		{"an unchanged value stays the other's",
+			[](CPrefs& a, CPrefs& b) { b.Put("kept", int32(5)); a.Put("kept", int32(1)); },
+			[](const CPrefs& f) { EXPECT_EQ(f.GetInt32("kept", 0), 5) << "as read: no change"; }},
+		{"a removal", [](CPrefs& a, CPrefs& b) { a.RemoveName("kept"); b.Put("y", int32(3)); },
+			[](const CPrefs& f) {
+				EXPECT_FALSE(f.HasInt32("kept"));
+				EXPECT_EQ(f.GetInt32("y", 0), 3);
+			}},
+		{"the same key", [](CPrefs& a, CPrefs& b) { a.Put("y", int32(7)); b.Put("y", int32(8)); },
+			[](const CPrefs& f) { EXPECT_EQ(f.GetInt32("y", 0), 8) << "the last writer's"; }},
+	};
+	CPrefs seed(PREFS_MAIN, PREFS_FOLDER);
+	seed.Put("kept", int32(1));
+	ASSERT_EQ(seed.Put(), B_OK);
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		CPrefs first(PREFS_MAIN, PREFS_FOLDER);
+		CPrefs second(PREFS_MAIN, PREFS_FOLDER);
+		ASSERT_EQ(first.Get(), B_OK);
+		ASSERT_EQ(second.Get(), B_OK);
+		c.change(first, second);
+		EXPECT_EQ(first.Put(), B_OK);
+		EXPECT_EQ(second.Put(), B_OK);
+		CPrefs file(PREFS_MAIN, PREFS_FOLDER);
+		ASSERT_EQ(file.Get(), B_OK);
+		c.check(file);
+		EXPECT_TRUE(second.HasInt32("x")) << "a write takes the file's values";
+	}
+}
+
+TEST_F(Settings, ARefreshShowsTheFilesChangesAndKeepsItsOwn)
+{
+	CPrefs window(PREFS_MAIN, PREFS_FOLDER);
+	CPrefs command(PREFS_MAIN, PREFS_FOLDER);
+	command.Put(PREFS_TAB_CASE, false);
+	ASSERT_EQ(command.Put(), B_OK);
+	ASSERT_EQ(window.Get(), B_OK);
+	window.Put(PREFS_WIN_SELECTED_TAB, int32(2));
+	command.Put(PREFS_TAB_CASE, true);
+	ASSERT_EQ(command.Put(), B_OK);
+
+	std::vector<std::string> changed;
+	ASSERT_EQ(window.Refresh(&changed), B_OK);
+	EXPECT_EQ(changed, std::vector<std::string>({PREFS_TAB_CASE}));
+	EXPECT_TRUE(window.Bool(PREFS_TAB_CASE));
+	EXPECT_EQ(window.Int32(PREFS_WIN_SELECTED_TAB), 2);
+	// Its own change is still to be written; the command line's stays.
+	command.Put(PREFS_TAB_IDENTIFY, true);
+	ASSERT_EQ(command.Put(), B_OK);
+	ASSERT_EQ(window.Put(), B_OK);
+	CPrefs file(PREFS_MAIN, PREFS_FOLDER);
+	ASSERT_EQ(file.Get(), B_OK);
+	EXPECT_EQ(file.Int32(PREFS_WIN_SELECTED_TAB), 2);
+	EXPECT_TRUE(file.Bool(PREFS_TAB_CASE));
+	EXPECT_TRUE(file.Bool(PREFS_TAB_IDENTIFY));
+}
+
+TEST_F(Settings, AStoreWithASecretAndItsKeptCopiesAreTheUsersAlone)
+{
+	const mode_t mask = umask(022);
+	MakeFolder();
+	// An old file, from before, readable by all and damaged.
+	mTemp.Write("config/" + std::string(PREFS_FOLDER) + "/" + PREFS_MAIN, "damaged");
+	chmod(File().c_str(), 0644);
+	CPrefs main(PREFS_MAIN, PREFS_FOLDER);
+	main.AddString(UPD_IANA_PASSWORD_KEY, "secret");
+	ASSERT_EQ(main.Put(), B_OK);
+	CPrefs rules(PREFS_CONV, PREFS_FOLDER);
+	rules.AddString(PREFS_CONV_FROM, "a/b");
+	ASSERT_EQ(rules.Put(), B_OK);
+	umask(mask);
+	struct {
+		std::string file;
+		mode_t mode;
+	} cases[] = {{File(), 0600}, {File() + ".broken", 0600}, {File() + ".lock", 0600},
+		{Folder() + "/" + PREFS_CONV, 0644}};
+	for (const auto& c : cases) {
+		struct stat status = {};
+		ASSERT_EQ(stat(c.file.c_str(), &status), 0) << c.file;
+		EXPECT_EQ(status.st_mode & 0777, c.mode) << c.file;
+	}
 }
