@@ -11,19 +11,14 @@
 #include <string>
 #include <thread>
 
+#include "cli/CCheckOptions.h"
 #include "cli/CCheckReport.h"
 #include "cli/CCommandLine.h"
 #include "cli/CInterrupt.h"
-#include "common/Constants.h"
-#include "conversion/CConvRules.h"
 #include "platform/app/CommandLine.h"
-#include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
-#include "platform/storage/BVolume.h"
-#include "platform/storage/BVolumeRoster.h"
 #include "registry/CMediaTypeList.h"
 #include "scan/CScan.h"
-#include "settings/CPrefs.h"
 
 namespace {
 
@@ -74,32 +69,6 @@ private:
 	std::thread mThread;
 };
 
-// The folders of the offered volumes: persistent ones that keep types.
-std::vector<BEntry> AllVolumes()
-{
-	std::vector<BEntry> folders;
-	BVolumeRoster roster;
-	BVolume volume;
-	while (roster.GetNextVolume(&volume) == B_OK) {
-		BDirectory root;
-		BEntry entry;
-		if (volume.IsPersistent() && volume.KnowsMime() && volume.GetRootDirectory(&root) == B_OK
-			&& root.GetEntry(&entry) == B_OK)
-			folders.push_back(entry);
-	}
-	return folders;
-}
-
-// The conversion page's rules: its file, else the preset.
-void AddRules(CScan* scan)
-{
-	CPrefs store(PREFS_CONV, PREFS_FOLDER);
-	CConvRules rules(&store);
-	rules.LoadOrPreset(false);
-	for (const CConvRules::TRule& rule : rules.Rules())
-		scan->AddRule(rule.first.c_str(), rule.second.c_str());
-}
-
 }
 
 int CCheckCommand::Run(const std::vector<std::string>& arguments)
@@ -107,72 +76,36 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	const std::string& name = arguments[0];
 	CommandLine line(name.c_str(), "Checks the MIME types of the files below each PATH (a volume "
 		"or any folder)\nas the \"Illegal MIME Types\" page does.");
-	line.AddOption("case-sensitive", "Types differ by case (\"Text/Plain\" is not \"text/plain\").");
-	line.AddOption("no-supported-types", "Do not check applications' supported types.");
-	line.AddOption("no-signatures", "Do not check applications' signatures.");
-	line.AddOption("identify", "Give untyped files the type their content shows (writes it).");
-	line.AddOption("convert", "Rewrite illegal types by the conversion rules (writes them).");
-	line.AddOption("content", "Hold each legal type against the type the file's bytes show by "
-		"the desktop's\nmagic rules (reads up to the rules' reach of each file).");
-	line.AddOption("all-volumes", "Check every volume the window offers.");
-	line.AddOption("format", "Output as text (the page's copy of all items) or json (one object "
-		"a line).", "text|json");
-	const std::string threadsHelp = "Threads that walk side by side (1 to "
-		+ std::to_string(CScanOptions::MOST_THREADS) + "); by default the setting \""
-		+ PREFS_CHK_THREADS + "\", else " + CSetting::Of(PREFS_CHK_THREADS).mDefaultInWords + ".";
-	line.AddOption("threads", threadsHelp.c_str(), "N");
+	CCheckOptions::Declare(&line, "Output as text (the page's copy of all items) or json (one "
+		"object a line).");
 	line.AddArgument("PATH", "A mounted volume or any folder.", "PATH...");
 	int exit = CCommandLine::EXIT_OK;
 	if (!CCommandLine::Parse(&line, arguments, &exit))
 		return exit;
 
-	std::string format;
-	if (CCommandLine::ReadFormat(name, line, &format) != CCommandLine::EXIT_OK)
-		return CCommandLine::EXIT_USAGE;
-	int threads = CScanOptions::SettingThreads();
-	if (line.IsSet("threads") && !CScanOptions::ParseThreads(line.Value("threads"), &threads))
-		return CCommandLine::UsageError(name, "--threads is a whole number from 1 to "
-			+ std::to_string(CScanOptions::MOST_THREADS) + ", not \"" + line.Value("threads")
-			+ "\"");
-	std::vector<BEntry> folders = line.IsSet("all-volumes") ? AllVolumes() : std::vector<BEntry>();
-	if (folders.empty() && line.Arguments().empty())
-		return CCommandLine::UsageError(name, line.IsSet("all-volumes")
-			? "no volume that keeps types is mounted" : "name a PATH, or --all-volumes");
-	for (const std::string& path : line.Arguments()) {
-		BEntry entry;
-		BDirectory folder;
-		if (entry.SetTo(path.c_str(), true) != B_OK || folder.SetTo(&entry) != B_OK)
-			return CCommandLine::UsageError(name, "cannot read the folder \"" + path + "\"");
-		folders.push_back(entry);
-	}
-
-	CScanOptions options;
-	options.caseSensitive = line.IsSet("case-sensitive");
-	options.supported = !line.IsSet("no-supported-types");
-	options.signatures = !line.IsSet("no-signatures");
-	options.identify = line.IsSet("identify");
-	options.conversion = line.IsSet("convert");
-	options.content = line.IsSet("content");
-	options.threads = threads;
+	CCheckOptions checking;
+	if ((exit = checking.Read(name, line, line.Arguments())) != CCommandLine::EXIT_OK)
+		return exit;
+	if (checking.folders.empty())
+		return CCommandLine::UsageError(name, "name a PATH, or --all-volumes");
 
 	CMediaTypeList types;
 	types.LoadRegisteredTypes();
 	static char buffer[OUTPUT_BUFFER];
 	std::setvbuf(stdout, buffer, _IOFBF, sizeof(buffer));
-	CCheckReport report(stdout, format == "json" ? CCheckReport::FORMAT_JSON
+	CCheckReport report(stdout, checking.json ? CCheckReport::FORMAT_JSON
 		: CCheckReport::FORMAT_TEXT);
 	CInterrupt::Catch();
 	CScan scan(&types, &report, CInterrupt::Go());
-	scan.StartRun(options);
-	if (options.conversion)
-		AddRules(&scan);
+	scan.StartRun(checking.scan);
+	checking.AddRules(&scan);
 	{
 		std::unique_ptr<Progress> progress;
 		if (isatty(STDERR_FILENO)) {
 			scan.TrackFolders();
 			progress.reset(new Progress(scan));
 		}
-		for (const BEntry& folder : folders) {
+		for (const BEntry& folder : checking.folders) {
 			if (CInterrupt::Stopped())
 				break;
 			scan.CheckDir(&folder);
@@ -182,7 +115,7 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	bool stopped = CInterrupt::Stopped();
 	// The page's status text for a person at a terminal (and a stopped run
 	// says so); JSON carries it in its summary.
-	bool tell = format == "text" && (stopped || isatty(STDERR_FILENO));
+	bool tell = !checking.json && (stopped || isatty(STDERR_FILENO));
 	report.Finish(scan, stopped, tell ? stderr : nullptr);
 	if (stopped)
 		return CCommandLine::EXIT_STOPPED;

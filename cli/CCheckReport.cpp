@@ -7,9 +7,7 @@
 #include "scan/CFinding.h"
 #include "scan/CScan.h"
 
-namespace {
-
-const char* KindName(const CFinding& finding)
+const char* CCheckReport::KindName(const CFinding& finding)
 {
 	switch (finding.kind) {
 		case CFinding::eFile:
@@ -24,9 +22,9 @@ const char* KindName(const CFinding& finding)
 	return "type";
 }
 
-std::string JsonLine(const CFinding& finding)
+std::string CCheckReport::JsonLine(const CFinding& finding, const std::string& lead)
 {
-	std::string line = "{\"kind\":\"";
+	std::string line = "{" + lead + "\"kind\":\"";
 	line += KindName(finding);
 	line += "\",\"type\":" + CJson::Quote(finding.type);
 	if (finding.content != nullptr)
@@ -36,8 +34,6 @@ std::string JsonLine(const CFinding& finding)
 		line += ",\"converted_from\":" + CJson::Quote(finding.convertedFrom);
 	line += "}\n";
 	return line;
-}
-
 }
 
 CCheckReport::CCheckReport(FILE* out, TFormat format)

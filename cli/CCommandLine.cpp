@@ -10,6 +10,7 @@
 #include "cli/CRulesCommand.h"
 #include "cli/CTypesCommand.h"
 #include "cli/CUpdateCommand.h"
+#include "cli/CWatchCommand.h"
 #include "common/BuildConfig.h"
 #include "common/Constants.h"
 #include "platform/app/CommandLine.h"
@@ -27,6 +28,7 @@ struct Command {
 
 const Command COMMANDS[] = {
 	{"check", "check the MIME types of the files in folders or volumes", CCheckCommand::Run},
+	{"watch", "judge each file in folders as it is written, until stopped", CWatchCommand::Run},
 	{"update", "update the registered type list from IANA", CUpdateCommand::Run},
 	{"types", "show the registered type list in use", CTypesCommand::Run},
 	{"rules", "list, add, remove or suggest conversion rules", CRulesCommand::Run},

@@ -5,11 +5,18 @@
 namespace {
 
 std::atomic<bool> GGo{true};
+std::atomic<int> GCaught{0};
+std::atomic<void (*)()> GWake{nullptr};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets the flag");
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler sets the signal");
+static_assert(std::atomic<void (*)()>::is_always_lock_free, "the signal handler reads the call");
 
-void Lower(int)
+void Lower(int signal)
 {
+	GCaught.store(signal);
 	GGo.store(false);
+	if (void (*wake)() = GWake.load())
+		wake();
 }
 
 }
@@ -27,4 +34,14 @@ void CInterrupt::Catch()
 const std::atomic<bool>* CInterrupt::Go()
 {
 	return &GGo;
+}
+
+int CInterrupt::Caught()
+{
+	return GCaught.load();
+}
+
+void CInterrupt::OnStop(void (*wake)())
+{
+	GWake.store(wake);
 }

@@ -10,4 +10,9 @@ public:
 	// Up until the first signal.
 	static const std::atomic<bool>* Go();
 	static bool Stopped() { return !Go()->load(); }
+	// The signal that stopped the command (SIGINT or SIGTERM), 0 before one.
+	static int Caught();
+	// Called in the signal handler after the flag is lowered, for a command
+	// that sleeps rather than polls; it must be safe in a signal handler.
+	static void OnStop(void (*wake)());
 };

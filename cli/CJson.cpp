@@ -2,10 +2,7 @@
 
 #include <cstdio>
 
-namespace {
-
-// The length of the UTF-8 sequence at text, 0 when it is not one.
-size_t Utf8Length(const unsigned char* text)
+size_t CJson::Utf8Length(const unsigned char* text)
 {
 	unsigned char lead = text[0];
 	size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
@@ -24,8 +21,6 @@ size_t Utf8Length(const unsigned char* text)
 		|| code > 0x10FFFF)
 		return 0;
 	return length;
-}
-
 }
 
 std::string CJson::Quote(const char* text)

@@ -145,6 +145,17 @@ void CScan::CheckDir(const BEntry* start)
 		helper.join();
 }
 
+void CScan::CheckOne(const BEntry* file)
+{
+	if (!file->IsFile())
+		return;
+	mMediaTypes->SetCaseSensitive(mOptions.caseSensitive);
+	Walker walker;
+	CheckFile(nullptr, file, &walker);
+	Tally(&walker);
+	Hand(&walker);
+}
+
 void CScan::Walk(CWalkPool* pool, const BEntry* first)
 {
 	Walker walker;

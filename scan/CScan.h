@@ -48,6 +48,10 @@ public:
 
 	// Depth first and pre-order; the folder itself is not counted.
 	void CheckDir(const BEntry* folder);
+	// One file, checked as the walk checks a regular file it meets; anything
+	// else (a folder, a link, a name that is gone) is passed over. Its
+	// findings reach the sink before it returns.
+	void CheckOne(const BEntry* file);
 
 	int32 Folders() const { return mFolders.load(); }
 	int32 Files() const { return mFiles.load(); }

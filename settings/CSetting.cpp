@@ -22,6 +22,24 @@ std::vector<std::string> WordsOf(const char* words)
 	return list;
 }
 
+// A list as text is one value a line, as "config get" shows it; empty lines
+// are no values.
+bool StoreLines(BMessage* message, const char* key, const std::string& text)
+{
+	message->RemoveName(key);
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		if (end == std::string::npos)
+			end = text.size();
+		if (end > start && message->AddString(key, text.substr(start, end - start).c_str())
+			!= B_OK)
+			return false;
+		start = end + 1;
+	}
+	return true;
+}
+
 // left,top,right,bottom, each a number.
 bool ParseRect(const std::string& text, BRect* rect)
 {
@@ -207,10 +225,11 @@ bool CSetting::Store(BMessage* message, const std::string& text) const
 			message->RemoveName(mKey);
 			return message->AddString(mKey, text.c_str()) == B_OK;
 		case eStringList:
-			return false;
+			return StoreLines(message, mKey, text);
 	}
 	return false;
 }
+
 
 bool CSetting::Stored(const BMessage& message, const char* name, type_code type,
 	std::string* text)

@@ -13,6 +13,7 @@
 
 inline constexpr const char* PREFS_APP_CONTACT = "APP:Contact: Address";
 inline constexpr const char* PREFS_CHK_THREADS = "CHK:Threads";
+inline constexpr const char* PREFS_WCH_PATHS = "WCH:Paths";
 inline constexpr const char* PREFS_TAB_CONVERSION = "TAB:Illegal: Auto-Conversion";
 inline constexpr const char* PREFS_TAB_IDENTIFY = "TAB:Illegal: Auto-Identify";
 inline constexpr const char* PREFS_TAB_SIGNATURES = "TAB:Illegal: Check App-Signatures";
@@ -132,6 +133,9 @@ inline constexpr CSetting SETTINGS[] = {
 	{.mKey = UPD_IANA_URL_KEY, .mType = CSetting::eString,
 		.mString = "https://www.iana.org/assignments/media-types/media-types.xml",
 		.mHelp = "The registry the update reads first, over HTTPS (only https:// addresses)."},
+	{.mKey = PREFS_WCH_PATHS, .mType = CSetting::eStringList, .mDefaultInWords = "none",
+		.mHelp = "The folders \"typewarden watch\" watches when it is named none, one a line "
+		"(its service watches these)."},
 	{.mKey = PREFS_WIN_FRAME, .mType = CSetting::eRect, .mRect = BRect(30, 30, 530, 450),
 		.mHelp = "The main window's frame on the screen."},
 	{.mKey = PREFS_WIN_SELECTED_TAB, .mType = CSetting::eInt32, .mLeast = 0, .mMost = 2,

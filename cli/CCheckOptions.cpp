@@ -1,0 +1,93 @@
+#include "cli/CCheckOptions.h"
+
+#include "cli/CCommandLine.h"
+#include "common/Constants.h"
+#include "conversion/CConvRules.h"
+#include "platform/app/CommandLine.h"
+#include "platform/storage/BDirectory.h"
+#include "platform/storage/BVolume.h"
+#include "platform/storage/BVolumeRoster.h"
+#include "scan/CScan.h"
+#include "settings/CPrefs.h"
+#include "settings/CSetting.h"
+
+namespace {
+
+// The folders of the offered volumes: persistent ones that keep types.
+std::vector<BEntry> AllVolumes()
+{
+	std::vector<BEntry> folders;
+	BVolumeRoster roster;
+	BVolume volume;
+	while (roster.GetNextVolume(&volume) == B_OK) {
+		BDirectory root;
+		BEntry entry;
+		if (volume.IsPersistent() && volume.KnowsMime() && volume.GetRootDirectory(&root) == B_OK
+			&& root.GetEntry(&entry) == B_OK)
+			folders.push_back(entry);
+	}
+	return folders;
+}
+
+}
+
+void CCheckOptions::Declare(CommandLine* line, const char* formatHelp)
+{
+	line->AddOption("case-sensitive", "Types differ by case (\"Text/Plain\" is not \"text/plain\").");
+	line->AddOption("no-supported-types", "Do not check applications' supported types.");
+	line->AddOption("no-signatures", "Do not check applications' signatures.");
+	line->AddOption("identify", "Give untyped files the type their content shows (writes it).");
+	line->AddOption("convert", "Rewrite illegal types by the conversion rules (writes them).");
+	line->AddOption("content", "Hold each legal type against the type the file's bytes show by "
+		"the desktop's\nmagic rules (reads up to the rules' reach of each file).");
+	line->AddOption("all-volumes", "Check every volume the window offers.");
+	line->AddOption("format", formatHelp, "text|json");
+	const std::string threadsHelp = "Threads that walk side by side (1 to "
+		+ std::to_string(CScanOptions::MOST_THREADS) + "); by default the setting \""
+		+ PREFS_CHK_THREADS + "\", else " + CSetting::Of(PREFS_CHK_THREADS).mDefaultInWords + ".";
+	line->AddOption("threads", threadsHelp.c_str(), "N");
+}
+
+int CCheckOptions::Read(const std::string& command, const CommandLine& line,
+	const std::vector<std::string>& paths)
+{
+	std::string format;
+	if (CCommandLine::ReadFormat(command, line, &format) != CCommandLine::EXIT_OK)
+		return CCommandLine::EXIT_USAGE;
+	json = format == "json";
+	scan.threads = CScanOptions::SettingThreads();
+	if (line.IsSet("threads") && !CScanOptions::ParseThreads(line.Value("threads"), &scan.threads))
+		return CCommandLine::UsageError(command, "--threads is a whole number from 1 to "
+			+ std::to_string(CScanOptions::MOST_THREADS) + ", not \"" + line.Value("threads")
+			+ "\"");
+	if (line.IsSet("all-volumes")) {
+		folders = AllVolumes();
+		if (folders.empty())
+			return CCommandLine::UsageError(command, "no volume that keeps types is mounted");
+	}
+	for (const std::string& path : paths) {
+		BEntry entry;
+		BDirectory folder;
+		if (entry.SetTo(path.c_str(), true) != B_OK || folder.SetTo(&entry) != B_OK)
+			return CCommandLine::UsageError(command, "cannot read the folder \"" + path + "\"");
+		folders.push_back(entry);
+	}
+	scan.caseSensitive = line.IsSet("case-sensitive");
+	scan.supported = !line.IsSet("no-supported-types");
+	scan.signatures = !line.IsSet("no-signatures");
+	scan.identify = line.IsSet("identify");
+	scan.conversion = line.IsSet("convert");
+	scan.content = line.IsSet("content");
+	return CCommandLine::EXIT_OK;
+}
+
+void CCheckOptions::AddRules(CScan* target) const
+{
+	if (!scan.conversion)
+		return;
+	CPrefs store(PREFS_CONV, PREFS_FOLDER);
+	CConvRules rules(&store);
+	rules.LoadOrPreset(false);
+	for (const CConvRules::TRule& rule : rules.Rules())
+		target->AddRule(rule.first.c_str(), rule.second.c_str());
+}

@@ -1,0 +1,176 @@
+#include "cli/CWatchReport.h"
+
+#include <ctime>
+
+#include "cli/CCheckReport.h"
+#include "cli/CJson.h"
+#include "platform/storage/BEntry.h"
+#include "platform/storage/BNodeInfo.h"
+#include "scan/CFinding.h"
+
+namespace {
+
+// The file's type as it stands, "" when it has none or cannot be read.
+std::string TypeOf(const std::string& path)
+{
+	char type[B_MIME_TYPE_LENGTH];
+	BEntry entry(path.c_str(), false);
+	return BNodeInfo::GetTypeOf(nullptr, &entry, type) == B_OK ? type : "";
+}
+
+// What identifies a file's findings: their kinds and types, in order.
+std::string Signature(const CFinding* findings, int32 count)
+{
+	std::string signature;
+	for (int32 i = 0; i < count; i++) {
+		signature += CCheckReport::KindName(findings[i]);
+		signature += '\t';
+		signature += findings[i].type;
+		signature += '\t';
+		signature += findings[i].content != nullptr ? findings[i].content : "";
+		signature += '\n';
+	}
+	return signature;
+}
+
+}
+
+CWatchReport::CWatchReport(FILE* out, bool json)
+	: mOut(out), mJson(json)
+{
+}
+
+bool CWatchReport::Found(const CFinding& finding)
+{
+	return FoundBatch(&finding, 1) == 1;
+}
+
+// A file's findings come one after the other, in one batch.
+int32 CWatchReport::FoundBatch(const CFinding* findings, int32 count)
+{
+	if (!mPath.empty()) {
+		for (int32 i = 0; i < count; i++) {
+			mFindings.push_back({findings[i].kind, findings[i].type,
+				findings[i].convertedFrom != nullptr ? findings[i].convertedFrom : "",
+				findings[i].content != nullptr ? findings[i].content : ""});
+		}
+		return count;
+	}
+	std::lock_guard<std::mutex> guard(mLock);
+	for (int32 first = 0, next; first < count; first = next) {
+		for (next = first + 1; next < count
+			&& std::string(findings[next].path) == findings[first].path; next++) {
+		}
+		Judged(findings[first].path, findings + first, next - first);
+	}
+	return count;
+}
+
+void CWatchReport::Begin(const char* path)
+{
+	mPath = path;
+	mTypeBefore = TypeOf(mPath);
+	mFindings.clear();
+}
+
+void CWatchReport::End()
+{
+	const std::string path = std::move(mPath);
+	mPath.clear();
+	std::vector<CFinding> findings;
+	for (const Told& told : mFindings) {
+		findings.push_back({told.kind, told.type.c_str(), path.c_str(),
+			told.convertedFrom.empty() ? nullptr : told.convertedFrom.c_str(), false,
+			told.content.empty() ? nullptr : told.content.c_str()});
+	}
+	std::lock_guard<std::mutex> guard(mLock);
+	if (!findings.empty()) {
+		Judged(path, findings.data(), int32(findings.size()));
+		return;
+	}
+	// Passing now: news when it had findings, or when this check typed it.
+	const std::string type = TypeOf(path);
+	const bool retyped = type != mTypeBefore && !type.empty();
+	if (mTold.erase(path) > 0 || retyped)
+		Fixed(path, type, retyped ? mTypeBefore : "");
+}
+
+void CWatchReport::Judged(const std::string& path, const CFinding* findings, int32 count)
+{
+	std::string signature = Signature(findings, count);
+	std::string& told = mTold[path];
+	if (told == signature)
+		return;
+	told = std::move(signature);
+	std::string lines;
+	const std::string lead = "\"time\":\"" + Now() + "\",";
+	for (int32 i = 0; i < count; i++) {
+		if (mJson)
+			lines += CCheckReport::JsonLine(findings[i], lead);
+		else {
+			lines += CCheckReport::KindName(findings[i]);
+			lines += '\t' + Escaped(findings[i].type) + '\t' + Escaped(findings[i].path) + '\n';
+		}
+	}
+	Write(lines);
+}
+
+// before: the type a conversion replaced, "" for none.
+void CWatchReport::Fixed(const std::string& path, const std::string& type,
+	const std::string& before)
+{
+	if (!mJson) {
+		Write("fixed\t" + Escaped(type.c_str()) + '\t' + Escaped(path.c_str()) + '\n');
+		return;
+	}
+	std::string line = "{\"time\":\"" + Now() + "\",\"kind\":\"fixed\",\"type\":"
+		+ CJson::Quote(type.c_str()) + ",\"path\":" + CJson::Quote(path.c_str());
+	if (!before.empty())
+		line += ",\"converted_from\":" + CJson::Quote(before.c_str());
+	Write(line + "}\n");
+}
+
+void CWatchReport::Write(const std::string& text)
+{
+	std::fwrite(text.data(), 1, text.size(), mOut);
+	std::fflush(mOut);
+}
+
+std::string CWatchReport::Escaped(const char* text)
+{
+	std::string escaped;
+	const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
+	char code[8];
+	while (*at != '\0') {
+		size_t length = CJson::Utf8Length(at);
+		// C1 controls are two bytes in UTF-8 (0xC2 0x80 to 0xC2 0x9F).
+		bool control = length == 0 || *at < 0x20 || *at == 0x7F
+			|| (length == 2 && at[0] == 0xC2 && at[1] < 0xA0);
+		if (control) {
+			const size_t bytes = length == 0 ? 1 : length;
+			for (size_t i = 0; i < bytes; i++) {
+				std::snprintf(code, sizeof(code), "\\x%02x", at[i]);
+				escaped += code;
+			}
+			at += bytes;
+			continue;
+		}
+		if (*at == '\\')
+			escaped += '\\';
+		escaped.append(reinterpret_cast<const char*>(at), length);
+		at += length;
+	}
+	return escaped;
+}
+
+std::string CWatchReport::Now()
+{
+	timespec now;
+	clock_gettime(CLOCK_REALTIME, &now);
+	tm parts;
+	gmtime_r(&now.tv_sec, &parts);
+	char text[40];
+	size_t length = std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%S", &parts);
+	std::snprintf(text + length, sizeof(text) - length, ".%03ldZ", now.tv_nsec / 1000000);
+	return text;
+}
