@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include "platform/app/BClipboard.h"
@@ -32,6 +33,7 @@
 #include "platform/interface/ColorPrivate.h"
 #include "platform/interface/DeferredIconStyle.h"
 #include "platform/interface/FontPrivate.h"
+#include "platform/interface/LaunchToken.h"
 #include "platform/interface/WindowList.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/IconTheme.h"
@@ -93,6 +95,8 @@ void NoDisplay(const char* why)
 }
 
 QtMessageHandler GQtHandler = nullptr;
+// The launch token of this start, handed to a running instance.
+QByteArray GLaunchToken;
 // Reads the font configuration while the display opens; joined before the
 // first font is looked up, or before the end when there is no display.
 std::thread GFontConfigReader;
@@ -137,6 +141,8 @@ void MakeGuiApplication()
 		NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
 		exit(1);
 	}
+	// Qt's X11 platform takes DESKTOP_STARTUP_ID out of the environment.
+	GLaunchToken = launch_token::take_from_environment();
 	GFontConfigReader = font_private::read_font_config();
 	GQtHandler = qInstallMessageHandler(FatalWhileOpeningDisplay);
 	new QApplication(GArgc, GArgv);
@@ -259,19 +265,52 @@ private:
 		// Reaching the running one is the hand-over; what it makes of the
 		// word is its own business (it may have closed already: no SIGPIPE).
 		bool reached = connect(client, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+		// "activate", with the launch's token when it has one, so that the
+		// running window may take the focus in its stead.
+		QByteArray word("activate");
+		if (!GLaunchToken.isEmpty())
+			word += " " + GLaunchToken;
+		word += "\n";
 		if (reached)
-			send(client, "activate\n", 9, MSG_NOSIGNAL);
+			send(client, word.constData(), static_cast<size_t>(word.size()), MSG_NOSIGNAL);
 		close(client);
 		return reached;
 	}
 
+	// A second start's word is read as it comes, never waited for; only one
+	// of this user's may hand over (an abstract socket has no file rights).
 	void Accept()
 	{
-		int client = accept4(mServer, nullptr, nullptr, SOCK_CLOEXEC);
+		int client = accept4(mServer, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
 		if (client < 0)
 			return;
-		close(client);
-		window_list::activate_all();
+		ucred peer = {};
+		socklen_t size = sizeof(peer);
+		if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) {
+			close(client);
+			return;
+		}
+		auto* reader = new QSocketNotifier(client, QSocketNotifier::Read, mNotifier);
+		auto word = std::make_shared<QByteArray>();
+		const auto readWord = [reader, client, word] {
+			const qsizetype MAX_WORD = 512;
+			char bytes[MAX_WORD];
+			ssize_t got;
+			while ((got = read(client, bytes, sizeof(bytes))) > 0 && word->size() < MAX_WORD)
+				word->append(bytes, got);
+			if (got < 0 && errno == EAGAIN && !word->contains('\n') && word->size() < MAX_WORD)
+				return;
+			reader->setEnabled(false);
+			reader->deleteLater();
+			close(client);
+			QByteArray token = word->left(word->indexOf('\n')).mid(qsizetype(strlen("activate ")));
+			if (!word->startsWith("activate") || !launch_token::is_valid(token))
+				token.clear();
+			window_list::activate_all(token.constData());
+		};
+		QObject::connect(reader, &QSocketNotifier::activated, readWord);
+		// The word is mostly there already.
+		readWord();
 	}
 
 	int mServer = -1;

@@ -16,6 +16,7 @@
 #include "platform/app/GuiQueue.h"
 #include "platform/app/LooperPrivate.h"
 #include "platform/interface/BView.h"
+#include "platform/interface/LaunchToken.h"
 #include "platform/interface/QtConvert.h"
 #include "platform/interface/ViewState.h"
 #include "platform/interface/ViewWidget.h"
@@ -50,13 +51,16 @@ BWindow* at(int32 index)
 	return index >= 0 && index < count() ? GWindows[index] : nullptr;
 }
 
-void activate_all()
+void activate_all(const char* token)
 {
+	QByteArray unused(token);
 	for (BWindow* window : GWindows) {
 		window->Lock();
 		if (window->IsHidden())
 			window->Show();
-		window->Activate(true);
+		// A token is good for one activation.
+		launch_token::activate(BWindowState::Of(window)->widget, unused);
+		unused.clear();
 		window->Unlock();
 	}
 }

@@ -2,10 +2,14 @@
 // window, hands a second start over to the first, quits on Ctrl+Q, on the
 // signals of a logout and never with its About box, and leaves its settings
 // behind; without a display it says so and ends.
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -64,6 +68,76 @@ QImage ImageFromXwd(const QByteArray& dump)
 	}
 	return image;
 }
+
+// What clients tell the window manager through the root window: the startup
+// notifications they end and the windows that ask for the focus, with their
+// time.
+class RootWatch {
+public:
+	explicit RootWatch(const std::string& display)
+		: mConnection(xcb_connect(display.c_str(), nullptr))
+	{
+		if (xcb_connection_has_error(mConnection))
+			return;
+		const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(mConnection)).data->root;
+		const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+		xcb_change_window_attributes(mConnection, root, XCB_CW_EVENT_MASK, &mask);
+		mBegin = Atom("_NET_STARTUP_INFO_BEGIN");
+		mMore = Atom("_NET_STARTUP_INFO");
+		mActive = Atom("_NET_ACTIVE_WINDOW");
+	}
+	~RootWatch() { xcb_disconnect(mConnection); }
+
+	// Waits up to the time for a startup message and a focus request with a
+	// time; false when either is missing.
+	bool Wait(int milliseconds)
+	{
+		const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+		while ((mStartup.empty() || mFocusTime == 0) && std::chrono::steady_clock::now() < end) {
+			pollfd entry = {xcb_get_file_descriptor(mConnection), POLLIN, 0};
+			poll(&entry, 1, 100);
+			while (xcb_generic_event_t* event = xcb_poll_for_event(mConnection)) {
+				if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE)
+					Take(*reinterpret_cast<xcb_client_message_event_t*>(event));
+				free(event);
+			}
+		}
+		return !mStartup.empty() && mFocusTime != 0;
+	}
+
+	const std::vector<std::string>& Startup() const { return mStartup; }
+	uint32_t FocusTime() const { return mFocusTime; }
+
+private:
+	xcb_atom_t Atom(const char* name)
+	{
+		xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(mConnection,
+			xcb_intern_atom(mConnection, 0, uint16_t(strlen(name)), name), nullptr);
+		const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+		free(reply);
+		return atom;
+	}
+
+	void Take(const xcb_client_message_event_t& message)
+	{
+		if (message.type == mActive && message.data.data32[1] != 0)
+			mFocusTime = message.data.data32[1];
+		if (message.type != mBegin && message.type != mMore)
+			return;
+		if (message.type == mBegin)
+			mPart.clear();
+		const char* bytes = reinterpret_cast<const char*>(message.data.data8);
+		mPart.append(bytes, strnlen(bytes, 20));
+		if (strnlen(bytes, 20) < 20)
+			mStartup.push_back(mPart);
+	}
+
+	xcb_connection_t* mConnection;
+	xcb_atom_t mBegin = 0, mMore = 0, mActive = 0;
+	std::string mPart;
+	std::vector<std::string> mStartup;
+	uint32_t mFocusTime = 0;
+};
 
 class SmokeTest : public testing::Test {
 protected:
@@ -191,6 +265,19 @@ TEST_F(SmokeTest, StartsShowsItsWindowHandsOverASecondStartAndQuitsOnCtrlQ)
 	EXPECT_EQ(Windows(1000).size(), 1);
 	EXPECT_TRUE(first.Running());
 	EXPECT_FALSE(std::filesystem::exists(mHome.filePath("config/Typewarden/Settings").toStdString()));
+
+	// Started by a launcher, the second start hands its startup id over: the
+	// running window ends the launch's notification and asks for the focus
+	// with the launch's time, which the window manager weighs.
+	RootWatch root(mServer.Display());
+	ChildProcess launched;
+	SetEnvironment(launched);
+	launched.SetEnv("DESKTOP_STARTUP_ID", "tw-launcher-42_TIME4242");
+	ASSERT_TRUE(launched.Start(PROGRAM, {}, false, true));
+	EXPECT_TRUE(launched.Wait(15000));
+	EXPECT_TRUE(root.Wait(15000));
+	EXPECT_EQ(root.Startup(), std::vector<std::string>{"remove: ID=tw-launcher-42_TIME4242"});
+	EXPECT_EQ(root.FocusTime(), 4242u);
 
 	// Ctrl+Q quits, and the settings are written on the way out.
 	Tool("xdotool", {"windowfocus", "--sync", windows[0].toStdString()});
