@@ -1,7 +1,7 @@
 // What `cmake --install` puts where a desktop finds it, staged in a DESTDIR as
 // a package build does: the program, its pages where it looks for them, the
-// desktop entry, the AppStream description and the icons, all passing the
-// desktop's own validators.
+// desktop entry, the AppStream description, the icons and the live guard's
+// user service, all passing the desktop's and systemd's own validators.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,7 +104,7 @@ TEST(Install, StagedInADestdirEverythingIsInPlaceAndPassesTheValidators)
 	EXPECT_NE(page.find("EXIT STATUS"), std::string::npos);
 	const size_t commands = page.find("\n.SH COMMANDS\n");
 	ASSERT_NE(commands, std::string::npos);
-	for (const char* command : {"check", "update", "types", "rules", "config"}) {
+	for (const char* command : {"check", "watch", "update", "types", "rules", "config"}) {
 		const size_t at = page.find(std::string("\n.SS ") + command);
 		EXPECT_GT(at, commands) << command;
 		EXPECT_LT(at, page.find("\n.SH ", commands + 1)) << command;
@@ -115,6 +115,29 @@ TEST(Install, StagedInADestdirEverythingIsInPlaceAndPassesTheValidators)
 		manPage.string()}) && man.Wait(60000));
 	EXPECT_TRUE(man.ExitedWith(0));
 	EXPECT_EQ(man.Output(), "");
+	// The live guard's user service, where systemd finds the units of packages,
+	// starting the installed program; systemd's own check of it says nothing
+	// (with the staged program in its place, which is not installed yet).
+	const fs::path service = root / "lib/systemd/user/typewarden-watch.service";
+	const std::string unit = Read(service);
+	const std::string exec = "\nExecStart=" + std::string(PREFIX) + "/bin/typewarden watch\n";
+	ASSERT_NE(unit.find(exec), std::string::npos) << unit;
+	for (const char* line : {"\nSyslogIdentifier=typewarden\n", "\nRestart=on-failure\n",
+			 "\nWantedBy=default.target\n"})
+		EXPECT_NE(unit.find(line), std::string::npos) << line;
+	QTemporaryDir runtime;
+	std::string runnable = unit;
+	runnable.replace(runnable.find(exec), exec.size(), "\nExecStart=" + program.string()
+		+ " watch\n");
+	const std::string checked = runtime.filePath("typewarden-watch.service").toStdString();
+	std::ofstream(checked) << runnable;
+	ChildProcess verify;
+	verify.SetEnv("XDG_RUNTIME_DIR", runtime.path().toStdString().c_str());
+	verify.MergeErrors();
+	ASSERT_TRUE(verify.Start("systemd-analyze", {"--user", "verify", "--man=no", checked})
+		&& verify.Wait(60000));
+	EXPECT_TRUE(verify.ExitedWith(0)) << verify.Output();
+	EXPECT_EQ(verify.Output(), "");
 	// share/doc is for reading only, and the licence is the package's copyright.
 	EXPECT_FALSE(fs::exists(root / "share/doc"));
 	EXPECT_FALSE(fs::exists(fs::path(PREFIX))) << "nothing outside DESTDIR";
