@@ -19,7 +19,9 @@ static QStyleOptionButton Option(const BCheckBox* box, QWidget* widget, bool pre
 		option.initFrom(widget);
 	option.rect = qt_convert::pixels(box->Bounds());
 	option.text = qt_convert::text(box->Label());
-	option.state = QStyle::State_None;
+	// The window's states stay: whether it is active, and whether the
+	// keyboard moved the focus (styles mark only that focus).
+	option.state &= QStyle::State_Active | QStyle::State_KeyboardFocusChange | QStyle::State_Window;
 	if (box->IsEnabled())
 		option.state |= QStyle::State_Enabled;
 	option.state |= box->Value() == B_CONTROL_OFF ? QStyle::State_Off : QStyle::State_On;

@@ -99,6 +99,7 @@ void BTab::DrawTab(BView* owner, BRect frame, tab_position, bool)
 	owner->AddLine(BPoint(frame.right - 1, frame.top + 2), BPoint(frame.right - 1, frame.bottom), mid);
 	owner->EndLineArray();
 	DrawLabel(owner, frame);
-	if (mFocus)
+	// The strip with the keyboard marks the tab its arrows move from.
+	if (mFocus || (mSelected && mTabView != nullptr && mTabView->IsFocus() && mTabView->FocusTab() < 0))
 		DrawFocusMark(owner, frame);
 }

@@ -282,7 +282,9 @@ void ViewWidget::focusOutEvent(QFocusEvent* event)
 
 void ViewWidget::ShowFocusMark()
 {
-	// The mark is the frame around the view, its scroll view's.
+	// The mark is on the view itself, or on the frame around it, its
+	// scroll view's.
+	update();
 	if (QWidget* frame = parentWidget())
 		frame->update();
 }

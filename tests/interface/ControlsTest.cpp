@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -24,7 +25,10 @@
 #include "platform/interface/BMenu.h"
 #include "platform/interface/BMenuBar.h"
 #include "platform/interface/BMenuItem.h"
+#include "platform/interface/BOutlineListView.h"
 #include "platform/interface/BPopUpMenu.h"
+#include "platform/interface/BScrollView.h"
+#include "platform/interface/BStringItem.h"
 #include "platform/interface/BTabView.h"
 #include "platform/interface/BTextControl.h"
 #include "platform/interface/BTextView.h"
@@ -375,4 +379,58 @@ TEST_F(Controls, TheCloseBoxClosesOnlyWhenQuitRequestedAgrees)
 	ASSERT_TRUE(run_until([&] { return test_app()->CountWindows() == 1; }));
 }
 
+}
+
+TEST_F(Controls, EveryControlThatTakesTheKeyboardShowsAMarkWhileItHasIt)
+{
+	QWidget* native = window->NativeWidget();
+	native->activateWindow();
+	ASSERT_TRUE(QTest::qWaitForWindowActive(native));
+	auto list = [](BListView* view) {
+		view->AddItem(new BStringItem("text/plain"));
+		view->AddItem(new BStringItem("image/png"));
+		return new BScrollView("scroll", view, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true);
+	};
+	auto strip = [] {
+		auto* tabs = new BTabView(BRect(10, 10, 289, 149), "tabs", B_WIDTH_FROM_LABEL);
+		tabs->AddTab(new BView(BRect(5, 5, 50, 50), "first", B_FOLLOW_ALL, 0));
+		tabs->AddTab(new BView(BRect(5, 5, 50, 50), "second", B_FOLLOW_ALL, 0));
+		return tabs;
+	};
+	struct Case {
+		const char* kind;
+		// What is added to the window: the control, or a frame around it.
+		BView* shown;
+	};
+	const Case cases[] = {
+		{"check box", new BCheckBox(BRect(10, 10, 149, 29), "c", "Identify", nullptr)},
+		{"button", new BButton(BRect(10, 10, 149, 34), "b", "Check", nullptr)},
+		{"text field", new BTextControl(BRect(10, 10, 249, 34), "t", "From:", "text/plain", nullptr)},
+		{"list", list(new BListView(BRect(10, 10, 149, 99), "l"))},
+		{"outline", list(new BOutlineListView(BRect(10, 10, 149, 99), "o"))},
+		{"tab strip", strip()},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.kind);
+		window->Lock();
+		window->AddChild(c.shown);
+		window->Unlock();
+		run_for(10);
+		QWidget* shown = c.shown->NativeWidget();
+		if (QApplication::focusWidget() != nullptr)
+			QApplication::focusWidget()->clearFocus();
+		run_for(10);
+		const QImage without = shown->grab().toImage();
+		// The keyboard brings the focus: the one control to take it.
+		QTest::keyClick(native, Qt::Key_Tab);
+		run_for(10);
+		ASSERT_NE(QApplication::focusWidget(), nullptr);
+		EXPECT_TRUE(shown->isAncestorOf(QApplication::focusWidget()) || shown == QApplication::focusWidget());
+		const QImage with = shown->grab().toImage();
+		EXPECT_NE(with, without) << "no pixel shows the focus";
+		window->Lock();
+		c.shown->RemoveSelf();
+		window->Unlock();
+		delete c.shown;
+	}
 }
