@@ -12,9 +12,10 @@ public:
 	bool Start()
 	{
 		// -displayfd 1: the server picks a free display and names it on
-		// standard output.
+		// standard output. -noreset: it stays up when its last client leaves,
+		// so a program started right after another ended finds it.
 		if (!mServer.Start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24",
-				"-nolisten", "tcp"}))
+				"-nolisten", "tcp", "-noreset"}))
 			return false;
 		const std::string line = mServer.FirstLine(10000);
 		if (line.empty())
