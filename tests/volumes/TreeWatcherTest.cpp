@@ -149,7 +149,11 @@ public:
 		mChanged.notify_all();
 	}
 	// What the listener does to a file it is told of; true: it wrote.
-	void OnChange(std::function<bool(const char*)> write) { mOwnWrite = std::move(write); }
+	void OnChange(std::function<bool(const char*)> write)
+	{
+		std::lock_guard<std::mutex> guard(mLock);
+		mOwnWrite = std::move(write);
+	}
 
 private:
 	enum { STARTING, RUNNING, ENDED } mState = STARTING;
