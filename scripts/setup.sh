@@ -16,7 +16,7 @@ program_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-format
 	hicolor-icon-theme fonts-dejavu-core attr libqt6network6 libssl3 ca-certificates go-md2man libblkid-dev libxcb1-dev)
 test_packages=(libgtest-dev python3-pyftpdlib xvfb xauth x11-apps xdotool e2fsprogs mount
 	openssl clang libclang-rt-14-dev desktop-file-utils appstream linux-perf man-db
-	lintian devscripts xfsprogs btrfs-progs dosfstools exfatprogs ntfs-3g
+	lintian devscripts xfsprogs btrfs-progs dosfstools exfatprogs ntfs-3g weston qt6-wayland
 	at-spi2-core python3-pyatspi dbus-daemon systemd)
 
 case "$kind" in
