@@ -106,10 +106,10 @@ void CConvRules::Take(std::vector<TRule> rules)
 
 bool CConvRules::Refresh()
 {
-	const bool read = mStore->Get() == B_OK;
-	std::vector<TRule> merged = Merged(RulesOf(*mStore, read));
+	std::vector<TRule> onDisk = RulesOf(*mStore, mStore->Get() == B_OK);
+	std::vector<TRule> merged = Merged(onDisk);
 	const bool changed = merged != mRules;
-	mBase = RulesOf(*mStore, read);
+	mBase = std::move(onDisk);
 	mRules = std::move(merged);
 	return changed;
 }

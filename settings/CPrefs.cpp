@@ -124,8 +124,6 @@ status_t CPrefs::Change(const TChange& change)
 	CStoreLock lock(dir.Path(), mName);
 	BMessage onDisk(PREFS_WHAT);
 	const bool read = ReadFile(&dir, &onDisk);
-	if (!read)
-		onDisk.MakeEmpty();
 	onDisk.what = PREFS_WHAT;
 	change(&onDisk, read);
 	ReplaceFile file;

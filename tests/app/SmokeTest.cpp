@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,46 @@ TEST_F(SmokeTest, TheSignalsOfALogoutRunTheCloseSequence)
 		program.Signal(signal);
 		ExpectCleanEnd(program);
 	}
+}
+
+TEST_F(SmokeTest, WhatCommandsChangeWhileTheWindowIsOpenOutlivesItsClosing)
+{
+	ChildProcess program;
+	Start(program);
+	ASSERT_EQ(Windows(30000).size(), 1);
+	auto command = [&](std::vector<std::string> arguments) {
+		auto child = std::make_unique<ChildProcess>();
+		SetEnvironment(*child);
+		EXPECT_TRUE(child->Start(PROGRAM, std::move(arguments)));
+		return child;
+	};
+	for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
+			{"config", "set", "TAB:Illegal: Check Case Sensitive", "true"},
+			{"rules", "add", "image/jpg", "image/jpeg"}, {"rules", "remove", "image/pnm"}}) {
+		auto child = command(arguments);
+		EXPECT_TRUE(child->Wait(20000) && child->ExitedWith(0)) << arguments[1];
+	}
+	// Fifty writers at once, and the window closes among them.
+	std::vector<std::unique_ptr<ChildProcess>> writers;
+	for (int i = 0; i < 50; i++) {
+		writers.push_back(command({"rules", "add", "x/closing-" + std::to_string(i), "x/to"}));
+		if (i == 25)
+			program.Signal(SIGTERM);
+	}
+	for (auto& writer : writers)
+		EXPECT_TRUE(writer->Wait(20000) && writer->ExitedWith(0));
+	ExpectCleanEnd(program);
+
+	auto list = command({"rules", "list"});
+	ASSERT_TRUE(list->Wait(20000));
+	const std::string rules = list->Output();
+	for (int i = 0; i < 50; i++)
+		EXPECT_NE(rules.find("x/closing-" + std::to_string(i)), std::string::npos) << i;
+	EXPECT_NE(rules.find("image/jpg"), std::string::npos);
+	EXPECT_EQ(rules.find("image/pnm"), std::string::npos) << "the removed rule came back";
+	auto value = command({"config", "get", "TAB:Illegal: Check Case Sensitive"});
+	ASSERT_TRUE(value->Wait(20000));
+	EXPECT_EQ(value->Output(), "true\n");
 }
 
 TEST(NoDisplay, SaysSoAndEndsWithOne)
