@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "common/Constants.h"
 #include "conversion/CConvItem.h"
 #include "conversion/CConvList.h"
@@ -48,6 +51,9 @@ TRules RulesOfANewPage(bool store)
 		page->PutPrefs();
 	gWindow->RemoveChild(page);
 	delete page;
+	// The page's widgets go by deleteLater, which only the event loop carries
+	// out; without this every input's widgets stay until the run ends.
+	QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 	return rules;
 }
 
