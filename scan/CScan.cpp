@@ -96,6 +96,7 @@ struct CScan::Walker {
 	// The content check's last verdict, and a buffer for the type the bytes show.
 	std::string lastStored;
 	std::string lastContent;
+	bool lastByWords = false;
 	int lastFits = -1;
 	std::string content;
 };
@@ -368,13 +369,17 @@ void CScan::Check_Content(const char* type, CScanFile* file, Walker* walker)
 	if (!mOptions.content)
 		return;
 	std::string& content = walker->content;
-	if (file->ReadContentType(&content) != B_OK || content.empty())
+	bool byWords = false;
+	if (file->ReadContentType(&content, &byWords) != B_OK || content.empty())
 		return;
 	// Files side by side mostly pair the same two types.
-	if (walker->lastFits < 0 || walker->lastStored != type || walker->lastContent != content) {
+	if (walker->lastFits < 0 || walker->lastStored != type || walker->lastContent != content
+		|| walker->lastByWords != byWords) {
 		walker->lastStored = type;
 		walker->lastContent = content;
-		walker->lastFits = ContentType::Fits(type, content.c_str(), mOptions.caseSensitive);
+		walker->lastByWords = byWords;
+		walker->lastFits = ContentType::Fits(type, content.c_str(), mOptions.caseSensitive,
+			byWords);
 	}
 	if (walker->lastFits == 0) {
 		CFinding finding{CFinding::eContent, type, file->Path(), nullptr, Executable(file)};

@@ -16,9 +16,9 @@ status_t CScanFile::ReadType(char* type) const
 	return BNodeInfo::GetTypeOf(mFolder, mEntry, type);
 }
 
-status_t CScanFile::ReadContentType(std::string* type) const
+status_t CScanFile::ReadContentType(std::string* type, bool* byWords) const
 {
-	return ContentType::Detect(mFolder, mEntry, type);
+	return ContentType::Detect(mFolder, mEntry, type, nullptr, byWords);
 }
 
 const char* CScanFile::Path() const

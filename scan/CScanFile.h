@@ -21,9 +21,10 @@ public:
 	// Into a buffer of B_MIME_TYPE_LENGTH bytes; empty when the file has none.
 	status_t ReadType(char* type) const;
 	const char* Path() const;
-	// The definite type the file's first bytes show ("" for none; see
-	// ContentType::Detect), read through one open inside its folder.
-	status_t ReadContentType(std::string* type) const;
+	// The definite type the file's first bytes show ("" for none), and
+	// whether only words in its text show it (see ContentType::Detect), read
+	// through one open inside its folder.
+	status_t ReadContentType(std::string* type, bool* byWords) const;
 	// Whether the owner may run the file; false when it cannot be told.
 	bool IsExecutable() const;
 	// The file's node info, opened at the first call; null when it cannot be opened.

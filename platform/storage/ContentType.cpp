@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -48,24 +48,35 @@ bool ReadNumber(const QByteArray& data, qsizetype* pos, size_t* value)
 	return true;
 }
 
-// The largest offset + range + value length of the rules of one "magic" file,
-// in shared-mime-info's format: "[priority:type]" lines, then rule lines
-// "[indent]>offset=LLvalue[&mask][~size][+range]" whose value (and mask) is
-// LL bytes long (big-endian) and may hold any byte, a newline too, so the
-// lines are read by their lengths. 0 when the file is not of that format;
-// a rule that does not parse ends the reading with what was found so far.
-// Qt reads these rules from the same database but does not tell their reach.
-size_t ReachOfMagicFile(const QByteArray& data)
+// What the desktop's magic rules tell beyond the type they give, which Qt
+// reads from the same database but does not hand out: how far into a file
+// they look, and each type's first tests (those of indent 0), by which types
+// that the same bytes may give are told (any ELF file is
+// application/x-executable and, by one test of both, application/x-sharedlib).
+struct MagicRules {
+	size_t reach = 0;
+	std::unordered_map<std::string, std::set<std::string>> firstTests;
+};
+
+// Reads one "magic" file of shared-mime-info's format: "[priority:type]"
+// lines, then rule lines "[indent]>offset=LLvalue[&mask][~size][+range]"
+// whose value (and mask) is LL bytes long (big-endian) and may hold any
+// byte, a newline too, so the lines are read by their lengths. A file not of
+// that format adds nothing; a rule that does not parse ends the reading with
+// what was found so far.
+void ReadMagicFile(const QByteArray& data, MagicRules* rules)
 {
 	if (!data.startsWith(QByteArray(MAGIC_HEADER, MAGIC_HEADER_SIZE)))
-		return 0;
-	size_t reach = 0;
+		return;
+	std::set<std::string>* tests = nullptr;
 	qsizetype pos = qsizetype(MAGIC_HEADER_SIZE);
 	while (pos < data.size()) {
 		if (data[pos] == '[') {
+			qsizetype colon = data.indexOf(':', pos);
 			qsizetype end = data.indexOf("]\n", pos);
-			if (end < 0)
+			if (end < 0 || colon < 0 || colon > end)
 				break;
+			tests = &rules->firstTests[data.mid(colon + 1, end - colon - 1).toStdString()];
 			pos = end + 2;
 			continue;
 		}
@@ -73,6 +84,8 @@ size_t ReachOfMagicFile(const QByteArray& data)
 		size_t offset = 0;
 		if (arrow < 0)
 			break;
+		const bool first = arrow == pos;
+		const qsizetype start = arrow;
 		pos = arrow + 1;
 		if (!ReadNumber(data, &pos, &offset) || pos + 3 > data.size() || data[pos] != '=')
 			break;
@@ -93,24 +106,48 @@ size_t ReachOfMagicFile(const QByteArray& data)
 		}
 		if (pos >= data.size() || data[pos] != '\n')
 			break;
+		if (first && tests != nullptr)
+			tests->insert(data.mid(start, pos - start).toStdString());
 		pos++;
-		reach = std::max(reach, offset + range - 1 + length);
+		rules->reach = std::max(rules->reach, offset + range - 1 + length);
 	}
-	return reach;
 }
 
-size_t FindBytesNeeded()
+MagicRules ReadMagicRules()
 {
-	size_t reach = 0;
+	MagicRules rules;
 	const QStringList files = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
 		QStringLiteral("mime/magic"));
 	for (const QString& path : files) {
 		QFile file(path);
 		if (file.open(QIODevice::ReadOnly))
-			reach = std::max(reach, ReachOfMagicFile(file.readAll()));
+			ReadMagicFile(file.readAll(), &rules);
 	}
-	return std::min(reach > 0 ? reach : ContentType::FALLBACK_BYTES, ContentType::MOST_BYTES);
+	rules.reach = std::min(rules.reach > 0 ? rules.reach : ContentType::FALLBACK_BYTES,
+		ContentType::MOST_BYTES);
+	return rules;
 }
+
+const MagicRules& Magic()
+{
+	static const MagicRules rules = ReadMagicRules();
+	return rules;
+}
+
+// Whether the two types' rules share a first test: the bytes that give one
+// may give the other.
+bool ShareMagic(const std::string& one, const std::string& other)
+{
+	const auto& tests = Magic().firstTests;
+	const auto a = tests.find(one);
+	const auto b = tests.find(other);
+	if (a == tests.end() || b == tests.end())
+		return false;
+	return std::any_of(a->second.begin(), a->second.end(),
+		[&](const std::string& test) { return b->second.count(test) > 0; });
+}
+
+const char TEXT_TYPE[] = "text/plain";
 
 std::string Lower(const char* text)
 {
@@ -174,15 +211,16 @@ int OpenForReading(const BDirectory* folder, const BEntry* entry)
 
 size_t ContentType::BytesNeeded()
 {
-	static const size_t needed = FindBytesNeeded();
-	return needed;
+	return Magic().reach;
 }
 
 status_t ContentType::Detect(const BDirectory* folder, const BEntry* entry, std::string* type,
-	size_t* bytesRead)
+	size_t* bytesRead, bool* byWords)
 {
 	if (bytesRead != nullptr)
 		*bytesRead = 0;
+	if (byWords != nullptr)
+		*byWords = false;
 	type->clear();
 	if (entry == nullptr || entry->InitCheck() != B_OK)
 		return entry == nullptr ? B_BAD_VALUE : entry->InitCheck();
@@ -210,7 +248,20 @@ status_t ContentType::Detect(const BDirectory* folder, const BEntry* entry, std:
 		return status;
 	if (size > 0)
 		*type = OfData(buffer.data(), size);
+	if (byWords != nullptr)
+		*byWords = OpensByWords(buffer.data(), size);
 	return B_OK;
+}
+
+bool ContentType::OpensByWords(const char* data, size_t size)
+{
+	size_t at = size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+	while (at < size && (data[at] == ' ' || data[at] == '\t' || data[at] == '\n'
+			|| data[at] == '\r'))
+		at++;
+	if (at < size && data[at] == '<')
+		return false;
+	return !(at + 1 < size && data[at] == '#' && data[at + 1] == '!');
 }
 
 std::string ContentType::OfData(const char* data, size_t size)
@@ -227,7 +278,8 @@ std::string ContentType::OfData(const char* data, size_t size)
 	return name.toStdString();
 }
 
-bool ContentType::Fits(const char* stored, const char* content, bool caseSensitive)
+bool ContentType::Fits(const char* stored, const char* content, bool caseSensitive,
+	bool byWords)
 {
 	const std::string key = caseSensitive ? std::string(stored) : Lower(stored);
 	const auto& names = caseSensitive ? Names().exact : Names().folded;
@@ -240,6 +292,15 @@ bool ContentType::Fits(const char* stored, const char* content, bool caseSensiti
 	QMimeDatabase database;
 	const QString ownName = QString::fromStdString(own);
 	const QString contentName = QString::fromUtf8(content);
-	return database.mimeTypeForName(contentName).inherits(ownName)
-		|| database.mimeTypeForName(ownName).inherits(contentName);
+	const QMimeType ownType = database.mimeTypeForName(ownName);
+	const QMimeType contentType = database.mimeTypeForName(contentName);
+	if (contentType.inherits(ownName) || ownType.inherits(contentName))
+		return true;
+	// Magic on text that opens with neither an interpreter nor markup guesses
+	// at its language from a word or two ("function", "use strict"): it
+	// cannot say that one text type is wrong for another.
+	const QString text = QString::fromLatin1(TEXT_TYPE);
+	if (byWords && ownType.inherits(text) && contentType.inherits(text))
+		return true;
+	return ShareMagic(own, content);
 }

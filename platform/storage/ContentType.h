@@ -25,17 +25,26 @@ public:
 	// folder when it is given, else by its path; links never followed; the
 	// access time left alone where the kernel allows it) and names the type
 	// they show: "" when it is not definite, and for an empty file. bytesRead
-	// (may be null) receives the bytes read.
+	// and byWords (may be null) receive the bytes read and OpensByWords.
 	static status_t Detect(const BDirectory* folder, const BEntry* entry, std::string* type,
-		size_t* bytesRead = nullptr);
+		size_t* bytesRead = nullptr, bool* byWords = nullptr);
 	// The definite type the bytes show by magic, else "": no rule matched, or
 	// only a type that every file of its kind has (application/octet-stream,
 	// text/plain, and the type of empty data).
 	static std::string OfData(const char* data, size_t size);
+	// Whether a text's type can only have come from words in it: it opens
+	// (after a byte order mark and blanks) with neither "#!" (a script's
+	// interpreter) nor "<" (markup), which say what a text is.
+	static bool OpensByWords(const char* data, size_t size);
 
 	// Whether a stored type agrees with a definite content type: it is that
 	// type or one of its aliases, a type it inherits from (application/xml on
-	// an SVG picture), or a type that inherits from it. Without caseSensitive,
-	// letter case does not count.
-	static bool Fits(const char* stored, const char* content, bool caseSensitive);
+	// an SVG picture), or a type that inherits from it; or, with byWords
+	// (OpensByWords), both are text types (magic guesses at a text's language
+	// from a word such as "function"); or the two types' magic rules share a
+	// first test, so the same bytes may give either (every ELF file shows
+	// application/x-executable, a library is application/x-sharedlib).
+	// Without caseSensitive, letter case does not count.
+	static bool Fits(const char* stored, const char* content, bool caseSensitive,
+		bool byWords = false);
 };

@@ -67,6 +67,16 @@ TEST_F(ContentTypeTest, TheBytesJudgeTheStoredTypeOfEachKindOfFile)
 	// A type that inherits from the content's: an SVG picture shown as XML.
 	EXPECT_TRUE(ContentType::Fits("image/svg+xml", "application/xml", false));
 	EXPECT_FALSE(ContentType::Fits("text/x-unknown-thing", "image/png", false));
+	// Words in a text cannot tell its language, an opening "#!" or "<" can;
+	// and what the same bytes may give agrees: a library shows as an executable.
+	EXPECT_TRUE(ContentType::Fits("application/javascript", "application/x-perl", false, true));
+	EXPECT_FALSE(ContentType::Fits("application/javascript", "application/x-perl", false, false));
+	EXPECT_TRUE(ContentType::Fits("text/markdown", "text/x-matlab", false, true));
+	EXPECT_FALSE(ContentType::Fits("image/png", "text/x-matlab", false, true));
+	EXPECT_TRUE(ContentType::OpensByWords("'use strict';\nfunction f() {}\n", 30));
+	EXPECT_FALSE(ContentType::OpensByWords("\xEF\xBB\xBF  <?xml version", 20));
+	EXPECT_FALSE(ContentType::OpensByWords("\n#!/bin/sh\n", 11));
+	EXPECT_TRUE(ContentType::Fits("application/x-sharedlib", "application/x-executable", false));
 }
 
 TEST_F(ContentTypeTest, LetterCaseCountsOnlyInTheCaseSensitiveMode)
