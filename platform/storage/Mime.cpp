@@ -1,24 +1,41 @@
 // Identification of files by the desktop's type database.
 #include "platform/storage/Mime.h"
 
+#include <cstring>
+#include <string>
+
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QString>
 
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
-#include "platform/storage/BNode.h"
+#include "platform/storage/BFile.h"
 #include "platform/storage/BNodeInfo.h"
+#include "platform/storage/MimeCache.h"
 
 namespace {
 
 // What the database says when it knows nothing: no type is better than that.
 constexpr const char* UNKNOWN_TYPE = "application/octet-stream";
 
+// The shared cache where there is one (no lock: every walking thread asks at
+// once); else QMimeDatabase, whose instances share one lock.
+std::string TypeOf(const char* path, BFile* file)
+{
+	if (const MimeCache* cache = MimeCache::Shared()) {
+		const char* slash = std::strrchr(path, '/');
+		return cache->TypeOf(slash != nullptr ? slash + 1 : path,
+			[file](char* buffer, size_t size) { return file->ReadAt(0, buffer, size); });
+	}
+	QMimeDatabase database;
+	return database.mimeTypeForFile(QString::fromLocal8Bit(path)).name().toStdString();
+}
+
 status_t IdentifyFile(const char* path, bool force)
 {
-	BNode node(path);
-	BNodeInfo info(&node);
+	BFile file(path, B_READ_ONLY);
+	BNodeInfo info(&file);
 	if (info.InitCheck() != B_OK)
 		return info.InitCheck();
 	char type[B_MIME_TYPE_LENGTH];
@@ -27,11 +44,10 @@ status_t IdentifyFile(const char* path, bool force)
 		return status;
 	if (type[0] != '\0' && !force)
 		return B_OK;
-	QMimeDatabase database;
-	QByteArray found = database.mimeTypeForFile(QString::fromLocal8Bit(path)).name().toUtf8();
-	if (found.isEmpty() || found == UNKNOWN_TYPE)
+	std::string found = TypeOf(path, &file);
+	if (found.empty() || found == UNKNOWN_TYPE)
 		return B_OK;
-	return info.SetType(found.constData());
+	return info.SetType(found.c_str());
 }
 
 status_t IdentifyTree(const BEntry& folder, bool force)
