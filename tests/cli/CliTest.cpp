@@ -780,6 +780,30 @@ TEST_F(Cli, ASecretGoesInThroughStandardInputIntoAFileOfTheUsersAlone)
 	// Without a value or --stdin and no terminal, nothing is asked for.
 	EXPECT_EQ(RunCommand({"/bin/sh", "-c", "exec \"$0\" config set 'UPD:IANA: Password' "
 		"< /dev/null", PROGRAM}).code, 2);
+
+	// On a terminal it is asked for, and what is typed is not shown.
+	const std::string typist = "import os, pty, sys\n"
+		"pid, fd = pty.fork()\n"
+		"if pid == 0:\n"
+		"    os.execv(sys.argv[1], [sys.argv[1], 'config', 'set', 'UPD:IANA: Password'])\n"
+		"seen = b''\n"
+		"while b'Password: ' not in seen:\n"
+		"    seen += os.read(fd, 1024)\n"
+		"os.write(fd, b'typed secret\\n')\n"
+		"try:\n"
+		"    while True:\n"
+		"        more = os.read(fd, 1024)\n"
+		"        if not more: break\n"
+		"        seen += more\n"
+		"except OSError:\n"
+		"    pass\n"
+		"sys.stdout.buffer.write(seen)\n"
+		"sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))\n";
+	const Result asked = RunCommand({"/usr/bin/python3", "-c", typist, PROGRAM});
+	EXPECT_EQ(asked.code, 0) << asked.out << asked.err;
+	EXPECT_NE(asked.out.find("UPD:IANA: Password: "), std::string::npos) << asked.out;
+	EXPECT_EQ(asked.out.find("typed secret"), std::string::npos) << "the terminal showed it";
+	EXPECT_EQ(Program({"config", "get", "UPD:IANA: Password"}).out, "typed secret\n");
 }
 
 TEST_F(Cli, AnOpenWindowShowsWhatCommandsChangeAndLosesNoneOfItWhenItCloses)
