@@ -15,6 +15,7 @@
 #include "platform/app/BMessage.h"
 #include "platform/app/BMessenger.h"
 #include "platform/app/BRoster.h"
+#include "platform/interface/BAlert.h"
 #include "platform/interface/BBitmap.h"
 #include "platform/interface/BMenu.h"
 #include "platform/interface/BMenuBar.h"
@@ -403,7 +404,12 @@ void CWin::Help(const char* page)
 	// A missing page opens nothing, rather than an error in the browser.
 	if (!entry.Exists())
 		return;
-	be_roster->Launch(&ref);
+	if (be_roster->Launch(&ref) == B_OK)
+		return;
+	// No browser: the user learns where the page is, to open it some other way.
+	BString text("No program to show the documentation was found.\n\nThe page is ");
+	text << ref.Path();
+	(new BAlert("", text.String(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))->Go(nullptr);
 }
 
 void CWin::Mail()

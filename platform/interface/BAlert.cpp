@@ -1,8 +1,10 @@
 #include "platform/interface/BAlert.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 #include "platform/app/BMessage.h"
 #include "platform/interface/BInvoker.h"
@@ -28,6 +30,15 @@ BAlert::~BAlert()
 void BAlert::Build()
 {
 	mBox = new QMessageBox;
+	// A dialog of the active window, with a title and a close button but no
+	// minimise or maximise; its text (a path, say) can be selected and copied.
+	mBox->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+		| Qt::WindowCloseButtonHint);
+	mBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+	if (QWidget* active = QApplication::activeWindow()) {
+		mBox->winId();
+		mBox->windowHandle()->setTransientParent(active->windowHandle());
+	}
 	// An empty title would show the program's name instead: a blank stays blank.
 	mBox->setWindowTitle(mTitle.Length() > 0 ? qt_convert::text(mTitle.String())
 		: QStringLiteral(" "));

@@ -686,6 +686,31 @@ TEST_F(WindowTest, DocumentationEntriesOpenTheirPagesInTheDocumentationFolder)
 	EXPECT_EQ(desktop.Opened().size(), 8);
 }
 
+TEST_F(WindowTest, WithoutABrowserHelpSaysWhereThePageIs)
+{
+	// No handler of file URLs, and no xdg-open to find one.
+	QTemporaryDir empty;
+	const QByteArray path = qgetenv("PATH");
+	qputenv("PATH", empty.path().toLocal8Bit());
+	Send(MSG_HELP_USAGE);
+	qputenv("PATH", path);
+	QMessageBox* box = nullptr;
+	ASSERT_TRUE(WaitFor([&]() {
+		for (QWidget* widget : QApplication::topLevelWidgets())
+			if ((box = qobject_cast<QMessageBox*>(widget)) != nullptr && box->isVisible())
+				return true;
+		return false;
+	}));
+	const QString page =
+		QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" + DOCU_FOLDER + "/usage.html");
+	EXPECT_TRUE(box->text().contains(page)) << box->text().toStdString();
+	// An alert is a dialog with no minimise or maximise.
+	EXPECT_EQ(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint), 0);
+	EXPECT_TRUE(box->windowFlags() & Qt::WindowCloseButtonHint);
+	box->buttons()[0]->click();
+	Pump();
+}
+
 TEST_F(WindowTest, ContactTheAuthorOpensANewMailToTheSetAddress)
 {
 	Desktop desktop;
