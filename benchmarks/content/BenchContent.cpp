@@ -46,6 +46,7 @@
 #include "scan/CFinding.h"
 #include "scan/CFindingSink.h"
 #include "scan/CScan.h"
+#include "tests/common/RegisteredList.h"
 
 namespace {
 
@@ -173,22 +174,6 @@ Run Best(CMediaTypeList* types, const std::string& root, bool content, int threa
 	return best;
 }
 
-// A list that registers every stored type.
-void RegisterAll(const std::vector<File>& files, CMediaTypeList* types)
-{
-	std::map<std::string, std::set<std::string>> tops;
-	for (const File& file : files)
-		tops[file.stored.substr(0, file.stored.find('/'))].insert(
-			file.stored.substr(file.stored.find('/') + 1));
-	std::string preset;
-	for (const auto& [top, subs] : tops) {
-		preset += "### " + top + "|2026-01-01" + '\0';
-		for (const std::string& sub : subs)
-			preset += sub + "|2026-01-01" + '\0';
-	}
-	types->LoadPreset(preset.data(), preset.size());
-}
-
 bool Parse(int argc, char** argv, Settings* settings)
 {
 	for (int i = 1; i + 1 < argc; i += 2) {
@@ -292,8 +277,13 @@ int main(int argc, char** argv)
 	for (const File& file : files)
 		setxattr(file.path.c_str(), "user.mime_type", file.stored.data(), file.stored.size(), 0);
 	const double copySeconds = std::chrono::duration<double>(Clock::now() - copyStart).count();
+	// A list that registers every stored type.
+	std::vector<std::string> stored;
+	for (const File& file : files)
+		stored.push_back(file.stored);
 	CMediaTypeList types;
-	RegisterAll(files, &types);
+	const std::string preset = JoinedLines(RegisteredListLines(stored), '\0');
+	types.LoadPreset(preset.data(), preset.size());
 
 	std::printf("bench_content: %zu files (%.2f GB) from /usr/share and /usr/lib on a %s, "
 		"copied and typed in %.0f s\n", files.size(), double(total) / 1e9, volume.Kind().c_str(),

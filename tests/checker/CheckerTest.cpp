@@ -65,6 +65,7 @@
 #include "tests/common/ChildProcess.h"
 #include "tests/common/ContentSamples.h"
 #include "tests/common/LoopMount.h"
+#include "tests/common/RegisteredList.h"
 #include "tests/common/WithoutFileRights.h"
 
 namespace {
@@ -1274,7 +1275,7 @@ TEST_F(Checker, PageLayoutAndItsVolumeBoxesOnScreen)
 	gPage->RemVolume(int32(volume.Device()));
 }
 
-// Every finding of a run, as "kind type content path" with paths below the root.
+// Every finding of a run, as "PATH TYPE CONTENT kind KIND", paths below the root.
 class ContentSink : public CFindingSink {
 public:
 	explicit ContentSink(const std::string& root) : mRoot(root + "/") {}
@@ -1284,8 +1285,9 @@ public:
 		std::string path = finding.path;
 		if (path.compare(0, mRoot.size(), mRoot) == 0)
 			path = path.substr(mRoot.size());
-		mFound.push_back(std::to_string(int(finding.kind)) + " " + finding.type + " "
-			+ (finding.content != nullptr ? finding.content : "-") + " " + path);
+		mFound.push_back(path + " " + finding.type + " "
+			+ (finding.content != nullptr ? finding.content : "-") + " kind "
+			+ std::to_string(int(finding.kind)));
 		return true;
 	}
 	std::vector<std::string> Sorted()
@@ -1299,51 +1301,6 @@ private:
 	std::mutex mLock;
 	std::vector<std::string> mFound;
 };
-
-// The table of real files under each of their four stored types, in folders
-// right/, alias/, parent/ and wrong/ of root; gives the content findings the
-// wrong ones must make.
-std::vector<std::string> WriteContentTable(const std::string& root)
-{
-	std::vector<std::string> expected;
-	for (const char* folder : {"right", "alias", "parent", "wrong"})
-		mkdir((root + "/" + folder).c_str(), 0755);
-	for (const ContentSample& sample : ContentSamples()) {
-		const std::pair<const char*, const char*> stored[] = {{"right", sample.right},
-			{"alias", sample.alias}, {"parent", sample.parent}, {"wrong", sample.wrong}};
-		for (const auto& [folder, type] : stored) {
-			if (type[0] == '\0')
-				continue;
-			const std::string place = root + "/" + folder;
-			EXPECT_TRUE(WriteContentSample(place, sample)) << sample.name;
-			SetAttr(place + "/" + sample.name, "user.mime_type", type);
-		}
-		if (sample.content[0] != '\0')
-			expected.push_back(std::string("4 ") + sample.wrong + " " + sample.content + " wrong/"
-				+ sample.name);
-	}
-	std::sort(expected.begin(), expected.end());
-	return expected;
-}
-
-// A list that registers every type of the table, so only the content can fail them.
-void RegisterContentTypes(CMediaTypeList* types)
-{
-	std::map<std::string, std::set<std::string>> tops;
-	for (const ContentSample& sample : ContentSamples()) {
-		for (std::string type : {sample.right, sample.alias, sample.parent, sample.wrong}) {
-			if (!type.empty())
-				tops[type.substr(0, type.find('/'))].insert(type.substr(type.find('/') + 1));
-		}
-	}
-	std::string preset;
-	for (const auto& [top, subs] : tops) {
-		preset += "### " + top + "|2026-01-01" + '\0';
-		for (const std::string& sub : subs)
-			preset += sub + "|2026-01-01" + '\0';
-	}
-	types->LoadPreset(preset.data(), preset.size());
-}
 
 // A stored type the file's bytes contradict is a finding of its own kind, on a
 // loop-mounted ext4: its own type, an alias and a parent are right, a type of
@@ -1359,11 +1316,16 @@ TEST_F(Checker, ATypeTheBytesContradictIsAContentFinding)
 		ASSERT_TRUE(volume->Mounted());
 		root = volume->Point();
 	}
-	const std::vector<std::string> expected = WriteContentTable(root);
-	ASSERT_EQ(expected.size(), 9u);
+	std::vector<std::string> stored, contradicted;
+	ASSERT_TRUE(WriteContentTable(root, &stored, &contradicted));
+	ASSERT_EQ(contradicted.size(), 9u);
+	std::vector<std::string> expected;
+	for (const std::string& line : contradicted)
+		expected.push_back(line + " kind 4");
 	SetAttr(root + "/right/picture.png", "user.mime_type", "IMAGE/PNG");
 	CMediaTypeList types;
-	RegisterContentTypes(&types);
+	const std::string preset = JoinedLines(RegisteredListLines(stored), '\0');
+	types.LoadPreset(preset.data(), preset.size());
 
 	for (int threads : {1, 3}) {
 		for (bool content : {false, true}) {
@@ -1393,7 +1355,7 @@ TEST_F(Checker, ATypeTheBytesContradictIsAContentFinding)
 	scan.FinishRun();
 	types.SetCaseSensitive(false);
 	const std::vector<std::string> found = sink.Sorted();
-	EXPECT_EQ(std::count(found.begin(), found.end(), "1 IMAGE/PNG - right/picture.png"), 1)
+	EXPECT_EQ(std::count(found.begin(), found.end(), "right/picture.png IMAGE/PNG - kind 1"), 1)
 		<< "in the case-sensitive mode the capitals are not registered";
 }
 

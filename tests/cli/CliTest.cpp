@@ -36,6 +36,7 @@
 #include "tests/common/LoopMount.h"
 #include "tests/common/ProgramFixture.h"
 #include "tests/common/RealServer.h"
+#include "tests/common/RegisteredList.h"
 #include "tests/common/RegistryDocument.h"
 
 namespace {
@@ -661,35 +662,17 @@ TEST_F(Cli, CheckContentReportsTheTypesTheBytesContradict)
 	REQUIRE_ROOT();
 	const std::string root = MountVolume("content");
 	ASSERT_FALSE(root.empty());
-	std::string list;
+	std::vector<std::string> stored, contradicted;
+	ASSERT_TRUE(WriteContentTable(root, &stored, &contradicted));
 	std::vector<std::string> expected;
-	std::map<std::string, std::set<std::string>> tops;
-	for (const char* folder : {"right", "alias", "parent", "wrong"})
-		mkdir((root + "/" + folder).c_str(), 0755);
-	for (const ContentSample& sample : ContentSamples()) {
-		const std::pair<const char*, const char*> stored[] = {{"right", sample.right},
-			{"alias", sample.alias}, {"parent", sample.parent}, {"wrong", sample.wrong}};
-		for (const auto& [folder, type] : stored) {
-			if (type[0] == '\0')
-				continue;
-			const std::string place = root + "/" + folder;
-			ASSERT_TRUE(WriteContentSample(place, sample)) << sample.name;
-			ASSERT_EQ(setxattr((place + "/" + sample.name).c_str(), "user.mime_type", type,
-				std::strlen(type), 0), 0);
-			const std::string name = type;
-			tops[name.substr(0, name.find('/'))].insert(name.substr(name.find('/') + 1));
-		}
-		if (sample.content[0] != '\0')
-			expected.push_back(std::string("{\"kind\":\"content\",\"type\":\"") + sample.wrong
-				+ "\",\"content\":\"" + sample.content + "\",\"path\":\"" + root + "/wrong/"
-				+ sample.name + "\"}");
+	for (const std::string& line : contradicted) {
+		std::istringstream words(line);
+		std::string file, type, content;
+		words >> file >> type >> content;
+		expected.push_back("{\"kind\":\"content\",\"type\":\"" + type + "\",\"content\":\""
+			+ content + "\",\"path\":\"" + root + "/" + file + "\"}");
 	}
-	for (const auto& [top, subs] : tops) {
-		list += "### " + top + "|2026-01-01\n";
-		for (const std::string& sub : subs)
-			list += sub + "|2026-01-01\n";
-	}
-	WriteSettingsFile("mimetypes", list);
+	WriteSettingsFile("mimetypes", JoinedLines(RegisteredListLines(stored), '\n'));
 
 	Result off = Program({"check", "--format", "json", root});
 	EXPECT_EQ(off.code, 0) << off.out << off.err;

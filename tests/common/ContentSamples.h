@@ -3,11 +3,16 @@
 // and stored types that agree or not: its own, an alias, a parent, and a
 // wrong one. Pictures are written by Qt's own writers, the archives by
 // Python's, the program is a copy of /usr/bin/true.
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <sys/xattr.h>
 #include <vector>
 
 #include "tests/common/ChildProcess.h"
@@ -116,4 +121,34 @@ inline bool WriteContentSample(const std::string& folder, const ContentSample& s
 	if (name == "empty")
 		return WriteBytes(path, QByteArray());
 	return WriteBytes(path, "hello, world\n");
+}
+
+// The samples under each of their stored types, in the folders right/, alias/,
+// parent/ and wrong/ of root, typed in user.mime_type. Gives every stored
+// type, and in expected (sorted) "FOLDER/NAME STORED CONTENT" of each file
+// whose bytes contradict its type; false when a file could not be made.
+inline bool WriteContentTable(const std::string& root, std::vector<std::string>* stored,
+	std::vector<std::string>* expected)
+{
+	for (const char* folder : {"right", "alias", "parent", "wrong"})
+		mkdir((root + "/" + folder).c_str(), 0755);
+	for (const ContentSample& sample : ContentSamples()) {
+		const std::pair<const char*, const char*> types[] = {{"right", sample.right},
+			{"alias", sample.alias}, {"parent", sample.parent}, {"wrong", sample.wrong}};
+		for (const auto& [folder, type] : types) {
+			if (type[0] == '\0')
+				continue;
+			const std::string place = root + "/" + folder;
+			const std::string path = place + "/" + sample.name;
+			if (!WriteContentSample(place, sample)
+				|| setxattr(path.c_str(), "user.mime_type", type, std::strlen(type), 0) != 0)
+				return false;
+			stored->push_back(type);
+		}
+		if (sample.content[0] != '\0')
+			expected->push_back(std::string("wrong/") + sample.name + " " + sample.wrong + " "
+				+ sample.content);
+	}
+	std::sort(expected->begin(), expected->end());
+	return true;
 }
