@@ -1,6 +1,7 @@
 #include "platform/storage/BVolume.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -83,6 +84,7 @@ status_t BVolume::SetTo(const MountTable::Mount* mount)
 		return mStatus = B_BAD_VALUE;
 	mDevice = mount->device;
 	mMountPoint = mount->mountPoint;
+	mMountId = mount->mountId;
 	mFsType = mount->fsType;
 	mSource = mount->source;
 	return mStatus = B_OK;
@@ -93,6 +95,7 @@ void BVolume::Unset()
 	mDevice = 0;
 	mStatus = B_NO_INIT;
 	mMountPoint.clear();
+	mMountId = 0;
 	mFsType.clear();
 	mSource.clear();
 }
@@ -101,10 +104,15 @@ status_t BVolume::GetRootDirectory(BDirectory* directory) const
 {
 	if (mStatus != B_OK || directory == nullptr)
 		return B_BAD_VALUE;
-	struct stat st;
-	if (stat(mMountPoint.c_str(), &st) != 0)
+	// The folder must still show this mount, not one mounted over it. Its
+	// own device may differ from the table's (a Btrfs subvolume's has its
+	// own), so the mount is told by its id where the kernel gives one.
+	struct statx st;
+	if (statx(AT_FDCWD, mMountPoint.c_str(), 0, STATX_MNT_ID, &st) != 0)
 		return status_from_errno(errno);
-	if (st.st_dev != mDevice)
+	const bool ours = (st.stx_mask & STATX_MNT_ID) != 0 ? st.stx_mnt_id == mMountId
+		: makedev(st.stx_dev_major, st.stx_dev_minor) == mDevice;
+	if (!ours)
 		return B_ENTRY_NOT_FOUND;
 	return directory->SetTo(mMountPoint.c_str());
 }

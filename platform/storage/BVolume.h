@@ -56,6 +56,7 @@ private:
 	dev_t mDevice = 0;
 	status_t mStatus = B_NO_INIT;
 	std::string mMountPoint;
+	uint64_t mMountId = 0;
 	std::string mFsType;
 	std::string mSource;
 };

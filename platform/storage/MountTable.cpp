@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -62,6 +63,7 @@ bool MountTable::ParseLine(const std::string& line, Mount* mount, std::string* r
 	if (std::sscanf(majorMinor.c_str(), "%u:%u", &major, &minor) != 2)
 		return false;
 	mount->device = makedev(major, minor);
+	mount->mountId = std::strtoull(id.c_str(), nullptr, 10);
 	mount->mountPoint = Unescape(mountPoint);
 	*root = Unescape(*root);
 	mount->source = Unescape(mount->source);

@@ -4,6 +4,7 @@
 // table's order.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ class MountTable {
 public:
 	struct Mount {
 		dev_t device = 0;
+		// The kernel's id of this mount (statx's stx_mnt_id).
+		uint64_t mountId = 0;
 		std::string mountPoint;
 		std::string fsType;
 		std::string source;

@@ -253,6 +253,9 @@ TEST(Volume, EveryFileSystemShowsItsLabelAsItsName)
 		char name[B_FILE_NAME_LENGTH];
 		EXPECT_EQ(BVolume(mounted->device).GetName(name), B_OK);
 		EXPECT_STREQ(name, c.label);
+		BDirectory root;
+		EXPECT_EQ(BVolume(mounted->device).GetRootDirectory(&root), B_OK);
+		EXPECT_EQ(std::string(root.Path()), point);
 		umount2(point.c_str(), MNT_DETACH);
 	}
 	EXPECT_EQ(BVolume::ProbeLabel(dir.filePath("missing.img").toUtf8().constData()), "");
