@@ -21,6 +21,7 @@
 
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
+#include "platform/storage/MimeCache.h"
 #include "platform/storage/StorageDefs.h"
 #include "platform/storage/TypeAliases.h"
 
@@ -264,18 +265,25 @@ bool ContentType::OpensByWords(const char* data, size_t size)
 	return !(at + 1 < size && data[at] == '#' && data[at + 1] == '!');
 }
 
+// The desktop's compiled cache answers as QMimeDatabase does, and every
+// walking thread at once; QMimeDatabase holds one lock of the process.
 std::string ContentType::OfData(const char* data, size_t size)
 {
 	if (size == 0)
 		return std::string();
-	QMimeDatabase database;
-	const QByteArray name = database.mimeTypeForData(QByteArray::fromRawData(data,
-		qsizetype(size))).name().toUtf8();
+	std::string name;
+	if (const MimeCache* cache = MimeCache::Shared())
+		name = cache->TypeOfData(data, size);
+	else {
+		QMimeDatabase database;
+		name = database.mimeTypeForData(QByteArray::fromRawData(data, qsizetype(size))).name()
+			.toStdString();
+	}
 	for (const char* generic : GENERIC_TYPES) {
 		if (name == generic)
 			return std::string();
 	}
-	return name.toStdString();
+	return name;
 }
 
 bool ContentType::Fits(const char* stored, const char* content, bool caseSensitive,

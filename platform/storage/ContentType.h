@@ -1,7 +1,7 @@
 #pragma once
 // What a file's bytes say its type is, by the desktop's magic rules alone
-// (shared-mime-info through QMimeDatabase, never the file's name), and
-// whether a stored type agrees with it.
+// (shared-mime-info's compiled cache through MimeCache, else QMimeDatabase;
+// never the file's name), and whether a stored type agrees with it.
 #include <cstddef>
 #include <string>
 

@@ -535,6 +535,12 @@ bool MimeCache::Inherits(const QString& type, const QString& parent) const
 // bytes decide among the name's types (a type of the name that is the bytes'
 // type or inherits from it), or alone when the name says nothing; else the
 // name's best types in order, else nothing.
+std::string MimeCache::TypeOfData(const char* data, size_t size) const
+{
+	int accuracy = 0;
+	return Sniff(data, size, &accuracy).toStdString();
+}
+
 std::string MimeCache::TypeOf(const char* name, const TReadStart& readStart) const
 {
 	const Globs globs = MatchName(QFile::decodeName(name));

@@ -36,6 +36,10 @@ public:
 	// settle it, by its first DATA_BYTES; "application/octet-stream" when
 	// nothing tells.
 	std::string TypeOf(const char* name, const TReadStart& readStart) const;
+	// The type the bytes show by the magic rules alone, never a name, as
+	// QMimeDatabase::mimeTypeForData names it: "application/x-zerosize" for
+	// no bytes, "text/plain" or "application/octet-stream" when no rule matches.
+	std::string TypeOfData(const char* data, size_t size) const;
 
 	MimeCache(const MimeCache&) = delete;
 	MimeCache& operator=(const MimeCache&) = delete;

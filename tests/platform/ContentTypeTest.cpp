@@ -3,12 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <string>
 
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/ContentType.h"
+#include "platform/storage/MimeCache.h"
 #include "tests/common/ContentSamples.h"
 #include "tests/common/LoopMount.h"
 
@@ -125,4 +130,33 @@ TEST_F(ContentTypeTest, NeverFollowsALinkAndTellsWhatCannotBeRead)
 	BEntry alone((mFolder + "/photo.jpg").c_str());
 	EXPECT_EQ(ContentType::Detect(nullptr, &alone, &type), B_OK);
 	EXPECT_EQ(type, "image/jpeg");
+}
+
+// The compiled cache, which every thread reads at once, names the bytes of
+// real files of every kind as QMimeDatabase does.
+TEST(ContentTypeData, TheCacheNamesTheBytesAsTheDesktopsDatabase)
+{
+	if (MimeCache::Shared() == nullptr)
+		GTEST_SKIP() << "no compiled type cache of one folder on this machine";
+	QMimeDatabase database;
+	int compared = 0;
+	QDirIterator files(QStringLiteral("/usr/share"), QDir::Files | QDir::NoSymLinks,
+		QDirIterator::Subdirectories);
+	for (int seen = 0; files.hasNext() && compared < 1500; seen++) {
+		const QString path = files.next();
+		if (seen % 7 != 0)
+			continue;
+		QFile file(path);
+		if (!file.open(QIODevice::ReadOnly))
+			continue;
+		const QByteArray bytes = file.read(qint64(ContentType::BytesNeeded()));
+		std::string qt = database.mimeTypeForData(bytes).name().toStdString();
+		if (qt == "application/octet-stream" || qt == "text/plain"
+			|| qt == "application/x-zerosize")
+			qt.clear();
+		EXPECT_EQ(ContentType::OfData(bytes.constData(), size_t(bytes.size())), qt)
+			<< path.toStdString();
+		compared++;
+	}
+	EXPECT_GT(compared, 100);
 }
