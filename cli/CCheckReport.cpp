@@ -54,6 +54,8 @@ int32 CCheckReport::FoundBatch(const CFinding* findings, int32 count)
 		auto chunk = std::make_unique<CSortedText::CChunk>();
 		for (int32 i = 0; i < count; i++)
 			chunk->Add(findings[i].type, findings[i].path);
+		// Sorted here, on the walking thread, while the walk goes on.
+		chunk->Sort();
 		std::lock_guard<std::mutex> guard(mLock);
 		mText.Take(std::move(chunk));
 		return count;

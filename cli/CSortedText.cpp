@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <thread>
 
 #include "common/Constants.h"
@@ -45,6 +46,28 @@ void CSortedText::CChunk::Add(const char* type, const char* path)
 	const size_t length = std::strlen(path);
 	found.push_back({index, uint32_t(length), uint64_t(paths.size())});
 	paths.append(path, length);
+	sorted = false;
+}
+
+// By type, then by path, in byte order.
+void CSortedText::CChunk::Sort()
+{
+	std::vector<uint32_t> byName(types.size());
+	std::iota(byName.begin(), byName.end(), 0);
+	std::sort(byName.begin(), byName.end(),
+		[this](uint32_t a, uint32_t b) { return types[a] < types[b]; });
+	std::vector<uint32_t> rank(types.size());
+	for (uint32_t i = 0; i < byName.size(); i++)
+		rank[byName[i]] = i;
+	const char* text = paths.data();
+	std::sort(found.begin(), found.end(), [&](const TFound& a, const TFound& b) {
+		if (a.type != b.type)
+			return rank[a.type] < rank[b.type];
+		const int order = std::memcmp(text + a.offset, text + b.offset,
+			std::min(a.length, b.length));
+		return order != 0 ? order < 0 : a.length < b.length;
+	});
+	sorted = true;
 }
 
 void CSortedText::Take(std::unique_ptr<CChunk> chunk)
@@ -85,20 +108,43 @@ std::map<std::string, uint32_t> CSortedText::Groups() const
 	return groups;
 }
 
+// Chunks taken unsorted are sorted here; then the prefix all paths share is
+// found, and each chunk's entries are made, a share of the chunks a thread.
 void CSortedText::Gather(int threads)
 {
 	const std::map<std::string, uint32_t> groups = Groups();
 	for (const auto& group : groups)
 		mTypes.push_back(group.first);
-	std::vector<size_t> starts;
-	size_t total = 0;
+	const CChunk* reference = nullptr;
 	for (const std::unique_ptr<CChunk>& chunk : mChunks) {
-		starts.push_back(total);
-		total += chunk->found.size();
+		if (reference == nullptr && !chunk->found.empty())
+			reference = chunk.get();
 	}
-	mEntries.resize(total);
+	if (reference == nullptr)
+		return;
+	const char* first = reference->paths.data() + reference->found.front().offset;
 	const size_t shares = size_t(threads);
 	const size_t chunks = mChunks.size();
+	std::vector<size_t> shared(shares, reference->found.front().length);
+	Together(shares, [&](size_t share) {
+		size_t& length = shared[share];
+		const auto [begin, end] = Share(share, shares, chunks);
+		for (size_t c = begin; c < end; c++) {
+			CChunk& chunk = *mChunks[c];
+			if (!chunk.sorted)
+				chunk.Sort();
+			for (const CChunk::TFound& found : chunk.found) {
+				const char* path = chunk.paths.data() + found.offset;
+				length = std::min<size_t>(length, found.length);
+				size_t same = 0;
+				while (same < length && path[same] == first[same])
+					same++;
+				length = same;
+			}
+		}
+	});
+	mShared = *std::min_element(shared.begin(), shared.end());
+	mEntries.resize(chunks);
 	Together(shares, [&](size_t share) {
 		const auto [begin, end] = Share(share, shares, chunks);
 		for (size_t c = begin; c < end; c++) {
@@ -106,41 +152,17 @@ void CSortedText::Gather(int threads)
 			std::vector<uint32_t> group;
 			for (const std::string& type : chunk.types)
 				group.push_back(groups.at(type));
-			TEntry* entry = mEntries.data() + starts[c];
+			std::vector<TEntry>& entries = mEntries[c];
+			entries.reserve(chunk.found.size());
 			for (const CChunk::TFound& found : chunk.found) {
-				*entry++ = {0, 0, chunk.paths.data() + found.offset, group[found.type],
-					found.length};
+				entries.push_back({0, 0, chunk.paths.data() + found.offset, group[found.type],
+					found.length});
+				SetKeys(&entries.back());
 			}
 		}
 	});
-	mShared = SharedPrefix(threads);
-	Together(shares, [&](size_t share) {
-		const auto [begin, end] = Share(share, shares, total);
-		for (size_t i = begin; i < end; i++)
-			SetKeys(&mEntries[i]);
-	});
-}
-
-size_t CSortedText::SharedPrefix(int threads) const
-{
-	if (mEntries.empty())
-		return 0;
-	const TEntry& first = mEntries[0];
-	const size_t shares = size_t(threads);
-	const size_t total = mEntries.size();
-	std::vector<size_t> shared(shares, first.length);
-	Together(shares, [&](size_t share) {
-		size_t& length = shared[share];
-		const auto [begin, end] = Share(share, shares, total);
-		for (size_t i = begin; i < end; i++) {
-			length = std::min<size_t>(length, mEntries[i].length);
-			size_t same = 0;
-			while (same < length && mEntries[i].path[same] == first.path[same])
-				same++;
-			length = same;
-		}
-	});
-	return *std::min_element(shared.begin(), shared.end());
+	for (const std::vector<TEntry>& entries : mEntries)
+		mTotal += entries.size();
 }
 
 void CSortedText::SetKeys(TEntry* entry) const
@@ -153,70 +175,62 @@ void CSortedText::SetKeys(TEntry* entry) const
 	}
 }
 
-void CSortedText::Distribute(std::vector<TPart>* parts, int threads)
+std::vector<CSortedText::TEntry> CSortedText::Bounds(size_t parts) const
 {
-	const size_t count = parts->size();
-	const size_t total = mEntries.size();
-	if (count == 1) {
-		parts->front().end = total;
-		return;
-	}
-	// The bounds between the parts, from an even sample.
 	std::vector<TEntry> sample;
-	const size_t samples = count * SAMPLES_PER_PART;
-	for (size_t i = 0; i < samples; i++)
-		sample.push_back(mEntries[i * total / samples]);
-	auto less = [this](const TEntry& a, const TEntry& b) { return Less(a, b); };
-	std::sort(sample.begin(), sample.end(), less);
-	std::vector<TEntry> bounds;
-	for (size_t p = 1; p < count; p++)
-		bounds.push_back(sample[p * SAMPLES_PER_PART]);
-
-	// Each thread finds the part of every entry of its share and counts them;
-	// then moves them to where their part lies.
-	const size_t shares = size_t(threads);
-	std::vector<uint16_t> partOf(total);
-	std::vector<std::vector<size_t>> counts(shares, std::vector<size_t>(count, 0));
-	Together(shares, [&](size_t share) {
-		const auto [begin, end] = Share(share, shares, total);
-		for (size_t i = begin; i < end; i++) {
-			partOf[i] = uint16_t(std::upper_bound(bounds.begin(), bounds.end(), mEntries[i], less)
-				- bounds.begin());
-			counts[share][partOf[i]]++;
-		}
-	});
-	size_t at = 0;
-	for (size_t p = 0; p < count; p++) {
-		(*parts)[p].begin = at;
-		for (size_t share = 0; share < shares; share++) {
-			size_t here = counts[share][p];
-			counts[share][p] = at;
-			at += here;
-		}
-		(*parts)[p].end = at;
+	const size_t samples = parts * SAMPLES_PER_PART;
+	size_t chunk = 0, before = 0;
+	for (size_t i = 0; i < samples && parts > 1; i++) {
+		const size_t at = i * mTotal / samples;
+		while (at >= before + mEntries[chunk].size())
+			before += mEntries[chunk++].size();
+		sample.push_back(mEntries[chunk][at - before]);
 	}
-	std::vector<TEntry> moved(total);
-	Together(shares, [&](size_t share) {
-		const auto [begin, end] = Share(share, shares, total);
-		for (size_t i = begin; i < end; i++)
-			moved[counts[share][partOf[i]]++] = mEntries[i];
-	});
-	mEntries.swap(moved);
+	std::sort(sample.begin(), sample.end(),
+		[this](const TEntry& a, const TEntry& b) { return Less(a, b); });
+	std::vector<TEntry> bounds;
+	for (size_t p = 1; p < parts; p++)
+		bounds.push_back(sample[p * SAMPLES_PER_PART]);
+	return bounds;
 }
 
-void CSortedText::Lay(TPart* part)
+void CSortedText::Lay(const TEntry* from, const TEntry* to, TPart* part) const
 {
-	auto begin = mEntries.begin() + ptrdiff_t(part->begin);
-	auto end = mEntries.begin() + ptrdiff_t(part->end);
-	std::sort(begin, end, [this](const TEntry& a, const TEntry& b) { return Less(a, b); });
+	auto less = [this](const TEntry& a, const TEntry& b) { return Less(a, b); };
+	// Each chunk's run inside the part: the entries from "from" on, before "to".
+	typedef std::pair<const TEntry*, const TEntry*> TRun;
+	std::vector<TRun> runs;
 	size_t bytes = 0;
-	for (auto entry = begin; entry != end; ++entry)
-		bytes += entry->length + 1;
+	for (const std::vector<TEntry>& entries : mEntries) {
+		const TEntry* begin = entries.data();
+		const TEntry* end = begin + entries.size();
+		if (from != nullptr)
+			begin = std::lower_bound(begin, end, *from, less);
+		if (to != nullptr)
+			end = std::lower_bound(begin, end, *to, less);
+		for (const TEntry* entry = begin; entry != end; ++entry)
+			bytes += entry->length + 1;
+		if (begin != end)
+			runs.emplace_back(begin, end);
+	}
 	part->text.reserve(bytes);
-	for (auto entry = begin; entry != end; ++entry) {
-		if (entry != begin && entry->group != (entry - 1)->group)
+	// A heap of the runs by their next entry, the least on top.
+	auto later = [this](const TRun& a, const TRun& b) { return Less(*b.first, *a.first); };
+	std::make_heap(runs.begin(), runs.end(), later);
+	while (!runs.empty()) {
+		std::pop_heap(runs.begin(), runs.end(), later);
+		TRun& run = runs.back();
+		const TEntry* entry = run.first++;
+		if (part->last != nullptr && entry->group != part->last->group)
 			part->text.append(LINE).append(mTypes[entry->group]).push_back('\n');
 		part->text.append(entry->path, entry->length).push_back('\n');
+		if (part->first == nullptr)
+			part->first = entry;
+		part->last = entry;
+		if (run.first == run.second)
+			runs.pop_back();
+		else
+			std::push_heap(runs.begin(), runs.end(), later);
 	}
 }
 
@@ -225,25 +239,25 @@ void CSortedText::Write(FILE* out)
 	// The walk is over: the machine is the text's.
 	const int threads = CScanOptions::MachineThreads();
 	Gather(threads);
-	if (mEntries.empty())
+	if (mTotal == 0)
 		return;
-	const size_t count = std::clamp<size_t>(mEntries.size() / LEAST_PER_PART, 1,
-		size_t(threads));
+	const size_t count = std::clamp<size_t>(mTotal / LEAST_PER_PART, 1, size_t(threads));
+	const std::vector<TEntry> bounds = Bounds(count);
 	std::vector<TPart> parts(count);
-	Distribute(&parts, threads);
-	Together(count, [&](size_t p) { Lay(&parts[p]); });
+	Together(count, [&](size_t p) {
+		Lay(p > 0 ? &bounds[p - 1] : nullptr, p + 1 < count ? &bounds[p] : nullptr, &parts[p]);
+	});
 	const TEntry* last = nullptr;
 	for (const TPart& part : parts) {
-		if (part.begin == part.end)
+		if (part.first == nullptr)
 			continue;
-		const TEntry& first = mEntries[part.begin];
-		if (last == nullptr || last->group != first.group) {
+		if (last == nullptr || last->group != part.first->group) {
 			if (last != nullptr)
 				std::fputs(LINE, out);
-			std::fputs(mTypes[first.group].c_str(), out);
+			std::fputs(mTypes[part.first->group].c_str(), out);
 			std::fputc('\n', out);
 		}
 		std::fwrite(part.text.data(), 1, part.text.size(), out);
-		last = &mEntries[part.end - 1];
+		last = part.last;
 	}
 }

@@ -2,10 +2,10 @@
 // The text of "typewarden check": each finding's path under its type, the
 // types in byte order with a line of dashes between them and each type's
 // paths in byte order, as the checker page copies "All Items". The walking
-// threads gather their findings in chunks of their own and hand each over
-// whole; at the end a thread a core sorts and lays out one range of the
-// order each (the ranges picked from a sample), so the text of a million
-// findings adds little to the walk that found them.
+// threads gather their findings in chunks of their own, sort each while the
+// walk goes on and hand it over whole; at the end a thread a core merges and
+// lays out one range of the order each (the ranges picked from a sample), so
+// the text of a million findings adds little to the walk that found them.
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -19,6 +19,9 @@ public:
 	class CChunk {
 	public:
 		void Add(const char* type, const char* path);
+		// Puts the findings in the text's order; a chunk taken unsorted is
+		// sorted when the text is written.
+		void Sort();
 
 	private:
 		friend class CSortedText;
@@ -30,6 +33,7 @@ public:
 		std::vector<std::string> types;
 		std::vector<TFound> found;
 		std::string paths;
+		bool sorted = true;
 	};
 
 	// Takes a chunk over; not safe to call from several threads at once.
@@ -50,28 +54,28 @@ private:
 	};
 	// One range of the order, laid out as text.
 	struct TPart {
-		size_t begin = 0;
-		size_t end = 0;
 		std::string text;
+		const TEntry* first = nullptr;
+		const TEntry* last = nullptr;
 	};
 
 	bool Less(const TEntry& a, const TEntry& b) const;
 	// The types of all chunks in byte order, each with its number.
 	std::map<std::string, uint32_t> Groups() const;
-	// Every chunk's findings as entries, with their groups' numbers and keys.
+	// Every chunk's findings as entries in order, with their groups' numbers and keys.
 	void Gather(int threads);
-	// The length of the prefix all paths share.
-	size_t SharedPrefix(int threads) const;
 	void SetKeys(TEntry* entry) const;
-	// Where the parts begin and end: the entries moved so that each part's
-	// entries come before the next part's in the order.
-	void Distribute(std::vector<TPart>* parts, int threads);
-	// The part's entries sorted and laid out; its first group's heading is
+	// The entries that come before each part's end, from an even sample.
+	std::vector<TEntry> Bounds(size_t parts) const;
+	// The entries of every chunk from bound begin (null: the start) to bound
+	// end (null: the end) merged and laid out; the first group's heading is
 	// left to Write, which knows what came before.
-	void Lay(TPart* part);
+	void Lay(const TEntry* begin, const TEntry* end, TPart* part) const;
 
 	std::vector<std::unique_ptr<CChunk>> mChunks;
 	std::vector<std::string> mTypes;
-	std::vector<TEntry> mEntries;
+	// Each chunk's entries, in order.
+	std::vector<std::vector<TEntry>> mEntries;
+	size_t mTotal = 0;
 	size_t mShared = 0;
 };

@@ -83,6 +83,10 @@ struct Level {
 // many enough that the threads do not take turns at the counters.
 const int32 TALLY_EVERY = 256;
 
+// Types whose verdicts a walking thread keeps; a new folder starts afresh, so
+// a registered list loaded again counts from the next folder on.
+const size_t KEPT_VERDICTS = 16;
+
 }
 
 struct CScan::Walker {
@@ -91,8 +95,11 @@ struct CScan::Walker {
 	CFindingBatch* found = &batch;
 	int32 files = 0;
 	int32 folders = 0;
-	std::string lastType;
-	int lastInvalid = -1;
+	// The verdicts of the last types checked, in this folder: files side by
+	// side carry few types, and the threads then seldom meet at the
+	// registered list's lock, whose every taking moves a shared cache line.
+	std::vector<std::pair<std::string, int>> verdicts;
+	size_t nextVerdict = 0;
 	// The content check's last verdict, and a buffer for the type the bytes show.
 	std::string lastStored;
 	std::string lastContent;
@@ -218,6 +225,8 @@ void CScan::WalkTree(CWalkPool::Folder* start, CWalkPool* pool, Walker* walker)
 		if (levels.size() - firstOpen >= mostOpen)
 			readAhead(&levels[firstOpen++]);
 		Entered(entry);
+		walker->verdicts.clear();
+		walker->nextVerdict = 0;
 		levels.emplace_back();
 		levels.back().folder = std::move(folder);
 	};
@@ -395,11 +404,18 @@ bool CScan::Executable(const CScanFile* file) const
 
 int CScan::Invalid(const char* type, Walker* walker)
 {
-	if (walker->lastInvalid < 0 || walker->lastType != type) {
-		walker->lastType = type;
-		walker->lastInvalid = mMediaTypes->IsInvalid(type);
+	for (const auto& [known, verdict] : walker->verdicts) {
+		if (known == type)
+			return verdict;
 	}
-	return walker->lastInvalid;
+	const int verdict = mMediaTypes->IsInvalid(type);
+	if (walker->verdicts.size() < KEPT_VERDICTS)
+		walker->verdicts.emplace_back(type, verdict);
+	else {
+		walker->verdicts[walker->nextVerdict] = {type, verdict};
+		walker->nextVerdict = (walker->nextVerdict + 1) % KEPT_VERDICTS;
+	}
+	return verdict;
 }
 
 // No finding is taken once a stop was asked for.

@@ -95,7 +95,7 @@ private:
 	// Writes the rule's target and reads the type back into type; true when
 	// the file now carries the target.
 	bool Convert(char* type, const char* target, CScanFile* file);
-	// IsInvalid of the registered list, the thread's last answer kept: files
+	// IsInvalid of the registered list, the thread's last answers kept: files
 	// side by side mostly carry the same type.
 	int Invalid(const char* type, Walker* walker);
 	// The finding's executable mark, when the options ask for it.
