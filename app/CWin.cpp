@@ -1,5 +1,7 @@
 #include "app/CWin.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,7 +108,7 @@ CWin::CWin()
 	AddPages(pageFrame);
 
 	SetTitle("Typewarden");
-	SetSizeLimits(mTabView->TabFrame(2).right + 15 * BORDER, 99999, 300, 99999);
+	SetMinimumSize();
 	RestoreTabAndFrame();
 
 	TileBackground(background);
@@ -390,6 +392,23 @@ void CWin::VolumeNotice(BMessage* message)
 		mTabIllegal->AddVolume(device);
 	else if (opcode == B_DEVICE_UNMOUNTED)
 		mTabIllegal->RemVolume(device);
+}
+
+void CWin::SetMinimumSize()
+{
+	// The three tabs and a margin, or what the largest page needs in the
+	// style and font of the day, whichever is more.
+	float width = mTabView->TabFrame(2).right + 15 * BORDER;
+	float height = 300;
+	const BRect bounds = Bounds();
+	const BRect page = CurrentTab()->Bounds();
+	for (int32 i = 0; i < mTabView->CountTabs(); i++) {
+		float pageWidth, pageHeight;
+		static_cast<CTabBase*>(mTabView->ViewForTab(i))->GetMinimumSize(&pageWidth, &pageHeight);
+		width = std::max(width, std::ceil(pageWidth + bounds.Width() - page.Width()));
+		height = std::max(height, std::ceil(pageHeight + bounds.Height() - page.Height()));
+	}
+	SetSizeLimits(width, 99999, height, 99999);
 }
 
 void CWin::Help(const char* page)

@@ -62,6 +62,9 @@ public:
 
 private:
 	void AddPages(BRect frame);
+	// The size limits: no smaller than the three tabs need, nor than any
+	// page needs to show every control whole.
+	void SetMinimumSize();
 	void TileBackground(BView* background);
 	// The tab and the frame the settings hold.
 	void RestoreTabAndFrame();

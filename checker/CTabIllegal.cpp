@@ -153,6 +153,17 @@ CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	AddChild(listScroll);
 }
 
+void CTabIllegal::GetMinimumSize(float* width, float* height) const
+{
+	// The bottom row: the two option boxes, then (not touching them) the busy
+	// bar and the button; above it the info text, then the volume area as
+	// wide as the button at least; above them three rows of findings.
+	const BView* automatic = mAutoIdentify->Parent();
+	const BView* info = mInfoView->Parent();
+	*width = std::max(WidthBetween(automatic, mBusyBar, 2), WidthBetween(info, mButton, BORDER));
+	*height = HeightAbove(std::min(info->Frame().top, mCheckSupported->Parent()->Frame().top), 3);
+}
+
 CTabIllegal::~CTabIllegal()
 {
 	DeleteRetiredVolumes();

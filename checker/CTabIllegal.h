@@ -50,6 +50,7 @@ public:
 	// The settings of these keys were changed by another process: the boxes
 	// of those keys show their new values.
 	void SettingsChanged(const std::vector<std::string>& keys);
+	void GetMinimumSize(float* width, float* height) const override;
 	void PutPrefs() override;
 	void ToClipboard(CTabBase::TCpyWhat what) override;
 	bool ListIsEmpty() override;

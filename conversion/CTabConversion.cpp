@@ -39,6 +39,14 @@ CTabConversion::CTabConversion(BRect frame, CPageWindow* win)
 	LayOut();
 }
 
+void CTabConversion::GetMinimumSize(float* width, float* height) const
+{
+	// The row of rule buttons left of "Start Conversion"; three rules above
+	// the two fields.
+	*width = WidthBetween(mSuggestButton, mStartButton, BORDER);
+	*height = HeightAbove(mFromControl->Frame().top, 3);
+}
+
 CTabConversion::~CTabConversion()
 {
 	delete mPrefs;

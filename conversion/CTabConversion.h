@@ -46,6 +46,7 @@ public:
 
 	// Writes the rules added and removed here into the file as it is now;
 	// the list then shows the file's rules.
+	void GetMinimumSize(float* width, float* height) const override;
 	void PutPrefs() override;
 	// The rules file was changed, perhaps by another process: the list shows
 	// its rules, with what was changed here and not yet written.

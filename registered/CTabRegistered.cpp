@@ -1,5 +1,6 @@
 #include "registered/CTabRegistered.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -86,6 +87,16 @@ BScrollView* CTabRegistered::MakeOutline()
 		B_FANCY_BORDER);
 	scroll->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	return scroll;
+}
+
+void CTabRegistered::GetMinimumSize(float* width, float* height) const
+{
+	// The status line keeps room for the head of the failure; three rows of
+	// types above the button row.
+	const BView* status = mStatus->Parent();
+	const float statusWidth = StringWidth(" Can't connect to Server!") + 8;
+	*width = statusWidth + (Bounds().right - status->Frame().right);
+	*height = HeightAbove(std::min(status->Frame().top, mButton->Frame().top), 3);
 }
 
 CTabRegistered::~CTabRegistered()

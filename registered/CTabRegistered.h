@@ -29,6 +29,7 @@ public:
 	// asked about), so a page out of sight costs nothing at start.
 	void AttachedToWindow() override;
 
+	void GetMinimumSize(float* width, float* height) const override;
 	void PutPrefs() override;
 	void ToClipboard(TCpyWhat what) override;
 	bool ListIsEmpty() override;

@@ -1,5 +1,8 @@
 #include "tabs/CTabBase.h"
 
+#include <cmath>
+
+#include "common/Constants.h"
 #include "platform/app/BClipboard.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BTextView.h"
@@ -56,6 +59,26 @@ void CTabBase::ShowState(const char*)
 
 void CTabBase::CollapseExpand(bool)
 {
+}
+
+void CTabBase::GetMinimumSize(float* width, float* height) const
+{
+	*width = 0;
+	*height = 0;
+}
+
+float CTabBase::WidthBetween(const BView* left, const BView* right, float gap) const
+{
+	return left->Frame().right + gap + (Bounds().right - right->Frame().left);
+}
+
+float CTabBase::HeightAbove(float below, int32 rows) const
+{
+	font_height metrics;
+	GetFontHeight(&metrics);
+	const float row = std::ceil(metrics.ascent + metrics.descent + metrics.leading);
+	// The list's frame (2 on each side) and its horizontal scroll bar (14).
+	return rows * row + 4 + 14 + BORDER + (Bounds().bottom - below);
 }
 
 void CTabBase::SetLabel(const char* label)

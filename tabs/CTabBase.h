@@ -40,6 +40,11 @@ public:
 	// Refreshes the status from the counters.
 	void Pulse() override;
 
+	// The smallest bounds (width and height, right − left and bottom − top)
+	// at which no two of the page's views cover each other and each shows
+	// whole; the window keeps its pages at least this large.
+	virtual void GetMinimumSize(float* width, float* height) const;
+
 	CTab* Tab() const { return mTab; }
 
 	// Window thread, with the semaphore held and no worker alive. When the
@@ -78,6 +83,15 @@ public:
 protected:
 	// Makes the worker thread (suspended); a negative result is the error.
 	virtual thread_id SpawnThread(const char* name);
+
+	// The width the page needs so that a view that keeps its place from the
+	// left edge stays gap pixels left of one that keeps its place from the
+	// right edge.
+	float WidthBetween(const BView* left, const BView* right, float gap) const;
+	// The height the page needs so that a list following every edge keeps
+	// rows rows (and its frame and scroll bar) above the views below it,
+	// which begin at below's top.
+	float HeightAbove(float below, int32 rows) const;
 
 	// A page whose worker's notices and lock are those of a looper other than
 	// the main window (a test's stand-in for it); mWin stays null.

@@ -143,8 +143,15 @@ void WindowWidget::TakeGeometry()
 	window->Unlock();
 }
 
-void WindowWidget::resizeEvent(QResizeEvent*)
+void WindowWidget::resizeEvent(QResizeEvent* event)
 {
+	// Without a window manager nothing keeps the window to its limits: it
+	// goes back to them, and its views never take the smaller size.
+	const QSize limited = event->size().expandedTo(minimumSize()).boundedTo(maximumSize());
+	if (limited != event->size()) {
+		QMetaObject::invokeMethod(this, [this, limited] { resize(limited); }, Qt::QueuedConnection);
+		return;
+	}
 	TakeGeometry();
 }
 

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "app/CApplication.h"
 #include "app/CWin.h"
@@ -212,17 +213,68 @@ TEST_F(WindowTest, IsBuiltWithItsNumbers)
 	EXPECT_NE(Conversion(), nullptr);
 	EXPECT_EQ(mWin->CurrentTab(), static_cast<CTabBase*>(Checker()));
 
+	// The three tabs and 75 pixels, 300 high, or more where a page needs it
+	// (WindowTest.AtItsSmallestEveryPageShowsEveryControlWhole).
 	float minWidth, maxWidth, minHeight, maxHeight;
 	mWin->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
-	EXPECT_EQ(minWidth, strip->TabFrame(2).right + 75);
+	EXPECT_GE(minWidth, strip->TabFrame(2).right + 75);
 	// 99999 asked for; the desktop may cap it at its own largest window.
 	EXPECT_GE(maxWidth, 32766);
-	EXPECT_EQ(minHeight, 300);
+	EXPECT_GE(minHeight, 300);
 	EXPECT_GE(maxHeight, 32766);
 	mWin->ResizeTo(10, 10);
 	EXPECT_EQ(mWin->Frame().Width(), minWidth);
 	EXPECT_EQ(mWin->Frame().Height(), minHeight);
 	mWin->Unlock();
+}
+
+namespace {
+
+// Every shown child of the view lies inside it and covers no other; the
+// same down the tree, but not among the rows a view scrolls through. Views
+// placed edge to edge share their edge's pixels (a box's options, a button
+// on the page's last row): one pixel is no overlap.
+void ExpectWholeAndApart(BView* view)
+{
+	if (view->ScrollBar(B_VERTICAL) != nullptr || view->ScrollBar(B_HORIZONTAL) != nullptr)
+		return;
+	const BRect bounds = view->Bounds();
+	std::vector<BView*> shown;
+	for (int32 i = 0; i < view->CountChildren(); i++)
+		if (!view->ChildAt(i)->IsHidden())
+			shown.push_back(view->ChildAt(i));
+	for (size_t i = 0; i < shown.size(); i++) {
+		const BRect frame = shown[i]->Frame().InsetByCopy(1, 1);
+		EXPECT_TRUE(bounds.Contains(frame)) << view->Name() << ": child " << i << " is cut off";
+		for (size_t j = i + 1; j < shown.size(); j++)
+			EXPECT_FALSE(frame.Intersects(shown[j]->Frame()))
+				<< view->Name() << ": children " << i << " and " << j << " overlap";
+		ExpectWholeAndApart(shown[i]);
+	}
+}
+
+}
+
+TEST_F(WindowTest, AtItsSmallestEveryPageShowsEveryControlWhole)
+{
+	float minWidth, maxWidth, minHeight, maxHeight;
+	mWin->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
+	// Asked for by another program, as happens with no window manager: the
+	// window goes back to its limits.
+	mWin->NativeWidget()->windowHandle()->resize(200, 200);
+	Pump();
+	Pump();
+	mWin->Lock();
+	EXPECT_EQ(mWin->Bounds().Width(), minWidth);
+	EXPECT_EQ(mWin->Bounds().Height(), minHeight);
+	mWin->Unlock();
+	for (int32 page = 0; page < 3; page++) {
+		SCOPED_TRACE(mWin->TabView()->TabAt(page)->Label());
+		Select(page);
+		mWin->Lock();
+		ExpectWholeAndApart(mWin->CurrentTab());
+		mWin->Unlock();
+	}
 }
 
 TEST_F(WindowTest, TheDesktopKnowsTheProgramByItsEntryAndItsIcon)
