@@ -52,6 +52,10 @@ int32 CCheckReport::FoundBatch(const CFinding* findings, int32 count)
 {
 	if (mFormat == FORMAT_TEXT) {
 		auto chunk = std::make_unique<CSortedText::CChunk>();
+		size_t bytes = 0;
+		for (int32 i = 0; i < count; i++)
+			bytes += std::strlen(findings[i].path);
+		chunk->Reserve(size_t(count), bytes);
 		for (int32 i = 0; i < count; i++)
 			chunk->Add(findings[i].type, findings[i].path);
 		// Sorted here, on the walking thread, while the walk goes on.

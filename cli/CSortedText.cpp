@@ -36,6 +36,12 @@ std::pair<size_t, size_t> Share(size_t share, size_t shares, size_t total)
 
 }  // namespace
 
+void CSortedText::CChunk::Reserve(size_t findings, size_t bytes)
+{
+	found.reserve(findings);
+	paths.reserve(bytes);
+}
+
 void CSortedText::CChunk::Add(const char* type, const char* path)
 {
 	uint32_t index = 0;

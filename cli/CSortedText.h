@@ -18,6 +18,11 @@ public:
 	// The findings one thread gathers on its own.
 	class CChunk {
 	public:
+		// Room for findings whose paths hold bytes in all, taken at once: a
+		// growing chunk would free its smaller blocks again and again, and the
+		// allocator gives such memory back and takes it anew, with a call that
+		// stops every thread's page faults each time.
+		void Reserve(size_t findings, size_t bytes);
 		void Add(const char* type, const char* path);
 		// Puts the findings in the text's order; a chunk taken unsorted is
 		// sorted when the text is written.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/app/BMessage.h"
+#include "platform/kernel/OS.h"
 #include "platform/storage/BAppFileInfo.h"
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
@@ -87,6 +88,11 @@ const int32 TALLY_EVERY = 256;
 // a registered list loaded again counts from the next folder on.
 const size_t KEPT_VERDICTS = 16;
 
+// How much memory the allocator takes at a time while several threads walk:
+// a million findings gathered by fifteen threads took it in twelve thousand
+// steps of a few pages before.
+const size_t MEMORY_STEP = 32 << 20;
+
 }
 
 struct CScan::Walker {
@@ -145,6 +151,8 @@ void CScan::FinishRun()
 void CScan::CheckDir(const BEntry* start)
 {
 	CWalkPool pool(std::max(1, mOptions.threads), mGo);
+	if (pool.Threads() > 1)
+		grow_memory_in_steps(MEMORY_STEP);
 	std::vector<std::thread> helpers;
 	for (int i = 1; i < pool.Threads(); i++)
 		helpers.emplace_back([this, &pool] { Walk(&pool, nullptr); });

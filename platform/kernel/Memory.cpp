@@ -8,3 +8,8 @@ void release_free_memory()
 	// allocated) until it is trimmed.
 	malloc_trim(0);
 }
+
+void grow_memory_in_steps(size_t bytes)
+{
+	mallopt(M_TOP_PAD, int(bytes));
+}

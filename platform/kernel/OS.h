@@ -62,3 +62,7 @@ enum { B_SYSTEM_TIMEBASE = 0 };
 // freed (a list of a million rows emptied), so the next one to be built does
 // not come on top of it.
 void release_free_memory();
+// Has the allocator take memory from the system at least this much at a time.
+// Threads that gather much would each take it a few pages at a time, and every
+// such step holds up the page faults of all threads of the process.
+void grow_memory_in_steps(size_t bytes);
