@@ -63,11 +63,12 @@ void CTabRegistered::AddStatusLine()
 	font_height metrics;
 	GetFontHeight(&metrics);
 	const float lineHeight = ceilf(metrics.ascent + metrics.descent + metrics.leading);
-	const BRect frame(0, 0, mBusyBar->Frame().left - 4 * BORDER, lineHeight);
+	// Two lines, wrapped at words: a failure's reason is read whole.
+	const BRect frame(0, 0, mBusyBar->Frame().left - 4 * BORDER, 2 * lineHeight);
 	mStatus = new BTextView(frame, "", frame, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW);
 	mStatus->MakeEditable(false);
 	mStatus->MakeSelectable(false);
-	mStatus->SetWordWrap(false);
+	mStatus->SetWordWrap(true);
 	BScrollView* scroll = new BScrollView("", mStatus, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, 0,
 		false, false, B_FANCY_BORDER);
 	scroll->MoveTo(0, Bounds().bottom - BORDER - scroll->Bounds().Height());
@@ -79,9 +80,11 @@ BScrollView* CTabRegistered::MakeOutline()
 	BRect frame = Bounds();
 	frame.OffsetTo(0, 0);
 	frame.InsetBy(2, 2);
-	// Room for the scroll bars, and at the bottom for the button row.
+	// Room for the scroll bars, and at the bottom for the button row and
+	// the status line, whichever reaches higher.
 	frame.right -= 14;
-	frame.bottom -= mButton->Bounds().Height() + BORDER + 14;
+	const float below = std::min(mButton->Frame().top, mStatus->Parent()->Frame().top);
+	frame.bottom = below - BORDER - 14 - 2;
 	mList = new BOutlineListView(frame, "", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES);
 	BScrollView* scroll = new BScrollView("", mList, B_FOLLOW_ALL_SIDES, 0, true, true,
 		B_FANCY_BORDER);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
@@ -186,6 +187,10 @@ void BTextView::ScrollToOffset(int32 offset)
 void BTextView::FrameResized(float newWidth, float newHeight)
 {
 	BView::FrameResized(newWidth, newHeight);
+	BViewState::Of(this)->RunForView([this](BViewState* state) {
+		if (auto* edit = static_cast<QPlainTextEdit*>(state->native))
+			TipWholeText(edit);
+	});
 }
 
 void BTextView::MakeFocus(bool focus)
@@ -252,6 +257,18 @@ void BTextView::ApplyLook(QPlainTextEdit* edit)
 		mSyncing = false;
 		view_accessible::notify(this, QAccessible::NameChanged);
 	}
+	TipWholeText(edit);
+}
+
+void BTextView::TipWholeText(QPlainTextEdit* edit)
+{
+	// Measured as the editor lays the text out: its end below the view, or
+	// an unwrapped line wider than it.
+	QTextCursor end(edit->document());
+	end.movePosition(QTextCursor::End);
+	const bool cut = edit->cursorRect(end).bottom() >= edit->viewport()->height()
+		|| (!mWordWrap && edit->horizontalScrollBar()->maximum() > 0);
+	edit->setToolTip(!mEditable && cut ? edit->toPlainText() : QString());
 }
 
 void BTextView::TextChangedByUser(const char* text, int32 selStart, int32 selEnd)

@@ -74,6 +74,9 @@ private:
 	void TextSet();
 	void SyncWidget();
 	void ApplyLook(QPlainTextEdit* edit);
+	// A text the user cannot edit that does not fit its view is shown whole
+	// in the view's tool tip (and so to screen readers as its description).
+	void TipWholeText(QPlainTextEdit* edit);
 	void FitToText();
 
 	BString mText;

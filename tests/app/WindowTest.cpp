@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QAccessible>
+#include <QTextCursor>
+#include <QPlainTextEdit>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -274,6 +277,43 @@ TEST_F(WindowTest, AtItsSmallestEveryPageShowsEveryControlWhole)
 		mWin->Lock();
 		ExpectWholeAndApart(mWin->CurrentTab());
 		mWin->Unlock();
+	}
+}
+
+TEST_F(WindowTest, TheRegisteredPagesFailureIsReadWhole)
+{
+	Select(1);
+	QPlainTextEdit* status = Registered()->Status()->NativeWidget()->findChild<QPlainTextEdit*>();
+	ASSERT_NE(status, nullptr);
+	struct Case {
+		const char* text;
+		bool fits;
+	};
+	const Case cases[] = {
+		{" Can't connect to Server! (HTTPS: Host www.iana.org not found)", true},
+		{" Can't connect to Server! (HTTPS: The issuer certificate of a locally looked up "
+		 "certificate could not be found; the host name did not match any of the valid hosts "
+		 "for this certificate)", false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.text);
+		mWin->Lock();
+		Registered()->ShowState(c.text);
+		mWin->Unlock();
+		Pump();
+		QTextCursor end(status->document());
+		end.movePosition(QTextCursor::End);
+		// In the default window the end of the text is in sight: it wraps.
+		if (c.fits) {
+			EXPECT_LE(status->cursorRect(end).bottom(), status->viewport()->height());
+			EXPECT_LE(status->cursorRect(end).right(), status->viewport()->width());
+			EXPECT_TRUE(status->toolTip().isEmpty());
+		} else {
+			// Too long even so: the tip and the screen reader have it whole.
+			EXPECT_EQ(status->toolTip(), c.text);
+			EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Description),
+				c.text);
+		}
 	}
 }
 
