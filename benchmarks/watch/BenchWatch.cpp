@@ -20,8 +20,15 @@
 //   cmake --build build-release --target bench_watch
 //   build-release/benchmarks/watch/bench_watch [image folder]
 //
-// Figures on the development machine (15 cores, shared, kernel 7.3):
-//   see docs/watch.md, "What it costs".
+// Figures on the development machine (15 cores shared by other builds, load
+// 16 to 28; kernel 7.3; Release build), fanotify / inotify:
+//   latency at 1,000 files/s: p50 0.08 / 0.10 ms, p99 1.75 / 0.36 ms, longest
+//     11.8 / 4.4 ms, none without a verdict;
+//   burst of 100,000 files by 8 writers in 1.8 s: 0 missed, 0 told twice, 0
+//     right ones told; the last verdict 2.2 / 3.0 s after the start;
+//   idle for 5 s: 0 CPU ticks, 0 wake-ups;
+//   10,000 folders watched 20 / 162 ms after the process started; inotify's
+//     memory 106 bytes a folder, names included (fanotify: none).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -36,6 +43,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -312,10 +320,12 @@ void Burst(bool inotify, const std::string& root)
 		"again)" : "");
 }
 
-// CPU ticks (user and system) and context switches of a process.
+// CPU ticks (user and system) of a process, and the context switches of all
+// its threads.
 std::pair<long, long> Activity(pid_t pid)
 {
-	std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+	const std::string process = "/proc/" + std::to_string(pid);
+	std::ifstream stat(process + "/stat");
 	std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
 	std::istringstream fields(text.substr(text.rfind(')') + 2));
 	std::string field;
@@ -324,11 +334,13 @@ std::pair<long, long> Activity(pid_t pid)
 		if (i == 14 || i == 15)
 			ticks += std::stol(field);
 	}
-	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
 	long switches = 0;
-	for (std::string line; std::getline(status, line);) {
-		if (line.find("ctxt_switches:") != std::string::npos)
-			switches += std::stol(line.substr(line.find(':') + 1));
+	for (const auto& task : std::filesystem::directory_iterator(process + "/task")) {
+		std::ifstream status(task.path() / "status");
+		for (std::string line; std::getline(status, line);) {
+			if (line.find("ctxt_switches:") != std::string::npos)
+				switches += std::stol(line.substr(line.find(':') + 1));
+		}
 	}
 	return {ticks, switches};
 }
