@@ -87,6 +87,9 @@ TEST(SortedText, SharedOutAmongThreadsItIsThePlainSortedText)
 				groups[type].push_back(added);
 			}
 			if (random() % 500 == 0) {
+				// Sorted by the walking thread that hands it over, or left to the end.
+				if (random() % 2 == 0)
+					chunk->Sort();
 				sorted.Take(std::move(chunk));
 				chunk = std::make_unique<CSortedText::CChunk>();
 			}
