@@ -192,12 +192,13 @@ const MimeCache* MimeCache::Shared()
 		if (stat((found + "/packages").c_str(), &sources) == 0
 			&& sources.st_mtim.tv_sec > cache.st_mtim.tv_sec)
 			return nullptr;
-		return Open((found + "/mime.cache").c_str());
+		// Kept for the whole process.
+		return Open((found + "/mime.cache").c_str()).release();
 	}();
 	return shared;
 }
 
-const MimeCache* MimeCache::Open(const char* path)
+std::unique_ptr<const MimeCache> MimeCache::Open(const char* path)
 {
 	int fd = open(path, O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
@@ -209,16 +210,19 @@ const MimeCache* MimeCache::Open(const char* path)
 	close(fd);
 	if (data == MAP_FAILED)
 		return nullptr;
-	MimeCache* cache = new MimeCache(static_cast<const char*>(data), size_t(st.st_size));
-	if (!cache->Valid()) {
-		munmap(data, size_t(st.st_size));
-		delete cache;
+	std::unique_ptr<MimeCache> cache(new MimeCache(static_cast<const char*>(data),
+		size_t(st.st_size)));
+	if (!cache->Valid())
 		return nullptr;
-	}
 	cache->mLiterals = cache->ReadPatterns(cache->Number(LITERAL_LIST));
 	cache->mGlobs = cache->ReadPatterns(cache->Number(GLOB_LIST));
 	cache->ReadMagic();
 	return cache;
+}
+
+MimeCache::~MimeCache()
+{
+	munmap(const_cast<char*>(mData), mSize);
 }
 
 // Version 1.1 or 1.2, every list inside the file.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +28,8 @@ public:
 	// sources (QMimeDatabase then decides alone).
 	static const MimeCache* Shared();
 	// The database in one cache file; null when it cannot be read as one.
-	static const MimeCache* Open(const char* path);
+	static std::unique_ptr<const MimeCache> Open(const char* path);
+	~MimeCache();
 
 	// Reads the start of a file into the buffer: the bytes read, or -1.
 	typedef std::function<ssize_t(char* buffer, size_t size)> TReadStart;

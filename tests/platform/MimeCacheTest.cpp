@@ -7,6 +7,7 @@
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QTemporaryDir>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ TEST(MimeCache, ABrokenCacheIsRefusedOrReadSafely)
 		ASSERT_TRUE(out.open(QIODevice::WriteOnly));
 		out.write(bytes);
 		out.close();
-		const MimeCache* cache = MimeCache::Open(path.c_str());
+		std::unique_ptr<const MimeCache> cache = MimeCache::Open(path.c_str());
 		if (cache == nullptr)
 			continue;
 		for (const char* name : {"a.txt", "archive.tar.gz", "Makefile", "noname", "x.C"}) {
