@@ -39,7 +39,7 @@ void CCheckOptions::Declare(CommandLine* line, const char* formatHelp)
 	line->AddOption("identify", "Give untyped files the type their content shows (writes it).");
 	line->AddOption("convert", "Rewrite illegal types by the conversion rules (writes them).");
 	line->AddOption("content", "Hold each legal type against the type the file's bytes show by "
-		"the desktop's\nmagic rules (reads up to the rules' reach of each file).");
+		"the desktop's magic rules (reads up to the rules' reach of each file).");
 	line->AddOption("all-volumes", "Check every volume the window offers.");
 	line->AddOption("format", formatHelp, "text|json");
 	const std::string threadsHelp = "Threads that walk side by side (1 to "
