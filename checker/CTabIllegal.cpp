@@ -13,6 +13,7 @@
 #include "common/MessageCodes.h"
 #include "findings/CListView.h"
 #include "platform/app/BMessage.h"
+#include "platform/app/GuiQueue.h"
 #include "platform/interface/BBitmap.h"
 #include "platform/interface/BBox.h"
 #include "platform/interface/BButton.h"
@@ -35,6 +36,10 @@ namespace {
 
 const char* const LABEL_CHECK = "Check for illegal MIME Types";
 const char* const LABEL_STOP = "Stop checking";
+
+// How long the window thread files rows at a time before it handles its
+// other events: well inside a frame.
+constexpr bigtime_t FILING_STEP = 5000;
 
 // Where the picture of a finding comes from.
 enum : char {
@@ -62,7 +67,6 @@ const char* const OPTION_KEYS[] = {PREFS_TAB_CONVERSION, PREFS_TAB_IDENTIFY,
 CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	:
 	CTabBase(frame, win, "TabIllegal"),
-	mScan(win != nullptr ? win->MediaTypes() : nullptr, this, &mGo),
 	mButton(nullptr),
 	mBusyBar(nullptr),
 	mList(nullptr),
@@ -76,7 +80,8 @@ CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	mVolumeView(nullptr),
 	mVolumeScroll(nullptr),
 	mVolumeList(20),
-	mRetiredVolumes(20)
+	mRetiredVolumes(20),
+	mAlive(std::make_shared<bool>(true))
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	BRect bounds = Bounds();
@@ -166,6 +171,9 @@ void CTabIllegal::GetMinimumSize(float* width, float* height) const
 
 CTabIllegal::~CTabIllegal()
 {
+	// The run's threads may still hand rows over until they are joined.
+	mRun.reset();
+	mAlive.reset();
 	DeleteRetiredVolumes();
 	ReleaseIcons();
 }
@@ -242,17 +250,14 @@ void CTabIllegal::ShowState(const char* text)
 		mInfoView->SetText(text);
 	else {
 		char status[200];
-		StatusText(status, sizeof(status), mList->mTypeCount, mScan.Findings(), mScan.Converted(),
-			mScan.Identified(), mScan.Files(), mScan.Folders());
+		const CScan* scan = mRun != nullptr ? &mRun->Scan() : nullptr;
+		CScan::StatusText(status, sizeof(status), mList->TypeCount(),
+			scan != nullptr ? scan->Findings() : 0, scan != nullptr ? scan->Converted() : 0,
+			scan != nullptr ? scan->Identified() : 0, scan != nullptr ? scan->Files() : 0,
+			scan != nullptr ? scan->Folders() : 0);
 		mInfoView->SetText(status);
 	}
 	mBusyBar->SetState(true);
-}
-
-void CTabIllegal::StatusText(char* buffer, size_t size, int32 typeCount, int32 findings,
-	int32 converted, int32 identified, int32 files, int32 folders)
-{
-	CScan::StatusText(buffer, size, typeCount, findings, converted, identified, files, folders);
 }
 
 void CTabIllegal::ToClipboard(CTabBase::TCpyWhat what)
@@ -320,21 +325,6 @@ void CTabIllegal::SettingsChanged(const std::vector<std::string>& keys)
 		if (std::find(keys.begin(), keys.end(), OPTION_KEYS[i]) != keys.end())
 			options[i]->SetValue(SettingOn(OPTION_KEYS[i]) ? B_CONTROL_ON : B_CONTROL_OFF);
 	}
-}
-
-bool CTabIllegal::LockForChange()
-{
-	if (mWin == nullptr)
-		return true;
-	if (mWin->IsLocked())
-		return mWin->Lock();
-	return ThreadLock();
-}
-
-void CTabIllegal::UnlockForChange()
-{
-	if (mWin != nullptr)
-		mWin->Unlock();
 }
 
 // #pragma mark - the volume boxes
@@ -445,23 +435,15 @@ CVolumeItem* CTabIllegal::NextVolume(std::set<CVolumeItem*>* visited)
 	return nullptr;
 }
 
-// #pragma mark - the scan
-
-int32 CTabIllegal::Thread()
+bool CTabIllegal::VolumeRoot(const CVolumeItem* item, BEntry* root)
 {
-	mList->FreeEmptiedRows();
-	PrepareRun();
-	std::set<CVolumeItem*> visited;
-	while (ThreadGo()) {
-		CVolumeItem* item = NextVolume(&visited);
-		if (item == nullptr)
-			break;
-		CheckVolume(item);
-	}
-	FinishRun();
-	ThreadWait(MSG_CHECK);
-	return 0;
+	BVolume volume;
+	BDirectory folder;
+	return volume.SetTo(item->Device()) == B_OK && volume.GetRootDirectory(&folder) == B_OK
+		&& folder.GetEntry(root) == B_OK;
 }
+
+// #pragma mark - the scan
 
 CScanOptions CTabIllegal::RunOptions() const
 {
@@ -474,51 +456,171 @@ CScanOptions CTabIllegal::RunOptions() const
 	options.content = IsOn(mCheckContent);
 	// The rows' pictures tell executables from documents.
 	options.markExecutables = true;
-	// A run on the window's own thread (as a test may make one) walks alone:
-	// other threads could never take the window's lock that it holds.
-	options.threads = mWin != nullptr && mWin->IsLocked() ? 1 : CScanOptions::SettingThreads();
+	options.threads = CScanOptions::SettingThreads();
 	return options;
 }
 
-void CTabIllegal::PrepareRun()
+CScanRun::TRules CTabIllegal::WindowRules() const
 {
-	mScan.StartRun(RunOptions());
+	CScanRun::TRules rules;
 	BList from(20), to(20);
-	if (mWin != nullptr && LockForChange()) {
+	if (mWin != nullptr)
 		mWin->FillConvList(&from, &to);
-		UnlockForChange();
-	}
 	for (int32 i = 0; i < from.CountItems() && i < to.CountItems(); i++)
-		mScan.AddRule((const char*)from.ItemAt(i), (const char*)to.ItemAt(i));
-	for (BList* rules : {&from, &to}) {
-		while (!rules->IsEmpty())
-			delete[] (char*)rules->RemoveItem((int32)0);
+		rules.emplace_back((const char*)from.ItemAt(i), (const char*)to.ItemAt(i));
+	for (BList* list : {&from, &to}) {
+		while (!list->IsEmpty())
+			delete[] (char*)list->RemoveItem((int32)0);
 	}
+	return rules;
 }
 
-void CTabIllegal::CheckDir(const BEntry* folder)
+bool CTabIllegal::StartWork(const char* name)
 {
-	mScan.CheckDir(folder);
+	return StartRun(name, RunOptions(), TickedVolumes(), WindowRules());
 }
 
-void CTabIllegal::FinishRun()
+bool CTabIllegal::StartRun(const char* name, const CScanOptions& options,
+	CScanRun::TNextFolder folders, CScanRun::TRules rules)
 {
-	mScan.FinishRun();
+	mRun.reset();
+	{
+		std::lock_guard<std::mutex> guard(mPendingLock);
+		mPending.clear();
+		mWalkEnded = false;
+	}
+	mAllFiled = false;
+	mEndNotice = EndNotice(MSG_CHECK);
+	CFindingSink* sink = this;
+	mRun = std::make_unique<CScanRun>(mWin != nullptr ? mWin->MediaTypes() : nullptr, sink,
+		options, std::move(rules));
+	// The rows of the last run are freed on the run's thread, not the window's.
+	CListView* list = mList;
+	bool first = true;
+	mRun->SetNextFolder([list, first, folders](BEntry* folder) mutable {
+		if (first)
+			list->FreeEmptiedRows();
+		first = false;
+		return folders(folder);
+	});
+	mRun->SetOnEnd([this] { WalkEnded(); });
+	if (mRun->Start(name))
+		return true;
+	mAllFiled = true;
+	return false;
+}
+
+int32 CTabIllegal::StopWork()
+{
+	if (mRun != nullptr)
+		mRun->Stop();
+	FilePending(true);
+	mAllFiled = true;
 	ReleaseIcons();
+	return 0;
 }
 
-void CTabIllegal::CheckVolume(CVolumeItem* item)
+CScanRun::TNextFolder CTabIllegal::TickedVolumes()
 {
-	BVolume volume;
-	BDirectory root;
-	BEntry entry;
-	if (volume.SetTo(item->Device()) != B_OK || volume.GetRootDirectory(&root) != B_OK
-		|| root.GetEntry(&entry) != B_OK)
-		return;
-	item->Select(true);
-	CheckDir(&entry);
-	if (ThreadGo())
-		item->Select(false);
+	std::set<CVolumeItem*> visited;
+	CVolumeItem* current = nullptr;
+	return [this, visited, current](BEntry* root) mutable {
+		if (current != nullptr)
+			PostMark(current, false);
+		current = nullptr;
+		while (CVolumeItem* item = NextVolume(&visited)) {
+			if (VolumeRoot(item, root)) {
+				current = item;
+				PostMark(item, true);
+				return true;
+			}
+		}
+		return false;
+	};
+}
+
+// A box may be unmounted and, once the run is over, deleted before the mark
+// arrives: only a box still listed while the run goes on is marked.
+void CTabIllegal::PostMark(CVolumeItem* item, bool mark)
+{
+	std::weak_ptr<bool> alive = mAlive;
+	gui_queue::post([this, alive, item, mark] {
+		if (alive.expired() || !ThreadRuns() || !mVolumeList.HasItem(item))
+			return;
+		item->Select(mark);
+	});
+}
+
+void CTabIllegal::Deliver(TRowBatch batch)
+{
+	{
+		std::lock_guard<std::mutex> guard(mPendingLock);
+		mPending.push_back(std::move(batch));
+		if (mFilingPosted)
+			return;
+		mFilingPosted = true;
+	}
+	PostFiling();
+}
+
+void CTabIllegal::WalkEnded()
+{
+	{
+		std::lock_guard<std::mutex> guard(mPendingLock);
+		mWalkEnded = true;
+		if (mFilingPosted)
+			return;
+		mFilingPosted = true;
+	}
+	PostFiling();
+}
+
+void CTabIllegal::PostFiling()
+{
+	std::weak_ptr<bool> alive = mAlive;
+	gui_queue::post([this, alive] {
+		if (!alive.expired())
+			FilePending(false);
+	});
+}
+
+void CTabIllegal::FilePending(bool all)
+{
+	const bigtime_t end = system_time() + FILING_STEP;
+	for (;;) {
+		TRowBatch batch;
+		bool took = false;
+		bool more = false;
+		bool ended = false;
+		{
+			std::lock_guard<std::mutex> guard(mPendingLock);
+			if (!mPending.empty() && (all || system_time() < end)) {
+				batch = std::move(mPending.front());
+				mPending.pop_front();
+				took = true;
+			} else {
+				more = !mPending.empty();
+				mFilingPosted = more;
+				ended = !more && mWalkEnded;
+				if (!more)
+					mWalkEnded = false;
+			}
+		}
+		if (!took) {
+			if (more)
+				PostFiling();
+			else if (ended && !all) {
+				mAllFiled = true;
+				mEndNotice();
+			}
+			return;
+		}
+		if (mWin == nullptr || mWin->Lock()) {
+			mList->AddRows(std::move(batch.rows));
+			if (mWin != nullptr)
+				mWin->Unlock();
+		}
+	}
 }
 
 bool CTabIllegal::Found(const CFinding& finding)
@@ -526,24 +628,35 @@ bool CTabIllegal::Found(const CFinding& finding)
 	return FoundBatch(&finding, 1) == 1;
 }
 
-// A batch of findings becomes rows of the list under one lock of the window;
-// the rows (their texts, pictures and order) are made before it is taken.
-// After a stop the lock is not had and the batch is dropped.
+// A batch of findings becomes rows here, on the walking thread (their texts,
+// pictures and order); the window thread only files them. After a stop the
+// batch is dropped.
 int32 CTabIllegal::FoundBatch(const CFinding* findings, int32 count)
 {
+	// The rows copy their paths; the types they are filed under must last
+	// until the window thread files them, so the batch keeps them.
+	TRowBatch batch;
+	auto types = std::make_shared<std::string>();
+	std::vector<size_t> typeAt;
+	for (int32 i = 0; i < count; i++) {
+		const bool asBefore = i > 0 && std::strcmp(findings[i - 1].type, findings[i].type) == 0;
+		typeAt.push_back(asBefore ? typeAt.back() : types->size());
+		if (!asBefore)
+			types->append(findings[i].type).push_back('\0');
+	}
 	std::vector<CListView::Finding> rows;
 	rows.reserve(size_t(count));
 	for (int32 i = 0; i < count; i++) {
 		// Findings side by side mostly share their picture.
 		const bool asBefore = i > 0 && SamePicture(findings[i - 1], findings[i]);
-		rows.push_back({CListItem::eType(findings[i].kind), findings[i].type, findings[i].path,
-			asBefore ? rows.back().icon : CachedIcon(findings[i]), findings[i].content});
+		rows.push_back({CListItem::eType(findings[i].kind), types->c_str() + typeAt[size_t(i)],
+			findings[i].path, asBefore ? rows.back().icon : CachedIcon(findings[i]), findings[i].content});
 	}
-	std::vector<CListView::ReadyRow> ready = CListView::MakeRows(rows);
-	if (!LockForChange())
+	if (mRun == nullptr || !mRun->Go())
 		return 0;
-	mList->AddRows(std::move(ready));
-	UnlockForChange();
+	batch.types = std::move(types);
+	batch.rows = CListView::MakeRows(rows);
+	Deliver(std::move(batch));
 	return count;
 }
 

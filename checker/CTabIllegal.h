@@ -1,9 +1,12 @@
 #pragma once
 // The "Illegal MIME Types" page: the volume boxes, the five options, the
 // Check / Stop button with its busy bar, the status text and the findings
-// list. The scan itself is CScan, run on the page's worker thread ("Search");
-// the page files its findings into the list with their pictures.
+// list. The scan is a CScanRun with threads of its own ("Search"), which the
+// page makes, starts and stops; its findings come back as rows made on the
+// walking threads and are filed into the list on the window thread, through
+// the window's queue: no walking thread ever takes the window's lock.
 #include <array>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,8 +16,9 @@
 
 #include "checker/CVolumeItem.h"
 #include "platform/support/BList.h"
+#include "findings/CListView.h"
 #include "scan/CFindingSink.h"
-#include "scan/CScan.h"
+#include "scan/CScanRun.h"
 #include "tabs/CTabBase.h"
 
 class BBitmap;
@@ -27,7 +31,6 @@ class BTextView;
 class BView;
 class BVolume;
 class CBusyBar;
-class CListView;
 class CPageWindow;
 
 class CTabIllegal : public CTabBase, private CFindingSink {
@@ -58,7 +61,6 @@ public:
 	bool ListIsSelected() override;
 	void ShowState(const char* text) override;
 	void CollapseExpand(bool collapse) override;
-	int32 Thread() override;
 
 	static float FirstOptionTop(BBox* box);
 	void StartStop(bool stopOnly);
@@ -71,38 +73,41 @@ public:
 	void SortVolumeList();
 	void ProcessVolumeListChange();
 
-	// The status text for these counts (what ShowState shows without a text).
-	static void StatusText(char* buffer, size_t size, int32 typeCount, int32 findings,
-		int32 converted, int32 identified, int32 files, int32 folders);
-
-	// The run without its volumes and its end, for the tests and the
-	// benchmark, which walk folders of their own: Thread is PrepareRun (the
-	// options of the boxes, the rules of the conversion page), CheckDir of
-	// every ticked volume, FinishRun and the wait for the window.
-	void PrepareRun();
-	void CheckDir(const BEntry* folder);
-	void FinishRun();
-
-	// Takes the window's lock to change a view: at once on the window's own
-	// thread (which holds it already), else as the worker's ThreadLock.
-	bool LockForChange();
-	void UnlockForChange();
-
-	// For the window, the tests and the benchmark.
-	CScan* Scan() { return &mScan; }
-	CListView* List() const { return mList; }
-	BButton* Button() const { return mButton; }
-	BTextView* InfoView() const { return mInfoView; }
-	BCheckBox* Option(TOption which) const { return Options()[which]; }
-	BScrollView* VolumeScroll() const { return mVolumeScroll; }
-	const BList* VolumeList() const { return &mVolumeList; }
-	int32 Folders() const { return mScan.Folders(); }
-	int32 Files() const { return mScan.Files(); }
-	int32 Identified() const { return mScan.Identified(); }
-	int32 Findings() const { return mScan.Findings(); }
-	int32 Converted() const { return mScan.Converted(); }
+protected:
+	// The run of the button: the boxes' options, the conversion page's
+	// rules, the ticked volumes.
+	bool StartWork(const char* name) override;
+	// Stops the run, waits for its threads and files what they found.
+	int32 StopWork() override;
 
 private:
+	// What the tests and the benchmarks look at and drive: the list, the
+	// controls and the run (tests/common/CTabIllegalProbe.h).
+	friend class CTabIllegalProbe;
+
+	// Starts a run over the folders with these options and rules.
+	bool StartRun(const char* name, const CScanOptions& options, CScanRun::TNextFolder folders,
+		CScanRun::TRules rules);
+	// The conversion page's rules, copied on the window thread.
+	CScanRun::TRules WindowRules() const;
+	// The ticked volumes one after another, each marked while it is walked.
+	CScanRun::TNextFolder TickedVolumes();
+	// Sets a box's mark from a walking thread, through the window's queue.
+	void PostMark(CVolumeItem* item, bool mark);
+	// Rows made on a walking thread, with the types they are filed under.
+	struct TRowBatch {
+		std::shared_ptr<const std::string> types;
+		std::vector<CListView::ReadyRow> rows;
+	};
+	// Hands rows made on a walking thread to the window thread.
+	void Deliver(TRowBatch batch);
+	// Window thread: files handed rows for a few milliseconds, then lets the
+	// window breathe and comes back; once all are filed after the walk's end,
+	// tells the window the run is over.
+	void FilePending(bool all);
+	void PostFiling();
+	void WalkEnded();
+
 	// A box whose value is the setting's, its default the table's.
 	BCheckBox* AddCheckbox(BBox* box, BView* previous, const char* label, const char* key);
 	void SetBusy(bool busy);
@@ -111,7 +116,8 @@ private:
 	// The next box to walk, read under mVolumeLock (the window thread may add
 	// or remove boxes while the scan reads the list); null when none is left.
 	CVolumeItem* NextVolume(std::set<CVolumeItem*>* visited);
-	void CheckVolume(CVolumeItem* item);
+	// The root folder of the box's volume; false when it cannot be opened.
+	static bool VolumeRoot(const CVolumeItem* item, BEntry* root);
 	void DeleteRetiredVolumes();
 	// The six option boxes, in the order they are stored.
 	std::array<BCheckBox*, 6> Options() const;
@@ -125,7 +131,6 @@ private:
 	// Whether the two findings show the same picture (their kind, type and mark).
 	static bool SamePicture(const CFinding& one, const CFinding& other);
 
-	CScan mScan;
 	BButton* mButton;
 	CBusyBar* mBusyBar;
 	CListView* mList;
@@ -146,4 +151,18 @@ private:
 	BList mRetiredVolumes;
 	std::mutex mIconLock;
 	std::map<std::string, std::shared_ptr<BBitmap>, std::less<>> mIconCache;
+
+	// Rows made by the walking threads, waiting for the window thread; a
+	// filing is posted when the first arrives.
+	std::mutex mPendingLock;
+	std::deque<TRowBatch> mPending;
+	bool mFilingPosted = false;
+	bool mWalkEnded = false;
+	// Everything the last run found is in the list.
+	bool mAllFiled = true;
+	std::function<void()> mEndNotice;
+	// What the tasks on the window's queue look at: gone with the page.
+	std::shared_ptr<bool> mAlive;
+	// The last run; its counters stay after it, until the next.
+	std::unique_ptr<CScanRun> mRun;
 };

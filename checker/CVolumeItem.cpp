@@ -108,13 +108,7 @@ const char* CVolumeItem::Label() const
 
 void CVolumeItem::Select(bool mark)
 {
-	if (mOwner == nullptr) {
-		mSelected = mark;
-		return;
-	}
-	if (!mOwner->LockForChange())
-		return;
 	mSelected = mark;
-	Invalidate();
-	mOwner->UnlockForChange();
+	if (mOwner != nullptr)
+		Invalidate();
 }

@@ -26,8 +26,7 @@ public:
 	// The volume's name, "" when it has none.
 	const char* Label() const;
 	int32 Device() const { return mDevice; }
-	// Sets or clears the being-scanned mark; may be called by the scan's
-	// worker, which then takes the window's lock only while its run may go on.
+	// Sets or clears the being-scanned mark (window thread).
 	void Select(bool mark);
 	bool IsSelected() const { return mSelected.load(); }
 	BBitmap* Icon() const { return mIcon; }

@@ -18,7 +18,7 @@
 #include "platform/app/CommandLine.h"
 #include "platform/storage/BEntry.h"
 #include "registry/CMediaTypeList.h"
-#include "scan/CScan.h"
+#include "scan/CScanRun.h"
 
 namespace {
 
@@ -96,22 +96,21 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	CCheckReport report(stdout, checking.json ? CCheckReport::FORMAT_JSON
 		: CCheckReport::FORMAT_TEXT);
 	CInterrupt::Catch();
-	CScan scan(&types, &report, CInterrupt::Go());
-	scan.StartRun(checking.scan);
-	checking.AddRules(&scan);
+	CScanRun run(&types, &report, checking.scan, checking.Rules());
+	run.SetFolders(checking.folders);
 	{
 		std::unique_ptr<Progress> progress;
 		if (isatty(STDERR_FILENO)) {
-			scan.TrackFolders();
-			progress.reset(new Progress(scan));
+			run.TrackFolders();
+			progress.reset(new Progress(run.Scan()));
 		}
-		for (const BEntry& folder : checking.folders) {
-			if (CInterrupt::Stopped())
-				break;
-			scan.CheckDir(&folder);
+		if (!run.Start()) {
+			std::fprintf(stderr, "%s: the system has no thread to spare\n", name.c_str());
+			return CCommandLine::EXIT_FAILED;
 		}
+		run.Wait(CInterrupt::Go());
 	}
-	scan.FinishRun();
+	const CScan& scan = run.Scan();
 	bool stopped = CInterrupt::Stopped();
 	// The page's status text for a person at a terminal (and a stopped run
 	// says so); JSON carries it in its summary.

@@ -81,13 +81,21 @@ int CCheckOptions::Read(const std::string& command, const CommandLine& line,
 	return CCommandLine::EXIT_OK;
 }
 
-void CCheckOptions::AddRules(CScan* target) const
+CScanRun::TRules CCheckOptions::Rules() const
 {
+	CScanRun::TRules copy;
 	if (!scan.conversion)
-		return;
+		return copy;
 	CPrefs store(PREFS_CONV, PREFS_FOLDER);
 	CConvRules rules(&store);
 	rules.LoadOrPreset(false);
 	for (const CConvRules::TRule& rule : rules.Rules())
+		copy.emplace_back(rule.first, rule.second);
+	return copy;
+}
+
+void CCheckOptions::AddRules(CScan* target) const
+{
+	for (const auto& rule : Rules())
 		target->AddRule(rule.first.c_str(), rule.second.c_str());
 }

@@ -6,6 +6,7 @@
 
 #include "platform/storage/BEntry.h"
 #include "scan/CScanOptions.h"
+#include "scan/CScanRun.h"
 
 class CScan;
 class CommandLine;
@@ -19,7 +20,10 @@ struct CCheckOptions {
 	// all is the command's to refuse.
 	int Read(const std::string& command, const CommandLine& line,
 		const std::vector<std::string>& paths);
-	// The conversion page's rules (its file, else the preset), when converting.
+	// The conversion page's rules (its file, else the preset), when
+	// converting; none otherwise.
+	CScanRun::TRules Rules() const;
+	// The same, added to a scan.
 	void AddRules(CScan* scan) const;
 
 	CScanOptions scan;

@@ -92,12 +92,13 @@ public:
 	};
 	class GroupRows;
 
-	bool mSearching;
-	int32 mTypeCount;
-	BTextView* mInfoView;
-	CListItem* mDragItem;
+	// The number of group rows: the distinct offending types.
+	int32 TypeCount() const { return mTypeCount; }
 
 private:
+	// What the tests look at inside: the row a press armed for a drag.
+	friend class CListViewProbe;
+
 	// Files a detail row (taken over) into the group of that type (made if
 	// new), without redrawing; group is the one filed into last, or null.
 	GroupRows* File(const char* mimeType, CListItem* row, GroupRows* group);
@@ -112,6 +113,10 @@ private:
 
 	static void FreeRows(std::unique_ptr<RowTree> rows);
 
+	bool mSearching;
+	int32 mTypeCount;
+	BTextView* mInfoView;
+	CListItem* mDragItem;
 	std::map<const char*, std::unique_ptr<GroupRows>, TextLess> mGroups;
 	// Counts the emptyings, so a row pressed before a nested menu loop is not
 	// armed after the list was emptied under it.

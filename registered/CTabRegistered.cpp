@@ -164,7 +164,7 @@ void CTabRegistered::StartStop(bool stopOnly)
 		mFoundSub = 0;
 		mButton->SetLabel(LABEL_STOP);
 		mUpdate = std::make_unique<CRegistryUpdate>(CRegistryUpdate::FromSettings(
-			[this] { return ThreadGo(); }, &mFoundTop, &mFoundSub));
+			[this] { return mWorker.Go(); }, &mFoundTop, &mFoundSub));
 		// Show the run at once rather than at the first pulse; a thread that
 		// could not be made has said so in the status line already.
 		if (ThreadStart("Get") == B_OK) {
@@ -177,11 +177,22 @@ void CTabRegistered::StartStop(bool stopOnly)
 	ThreadRelease();
 }
 
-int32 CTabRegistered::Thread()
+// The update runs on a thread of its own and tells the window of its end
+// through the window's queue; it changes no view.
+bool CTabRegistered::StartWork(const char* name)
 {
-	const int32 result = mUpdate->Run();
-	ThreadWait(MSG_UPDATE);
-	return result;
+	std::function<void()> ended = EndNotice(MSG_UPDATE);
+	return mWorker.Start(name, [this, ended] {
+		const int32 result = mUpdate->Run();
+		if (mWorker.Go())
+			ended();
+		return result;
+	});
+}
+
+int32 CTabRegistered::StopWork()
+{
+	return mWorker.Stop();
 }
 
 void CTabRegistered::ShowState(const char* text)

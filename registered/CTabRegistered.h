@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include "common/CWorker.h"
 #include "platform/support/BString.h"
 #include "tabs/CTabBase.h"
 
@@ -37,7 +38,6 @@ public:
 	bool ListIsSelected() override;
 	void ShowState(const char* text) override;
 	void CollapseExpand(bool collapse) override;
-	int32 Thread() override;
 
 	BOutlineListView* List() const { return mList; }
 	BButton* Button() const { return mButton; }
@@ -45,6 +45,10 @@ public:
 	CBusyBar* BusyBar() const { return mBusyBar; }
 	long LoadedTop() const { return mLoadedTop; }
 	long LoadedSub() const { return mLoadedSub; }
+
+protected:
+	bool StartWork(const char* name) override;
+	int32 StopWork() override;
 
 private:
 	void AddButtonAndBusyBar();
@@ -72,4 +76,6 @@ private:
 	std::unique_ptr<CRegistryUpdate> mUpdate;
 	// Where the list of the last run came from, after the counts.
 	BString mSourceNote;
+	// The thread the update runs on (last: it is stopped before the rest goes).
+	CWorker mWorker;
 };

@@ -13,13 +13,7 @@
 
 namespace {
 
-// How long one attempt at the window's lock waits before the go flag is
-// looked at again.
-constexpr bigtime_t LOCK_STEP = 10000;
-// How long the finished worker sleeps between looks at the go flag, unless a
-// stop wakes it first.
-constexpr bigtime_t JOIN_STEP = 25000;
-// The field that marks a worker's own end notice, with the number of its run.
+// The field that marks a work's own end notice, with the number of its run.
 constexpr const char* END_OF_RUN = "tw:end of run";
 constexpr const char* NO_THREAD_TEXT = " Can't start: the system has no thread to spare.";
 
@@ -33,8 +27,8 @@ CTabBase::CTabBase(BRect frame, CPageWindow* win, const char* name)
 
 CTabBase::CTabBase(BRect frame, BLooper* target, const char* name)
 	: BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED), mTab(new CTab),
-	mWin(nullptr), mThread(-1), mSem(create_sem(1, BString("Running: ").Append(name).String())),
-	mGo(true), mTarget(target), mStopped(create_sem(0, "Stopped"))
+	mWin(nullptr), mSem(create_sem(1, BString("Running: ").Append(name).String())),
+	mTarget(target)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 }
@@ -42,7 +36,6 @@ CTabBase::CTabBase(BRect frame, BLooper* target, const char* name)
 CTabBase::~CTabBase()
 {
 	delete_sem(mSem);
-	delete_sem(mStopped);
 	// The strip owns the tab once the page was added; a tab that is deleting
 	// its page is left alone, and a tab that no strip took goes with the page.
 	if (mTab->IsClosing())
@@ -86,11 +79,6 @@ void CTabBase::SetLabel(const char* label)
 	mTab->SetLabel(label);
 }
 
-int32 CTabBase::Thread()
-{
-	return 0;
-}
-
 void CTabBase::Pulse()
 {
 	ShowState(nullptr);
@@ -98,54 +86,48 @@ void CTabBase::Pulse()
 
 status_t CTabBase::ThreadStart(const char* name)
 {
-	mGo.store(true);
-	mRun.fetch_add(1);
-	thread_id thread = SpawnThread(name);
-	if (thread < 0) {
+	mRun++;
+	if (!StartWork(name)) {
 		// Nothing runs: the page stays idle and says why.
-		mThread = -1;
-		ShowState(NO_THREAD_TEXT);
-		return thread;
-	}
-	mThread = thread;
-	if (resume_thread(thread) != B_OK) {
-		ThreadStop();
 		ShowState(NO_THREAD_TEXT);
 		return B_ERROR;
 	}
+	mRunning = true;
 	mTab->SetPulse(true);
 	return B_OK;
 }
 
-thread_id CTabBase::SpawnThread(const char* name)
+bool CTabBase::StartWork(const char*)
 {
-	return spawn_thread(ThreadEntry, name, B_NORMAL_PRIORITY, this);
+	return false;
+}
+
+int32 CTabBase::StopWork()
+{
+	return 0;
 }
 
 int32 CTabBase::ThreadStop()
 {
-	mGo.store(false);
-	release_sem(mStopped);
-	status_t exitValue = 0;
-	if (mThread >= 0 && wait_for_thread(mThread, &exitValue) != B_OK)
-		exitValue = 0;
-	mThread = -1;
+	const int32 result = StopWork();
+	mRunning = false;
 	mJoinedAt = system_time();
 	mTab->SetPulse(false);
 	ShowState(nullptr);
-	return exitValue;
+	return result;
 }
 
-int32 CTabBase::ThreadWait(uint32 code)
+std::function<void()> CTabBase::EndNotice(uint32 code)
 {
-	if (!mGo.load() || mTarget == nullptr)
-		return 0;
-	BMessage notice(code);
-	notice.AddInt32(END_OF_RUN, mRun.load());
-	mTarget->PostMessage(&notice);
-	while (mGo.load())
-		acquire_sem_etc(mStopped, 1, B_RELATIVE_TIMEOUT, JOIN_STEP);
-	return 0;
+	BLooper* target = mTarget;
+	const int32 run = mRun;
+	return [target, run, code] {
+		if (target == nullptr)
+			return;
+		BMessage notice(code);
+		notice.AddInt32(END_OF_RUN, run);
+		target->PostMessage(&notice);
+	};
 }
 
 bool CTabBase::ThreadAquire()
@@ -164,13 +146,13 @@ bool CTabBase::IsStaleToggle() const
 	BMessage* current = mTarget != nullptr ? mTarget->CurrentMessage() : nullptr;
 	if (current == nullptr)
 		return false;
-	// A worker's end notice that arrives after its run was stopped by a
+	// A work's end notice that arrives after its run was stopped by a
 	// click is no request to start again...
 	int32 run;
 	if (current->FindInt32(END_OF_RUN, &run) == B_OK)
-		return !ThreadRuns() || run != mRun.load();
+		return !ThreadRuns() || run != mRun;
 	// ...and neither is a click made while the run was still going, handled
-	// after the worker's own notice ended it.
+	// after the work's own notice ended it.
 	int64 when;
 	return !ThreadRuns() && current->FindInt64("when", &when) == B_OK && when < mJoinedAt;
 }
@@ -178,28 +160,6 @@ bool CTabBase::IsStaleToggle() const
 void CTabBase::ThreadRelease()
 {
 	release_sem(mSem);
-}
-
-int32 CTabBase::ThreadEntry(void* page)
-{
-	return static_cast<CTabBase*>(page)->Thread();
-}
-
-bool CTabBase::ThreadLock()
-{
-	while (mGo.load() && mTarget != nullptr) {
-		if (mTarget->LockWithTimeout(LOCK_STEP) != B_OK)
-			continue;
-		if (mGo.load())
-			return true;
-		mTarget->Unlock();
-	}
-	return false;
-}
-
-void CTabBase::ThreadUnlock()
-{
-	mTarget->Unlock();
 }
 
 void CTabBase::ToClipboard(BTextView* text)

@@ -1,8 +1,9 @@
 #pragma once
 // The base of the window's pages: the interface through which the window
 // saves a page's settings, copies its list, collapses or expands it and asks
-// about it, and the page's one worker thread with its start, stop and join.
-#include <atomic>
+// about it, and the start and stop of the page's one run of work (a scan, an
+// update), which has threads of its own: the page holds none.
+#include <functional>
 
 #include "platform/interface/BView.h"
 #include "platform/kernel/OS.h"
@@ -34,8 +35,6 @@ public:
 	virtual void ShowState(const char* text);
 	virtual void CollapseExpand(bool collapse);
 	virtual void SetLabel(const char* label);
-	// The worker's body; its result is the thread's exit value.
-	virtual int32 Thread();
 
 	// Refreshes the status from the counters.
 	void Pulse() override;
@@ -47,32 +46,25 @@ public:
 
 	CTab* Tab() const { return mTab; }
 
-	// Window thread, with the semaphore held and no worker alive. When the
-	// thread cannot be made, the page stays idle, says so in its status line
-	// and the result is the error (else B_OK).
+	// Window thread, with the semaphore held and no work going: starts the
+	// page's work (StartWork), its threads named name. When it cannot start,
+	// the page stays idle, says so in its status line and the result is an
+	// error (else B_OK).
 	status_t ThreadStart(const char* name);
-	// Window thread, with the semaphore held and a worker alive: stops the
-	// worker, joins it and gives its exit value.
+	// Window thread, with the semaphore held and the work going: stops the
+	// work (StopWork), which waits for its threads, and gives its result.
 	int32 ThreadStop();
-	bool ThreadRuns() const { return mThread >= 0; }
-	bool ThreadGo() const { return mGo.load(); }
-	// The worker's last call: hands its join to the window thread by posting
-	// code, and returns once the window has asked it to stop. Always 0.
-	int32 ThreadWait(uint32 code);
+	bool ThreadRuns() const { return mRunning; }
+	// What the work calls on its own thread when it has ended by itself: it
+	// posts code to the window, whose handling stops the run as a click does.
+	// A run's work never waits for the window thread, and never takes its lock.
+	std::function<void()> EndNotice(uint32 code);
 	// Also fails, dropping the request, for a toggle left over from a run
-	// that already ended (the worker's notice after a click stopped it, or a
+	// that already ended (the work's notice after a click stopped it, or a
 	// click made while it ran after its notice ended it): a stop and a
-	// worker's end that cross start nothing.
+	// work's end that cross start nothing.
 	bool ThreadAquire();
 	void ThreadRelease();
-	static int32 ThreadEntry(void* page);
-
-	// The worker's way to take the window's lock: true with the lock held
-	// (release it with ThreadUnlock), false, without the lock, as soon as the
-	// go flag is down. So a stop never waits for a worker that waits for the
-	// lock.
-	bool ThreadLock();
-	void ThreadUnlock();
 
 	// Puts the whole text of the view on the clipboard as "text/plain".
 	void ToClipboard(BTextView* text);
@@ -81,8 +73,11 @@ public:
 	void ToClipboard(const char* text, int32 length);
 
 protected:
-	// Makes the worker thread (suspended); a negative result is the error.
-	virtual thread_id SpawnThread(const char* name);
+	// The page's work, on threads of its own: started with its threads'
+	// name (false when it cannot start), and stopped, waiting for its
+	// threads, with its result. A page without work never starts.
+	virtual bool StartWork(const char* name);
+	virtual int32 StopWork();
 
 	// The width the page needs so that a view that keeps its place from the
 	// left edge stays gap pixels left of one that keeps its place from the
@@ -93,27 +88,23 @@ protected:
 	// which begin at below's top.
 	float HeightAbove(float below, int32 rows) const;
 
-	// A page whose worker's notices and lock are those of a looper other than
-	// the main window (a test's stand-in for it); mWin stays null.
+	// A page whose work's notices go to a looper other than the main window
+	// (a test's stand-in for it); mWin stays null.
 	CTabBase(BRect frame, BLooper* target, const char* name);
 
 	CTab* mTab;
 	CPageWindow* mWin;
-	thread_id mThread;
 	sem_id mSem;
-	std::atomic<bool> mGo;
 
 private:
 	// The toggle being handled is left over from a run that has ended.
 	bool IsStaleToggle() const;
 
-	// The looper the worker posts to and locks: the main window.
+	// The looper the work's end notice goes to: the main window.
 	BLooper* mTarget;
-	// Released by a stop, so that a finished worker waiting to be joined
-	// wakes at once instead of at its next look at the go flag.
-	sem_id mStopped;
+	bool mRunning = false;
 	// Counts the runs, so a run's end notice can be told from a later one's.
-	std::atomic<int32> mRun{0};
+	int32 mRun = 0;
 	// When the last run was joined.
 	bigtime_t mJoinedAt = 0;
 };

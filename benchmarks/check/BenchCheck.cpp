@@ -37,6 +37,7 @@
 #include "findings/CListView.h"
 #include "platform/interface/BButton.h"
 #include "tabs/CTabView.h"
+#include "tests/common/CTabIllegalProbe.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ private:
 		}
 		mWin->Lock();
 		const bool ended = !mPage->ThreadRuns()
-			&& std::strcmp(mPage->Button()->Label(), IDLE_LABEL) == 0;
+			&& std::strcmp(CTabIllegalProbe::Button(mPage)->Label(), IDLE_LABEL) == 0;
 		mWin->Unlock();
 		if (!ended)
 			return;
@@ -171,8 +172,8 @@ private:
 		run.stallAt = mStallAt;
 		run.stallQueuedMs = mStallQueuedMs;
 		run.residentKiB = ResidentKiB();
-		run.findings = mPage->Findings();
-		run.groups = mPage->List()->mTypeCount;
+		run.findings = CTabIllegalProbe::Findings(mPage);
+		run.groups = CTabIllegalProbe::List(mPage)->TypeCount();
 		results.push_back(run);
 		mRunning = false;
 		mSettling = true;
@@ -187,8 +188,8 @@ private:
 			return false;
 		CTabIllegal* page = dynamic_cast<CTabIllegal*>(mWin->TabView()->ViewForTab(0));
 		CVolumeItem* ours = nullptr;
-		for (int32 i = 0; page != nullptr && i < page->VolumeList()->CountItems(); i++) {
-			CVolumeItem* box = static_cast<CVolumeItem*>(page->VolumeList()->ItemAt(i));
+		for (int32 i = 0; page != nullptr && i < CTabIllegalProbe::VolumeList(page)->CountItems(); i++) {
+			CVolumeItem* box = static_cast<CVolumeItem*>(CTabIllegalProbe::VolumeList(page)->ItemAt(i));
 			if (dev_t(box->Device()) == mDevice)
 				ours = box;
 			else
@@ -211,7 +212,7 @@ private:
 		mTick.start(2);
 		mRunQueueAtStart = RunQueueNs();
 		mStart = Clock::now();
-		mPage->Button()->Invoke();
+		CTabIllegalProbe::Button(mPage)->Invoke();
 		mWin->Unlock();
 		mRunning = true;
 	}

@@ -62,6 +62,7 @@
 #include "benchmarks/scan/CFloorWalk.h"
 #include "benchmarks/scan/CProgramRun.h"
 #include "checker/CTabIllegal.h"
+#include "tests/common/CTabIllegalProbe.h"
 #include "cli/CCheckReport.h"
 #include "findings/CListItem.h"
 #include "findings/CListView.h"
@@ -107,9 +108,9 @@ public:
 		mPage = dynamic_cast<CTabIllegal*>(mWin->CurrentTab());
 		for (auto option : {CTabIllegal::OPT_IDENTIFY, CTabIllegal::OPT_CONVERSION,
 				CTabIllegal::OPT_CASE})
-			mPage->Option(option)->SetValue(B_CONTROL_OFF);
+			CTabIllegalProbe::Option(mPage, option)->SetValue(B_CONTROL_OFF);
 		for (auto option : {CTabIllegal::OPT_SIGNATURES, CTabIllegal::OPT_SUPPORTED})
-			mPage->Option(option)->SetValue(B_CONTROL_ON);
+			CTabIllegalProbe::Option(mPage, option)->SetValue(B_CONTROL_ON);
 		mWin->Show();
 		mWin->Unlock();
 		// The window's first layout and paint are not the scan's.
@@ -129,7 +130,7 @@ public:
 	void Empty()
 	{
 		mWin->Lock();
-		mPage->List()->Empty();
+		CTabIllegalProbe::List(mPage)->Empty();
 		mWin->Unlock();
 	}
 
@@ -157,19 +158,14 @@ ScanResult Scan(Window* window, const std::string& root, int threads)
 {
 	CTabIllegal* page = window->Page();
 	GPrefsMain->Put("CHK:Threads", int32(threads));
-	std::atomic<bool> done{false};
 	Clock::time_point start = Clock::now();
-	std::thread worker([&] {
-		page->PrepareRun();
-		BEntry entry(root.c_str());
-		page->CheckDir(&entry);
-		page->FinishRun();
-		done = true;
-	});
+	window->Win()->Lock();
+	CTabIllegalProbe::Start(page, root, threads);
+	window->Win()->Unlock();
 	ScanResult result;
 	Clock::time_point last = Clock::now();
 	Clock::time_point pulse = last;
-	while (!done) {
+	while (!CTabIllegalProbe::Filed(page)) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 		if (Seconds(pulse) >= 0.25) {
 			pulse = Clock::now();
@@ -183,16 +179,18 @@ ScanResult Scan(Window* window, const std::string& root, int threads)
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		last = Clock::now();
 	}
-	worker.join();
+	window->Win()->Lock();
+	CTabIllegalProbe::Stop(page);
+	window->Win()->Unlock();
 	result.seconds = Seconds(start);
 	// What is left to paint at the end is the run's too.
 	QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	window->Win()->Lock();
-	result.files = page->Files();
-	result.folders = page->Folders();
-	result.findings = page->Findings();
-	result.rows = page->List()->FullListCountItems();
-	result.groups = page->List()->mTypeCount;
+	result.files = CTabIllegalProbe::Files(page);
+	result.folders = CTabIllegalProbe::Folders(page);
+	result.findings = CTabIllegalProbe::Findings(page);
+	result.rows = CTabIllegalProbe::List(page)->FullListCountItems();
+	result.groups = CTabIllegalProbe::List(page)->TypeCount();
 	window->Win()->Unlock();
 	return result;
 }
@@ -206,7 +204,7 @@ size_t HeapInUse()
 size_t PathBytes(Window* window)
 {
 	window->Win()->Lock();
-	CListView* list = window->Page()->List();
+	CListView* list = CTabIllegalProbe::List(window->Page());
 	size_t bytes = 0;
 	for (int32 i = 0; i < list->FullListCountItems(); i++) {
 		CListItem* row = list->FullListItemAt(i);

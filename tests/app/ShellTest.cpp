@@ -18,6 +18,7 @@
 #include "checker/CTabIllegal.h"
 #include "checker/CVolumeItem.h"
 #include "settings/CPrefs.h"
+#include "tests/common/CTabIllegalProbe.h"
 
 namespace shelltest {
 
@@ -119,8 +120,8 @@ CVolumeItem* RootVolumeBox(CTabIllegal* checker)
 	struct stat root;
 	if (stat("/", &root) != 0)
 		return nullptr;
-	for (int32 i = 0; i < checker->VolumeList()->CountItems(); i++) {
-		CVolumeItem* box = static_cast<CVolumeItem*>(checker->VolumeList()->ItemAt(i));
+	for (int32 i = 0; i < CTabIllegalProbe::VolumeList(checker)->CountItems(); i++) {
+		CVolumeItem* box = static_cast<CVolumeItem*>(CTabIllegalProbe::VolumeList(checker)->ItemAt(i));
 		if (box->Device() == int32(root.st_dev))
 			return box;
 	}

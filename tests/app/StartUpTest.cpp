@@ -28,6 +28,7 @@
 #include "settings/CPrefs.h"
 #include "tabs/CTabView.h"
 #include "tests/app/ShellTest.h"
+#include "tests/common/CTabIllegalProbe.h"
 
 using namespace shelltest;
 
@@ -206,7 +207,7 @@ TEST(StartUp, QuittingDuringAScanStopsTheScanBeforeSaving)
 				return;
 			root->SetValue(1);
 			// An option that only reads: the scan walks a real volume.
-			checker->Option(CTabIllegal::OPT_CASE)->SetValue(1);
+			CTabIllegalProbe::Option(checker, CTabIllegal::OPT_CASE)->SetValue(1);
 			BMessage check(MSG_CHECK);
 			win->MessageReceived(&check);
 			scanning = checker->ThreadRuns();

@@ -54,6 +54,7 @@
 #include "tabs/CTabView.h"
 #include "tests/app/ShellTest.h"
 #include "tests/app/UrlRecorder.h"
+#include "tests/common/CTabIllegalProbe.h"
 #include "tests/common/ChildProcess.h"
 #include "tests/common/LoopMount.h"
 
@@ -424,10 +425,10 @@ TEST_F(WindowTest, MenusBeginningEnablesByTheSelectedPage)
 	// selection, selecting its row that too.
 	EXPECT_EQ(Enabled(), Flags({false, false, false, false, false}));
 	mWin->Lock();
-	Checker()->List()->AddListItem(CListItem::eFile, "image/x-foo bar", "/tmp/a", nullptr);
+	CTabIllegalProbe::List(Checker())->AddListItem(CListItem::eFile, "image/x-foo bar", "/tmp/a", nullptr);
 	mWin->Unlock();
 	EXPECT_EQ(Enabled(), Flags({true, true, false, true, true}));
-	SelectRow(Checker()->List(), 0);
+	SelectRow(CTabIllegalProbe::List(Checker()), 0);
 	EXPECT_EQ(Enabled(), Flags({true, true, true, true, true}));
 
 	// The registered types: the preset list, an outline.
@@ -554,19 +555,19 @@ TEST_F(WindowTest, ShortcutsObeyTheRulesOfThePageTheyActOn)
 		mWin->Unlock();
 		Select(0);
 		mWin->Lock();
-		Checker()->List()->Empty();
+		CTabIllegalProbe::List(Checker())->Empty();
 		if (c.findings)
-			Checker()->List()->AddListItem(CListItem::eFile, "image/x-foo bar", "/tmp/a", nullptr);
+			CTabIllegalProbe::List(Checker())->AddListItem(CListItem::eFile, "image/x-foo bar", "/tmp/a", nullptr);
 		mWin->Unlock();
 		QApplication::clipboard()->setText("KEEPME");
 
 		QTest::keyClick(native, c.key, c.modifiers);
 		Pump();
-		EXPECT_EQ(Checker()->List()->CountItems(), c.rowsAfter);
+		EXPECT_EQ(CTabIllegalProbe::List(Checker())->CountItems(), c.rowsAfter);
 		EXPECT_EQ(ClipboardText(), "KEEPME");
 	}
 	mWin->Lock();
-	Checker()->List()->Empty();
+	CTabIllegalProbe::List(Checker())->Empty();
 	mWin->Unlock();
 }
 
@@ -603,9 +604,9 @@ TEST_F(WindowTest, WorkerCommandsToggle)
 TEST_F(WindowTest, MountNoticesAddAndRemoveVolumes)
 {
 	CTabIllegal* checker = Checker();
-	const int32 before = checker->VolumeList()->CountItems();
+	const int32 before = CTabIllegalProbe::VolumeList(checker)->CountItems();
 	ASSERT_GT(before, 0) << "no volume that keeps types is mounted here";
-	const int32 device = static_cast<CVolumeItem*>(checker->VolumeList()->ItemAt(0))->Device();
+	const int32 device = static_cast<CVolumeItem*>(CTabIllegalProbe::VolumeList(checker)->ItemAt(0))->Device();
 
 	struct Notice {
 		const char* name;
@@ -631,7 +632,7 @@ TEST_F(WindowTest, MountNoticesAddAndRemoveVolumes)
 		mWin->PostMessage(&message);
 		Pump();
 		expected += notice.change;
-		EXPECT_EQ(checker->VolumeList()->CountItems(), expected);
+		EXPECT_EQ(CTabIllegalProbe::VolumeList(checker)->CountItems(), expected);
 	}
 }
 
@@ -670,8 +671,8 @@ bool RunTool(const std::string& tool, const std::vector<std::string>& arguments)
 int32 CountBoxesNamed(CTabIllegal* checker, const char* label)
 {
 	int32 count = 0;
-	for (int32 i = 0; i < checker->VolumeList()->CountItems(); i++)
-		count += strcmp(static_cast<CVolumeItem*>(checker->VolumeList()->ItemAt(i))->Label(), label) == 0;
+	for (int32 i = 0; i < CTabIllegalProbe::VolumeList(checker)->CountItems(); i++)
+		count += strcmp(static_cast<CVolumeItem*>(CTabIllegalProbe::VolumeList(checker)->ItemAt(i))->Label(), label) == 0;
 	return count;
 }
 
@@ -708,26 +709,27 @@ TEST_F(WindowTest, ARunWhoseOnlyTickedVolumeGoesCanStillBeStopped)
 	CTabIllegal* checker = Checker();
 	ASSERT_TRUE(WaitFor([&]() { return CountBoxesNamed(checker, "twstop") == 1; }));
 
-	// Held by us, the window's lock keeps the worker waiting at its first
-	// change of a view: the run lasts while the volume goes.
+	// The run cannot be wound up while this thread, the window's, handles
+	// no event: it lasts while the volume's box goes, as the unmount notice
+	// takes it away.
 	mWin->Lock();
-	for (int32 i = 0; i < checker->VolumeList()->CountItems(); i++) {
-		auto* box = static_cast<CVolumeItem*>(checker->VolumeList()->ItemAt(i));
+	for (int32 i = 0; i < CTabIllegalProbe::VolumeList(checker)->CountItems(); i++) {
+		auto* box = static_cast<CVolumeItem*>(CTabIllegalProbe::VolumeList(checker)->ItemAt(i));
 		box->SetValue(strcmp(box->Label(), "twstop") == 0 ? B_CONTROL_ON : B_CONTROL_OFF);
 	}
 	checker->StartStop(false);
 	ASSERT_TRUE(checker->ThreadRuns());
-	volume.Unmount();
-	EXPECT_TRUE(WaitFor([&]() { return CountBoxesNamed(checker, "twstop") == 0; }));
-	EXPECT_STREQ(checker->Button()->Label(), "Stop checking");
-	EXPECT_TRUE(checker->Button()->IsEnabled());
+	checker->RemVolume(int32(volume.Device()));
+	EXPECT_EQ(CountBoxesNamed(checker, "twstop"), 0);
+	EXPECT_STREQ(CTabIllegalProbe::Button(checker)->Label(), "Stop checking");
+	EXPECT_TRUE(CTabIllegalProbe::Button(checker)->IsEnabled());
 
-	QTest::mouseClick(checker->Button()->NativeWidget()->findChild<QPushButton*>(),
+	QTest::mouseClick(CTabIllegalProbe::Button(checker)->NativeWidget()->findChild<QPushButton*>(),
 		Qt::LeftButton);
 	EXPECT_TRUE(WaitFor([&]() { return !checker->ThreadRuns(); }));
-	EXPECT_STREQ(checker->Button()->Label(), "Check for illegal MIME Types");
+	EXPECT_STREQ(CTabIllegalProbe::Button(checker)->Label(), "Check for illegal MIME Types");
 	// Nothing is ticked any more: no new run can be started.
-	EXPECT_FALSE(checker->Button()->IsEnabled());
+	EXPECT_FALSE(CTabIllegalProbe::Button(checker)->IsEnabled());
 	mWin->Unlock();
 }
 
@@ -846,13 +848,13 @@ TEST_F(WindowTest, TabAndShiftTabGoThroughEveryControlInReadingOrder)
 {
 	CTabIllegal* checker = Checker();
 	CTabConversion* rules = Conversion();
-	std::vector<BView*> checkerStops = {mWin->TabView(), checker->List()};
-	for (int32 i = 0; i < checker->VolumeList()->CountItems(); i++)
-		checkerStops.push_back(static_cast<BView*>(checker->VolumeList()->ItemAt(i)));
+	std::vector<BView*> checkerStops = {mWin->TabView(), CTabIllegalProbe::List(checker)};
+	for (int32 i = 0; i < CTabIllegalProbe::VolumeList(checker)->CountItems(); i++)
+		checkerStops.push_back(static_cast<BView*>(CTabIllegalProbe::VolumeList(checker)->ItemAt(i)));
 	for (CTabIllegal::TOption option : {CTabIllegal::OPT_SUPPORTED, CTabIllegal::OPT_SIGNATURES,
 			 CTabIllegal::OPT_CASE, CTabIllegal::OPT_CONTENT, CTabIllegal::OPT_IDENTIFY,
 			 CTabIllegal::OPT_CONVERSION})
-		checkerStops.push_back(checker->Option(option));
+		checkerStops.push_back(CTabIllegalProbe::Option(checker, option));
 	struct Case {
 		const char* name;
 		int32 page;
@@ -921,7 +923,7 @@ TEST_F(WindowTest, TheKeyboardDrivesListsBoxesAndMenus)
 
 	// Space ticks the box that has the keyboard.
 	Select(0);
-	BCheckBox* box = Checker()->Option(CTabIllegal::OPT_IDENTIFY);
+	BCheckBox* box = CTabIllegalProbe::Option(Checker(), CTabIllegal::OPT_IDENTIFY);
 	const int32 before = box->Value();
 	mWin->Lock();
 	box->MakeFocus(true);

@@ -62,6 +62,7 @@
 #include "scan/CFindingSink.h"
 #include "scan/CScan.h"
 #include "settings/CPrefs.h"
+#include "tests/common/CTabIllegalProbe.h"
 #include "tests/common/ChildProcess.h"
 #include "tests/common/ContentSamples.h"
 #include "tests/common/LoopMount.h"
@@ -158,25 +159,21 @@ struct Options {
 
 void SetOptions(const Options& options)
 {
-	gPage->Option(CTabIllegal::OPT_IDENTIFY)->SetValue(options.identify);
-	gPage->Option(CTabIllegal::OPT_CONVERSION)->SetValue(options.conversion);
-	gPage->Option(CTabIllegal::OPT_SIGNATURES)->SetValue(options.signatures);
-	gPage->Option(CTabIllegal::OPT_SUPPORTED)->SetValue(options.supported);
-	gPage->Option(CTabIllegal::OPT_CASE)->SetValue(options.caseSensitive);
+	CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_IDENTIFY)->SetValue(options.identify);
+	CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_CONVERSION)->SetValue(options.conversion);
+	CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_SIGNATURES)->SetValue(options.signatures);
+	CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_SUPPORTED)->SetValue(options.supported);
+	CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_CASE)->SetValue(options.caseSensitive);
 }
 
-// The run as the worker makes it, on a folder instead of the ticked volumes;
-// the rules of the conversion page are replaced by the test's own.
+// The page's run on a folder instead of the ticked volumes, one thread
+// walking; the rules of the conversion page are replaced by the test's own.
 void Scan(const std::string& root, const std::vector<std::pair<const char*, const char*>>& rules)
 {
-	gPage->List()->Empty();
-	gPage->PrepareRun();
-	gPage->Scan()->ClearRules();
+	CTabIllegalProbe::TRules own;
 	for (const auto& rule : rules)
-		gPage->Scan()->AddRule(rule.first, rule.second);
-	BEntry entry(root.c_str());
-	gPage->CheckDir(&entry);
-	gPage->FinishRun();
+		own.emplace_back(rule.first, rule.second);
+	CTabIllegalProbe::Check(gPage, root, &own);
 }
 
 // The full list as "type (count)" for groups and "  kind path" for rows,
@@ -184,7 +181,7 @@ void Scan(const std::string& root, const std::vector<std::pair<const char*, cons
 std::vector<std::string> Rows(const std::string& root)
 {
 	std::vector<std::string> rows;
-	CListView* list = gPage->List();
+	CListView* list = CTabIllegalProbe::List(gPage);
 	for (int32 i = 0; i < list->FullListCountItems(); i++) {
 		CListItem* row = list->FullListItemAt(i);
 		std::string text = row->Text();
@@ -216,8 +213,8 @@ std::ostream& operator<<(std::ostream& out, const Counts& c)
 
 Counts PageCounts()
 {
-	return Counts{gPage->Folders(), gPage->Files(), gPage->Identified(), gPage->Findings(),
-		gPage->Converted()};
+	return Counts{CTabIllegalProbe::Folders(gPage), CTabIllegalProbe::Files(gPage), CTabIllegalProbe::Identified(gPage), CTabIllegalProbe::Findings(gPage),
+		CTabIllegalProbe::Converted(gPage)};
 }
 
 const char* const APP = "application/x-vnd.Be-elfexecutable";
@@ -236,7 +233,7 @@ protected:
 	void TearDown() override
 	{
 		gWin->Unlock();
-		gPage->Scan()->MediaTypes()->SetCaseSensitive(false);
+		gWin->MediaTypes()->SetCaseSensitive(false);
 	}
 
 	QTemporaryDir mDir;
@@ -352,10 +349,10 @@ TEST_F(Checker, WalksInPreOrderThroughTenThousandNestedFolders)
 
 	SetOptions({});
 	Scan(mRoot, {});
-	EXPECT_EQ(gPage->Folders(), 10001);
-	EXPECT_EQ(gPage->Files(), 4);
-	ASSERT_EQ(gPage->List()->mTypeCount, 4);
-	CListItem* deep = gPage->List()->FullListItemAt(3);
+	EXPECT_EQ(CTabIllegalProbe::Folders(gPage), 10001);
+	EXPECT_EQ(CTabIllegalProbe::Files(gPage), 4);
+	ASSERT_EQ(CTabIllegalProbe::List(gPage)->TypeCount(), 4);
+	CListItem* deep = CTabIllegalProbe::List(gPage)->FullListItemAt(3);
 	EXPECT_EQ(std::string(deep->Text()).size(), mRoot.size() + 2 * 10000 + 8);
 
 	// Taken down from the bottom: the temporary folder cannot remove so long a path.
@@ -538,26 +535,18 @@ struct PageRun {
 
 PageRun ScanOffTheWindow(const std::string& root, int threads)
 {
-	GPrefsMain->Put("CHK:Threads", int32(threads));
-	gPage->List()->Empty();
-	std::atomic<bool> done{false};
-	std::thread worker([&] {
-		gPage->PrepareRun();
-		BEntry entry(root.c_str());
-		gPage->CheckDir(&entry);
-		gPage->FinishRun();
-		done = true;
-	});
+	CTabIllegalProbe::List(gPage)->Empty();
+	const bool started = CTabIllegalProbe::Start(gPage, root, threads);
 	gWin->Unlock();
-	while (!done) {
+	while (started && !CTabIllegalProbe::Filed(gPage)) {
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 		usleep(500);
 	}
-	worker.join();
 	gWin->Lock();
+	CTabIllegalProbe::Stop(gPage);
 	gPage->ToClipboard(CTabBase::CPY_ALL);
 	return PageRun{QGuiApplication::clipboard()->text().toStdString(), PageCounts(),
-		gPage->List()->mTypeCount};
+		CTabIllegalProbe::List(gPage)->TypeCount()};
 }
 
 // Every kind of finding, spread over nested folders: illegal and untyped
@@ -911,9 +900,9 @@ TEST_F(Checker, EverySupportedTypeOfALongListIsChecked)
 	MakeTree(volume.Point(), {{"tool", APP, nullptr, lines.c_str()}});
 	SetOptions({});
 	Scan(volume.Point(), {});
-	EXPECT_EQ(gPage->Findings(), 12);
-	ASSERT_EQ(gPage->List()->mTypeCount, 12);
-	EXPECT_STREQ(gPage->List()->FullListItemAt(2 * 11)->Text(), "foo/t0000004095");
+	EXPECT_EQ(CTabIllegalProbe::Findings(gPage), 12);
+	ASSERT_EQ(CTabIllegalProbe::List(gPage)->TypeCount(), 12);
+	EXPECT_STREQ(CTabIllegalProbe::List(gPage)->FullListItemAt(2 * 11)->Text(), "foo/t0000004095");
 }
 
 TEST_F(Checker, EveryUntypedFileShowsItsOwnPicture)
@@ -930,7 +919,7 @@ TEST_F(Checker, EveryUntypedFileShowsItsOwnPicture)
 		GTEST_SKIP() << "the icon theme draws programs and documents alike";
 	SetOptions({});
 	Scan(root, {});
-	CListView* list = gPage->List();
+	CListView* list = CTabIllegalProbe::List(gPage);
 	ASSERT_EQ(list->FullListCountItems(), 5);
 	for (int32 i = 1; i < 5; i++) {
 		CListItem* row = list->FullListItemAt(i);
@@ -960,7 +949,7 @@ TEST(CheckerStatus, TextInEveryForm)
 	};
 	for (const Case& c : cases) {
 		char text[200];
-		CTabIllegal::StatusText(text, sizeof(text), c.types, c.findings, c.converted, c.identified,
+		CScan::StatusText(text, sizeof(text), c.types, c.findings, c.converted, c.identified,
 			c.files, c.folders);
 		EXPECT_STREQ(text, c.text);
 	}
@@ -972,10 +961,10 @@ TEST_F(Checker, PageShowsTheStatusAndCopiesRows)
 	SetOptions({});
 	Scan(mRoot, {});
 	gPage->ShowState(nullptr);
-	EXPECT_STREQ(gPage->InfoView()->Text(),
+	EXPECT_STREQ(CTabIllegalProbe::InfoView(gPage)->Text(),
 		" Found 2 wrong MIME types in 3 files\n Tested 3 files in 0 folders");
 	gPage->ShowState("as it is");
-	EXPECT_STREQ(gPage->InfoView()->Text(), "as it is");
+	EXPECT_STREQ(CTabIllegalProbe::InfoView(gPage)->Text(), "as it is");
 
 	const std::string line(LINE);
 	const std::string a = mRoot + "/a\n", b = mRoot + "/b\n", c = mRoot + "/c\n";
@@ -985,7 +974,7 @@ TEST_F(Checker, PageShowsTheStatusAndCopiesRows)
 	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
 		"foo/a\n" + a + line + "foo/b\n" + b + c);
 	gPage->CollapseExpand(false);
-	gPage->List()->Select(2);
+	CTabIllegalProbe::List(gPage)->Select(2);
 	EXPECT_TRUE(gPage->ListIsSelected());
 	gPage->ToClipboard(CTabBase::CPY_SELECTED);
 	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "foo/b\n");
@@ -993,10 +982,10 @@ TEST_F(Checker, PageShowsTheStatusAndCopiesRows)
 	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
 		"foo/a\n" + a + line + "foo/b\n" + b + c);
 	gPage->CollapseExpand(true);
-	EXPECT_EQ(gPage->List()->CountItems(), 2);
+	EXPECT_EQ(CTabIllegalProbe::List(gPage)->CountItems(), 2);
 	EXPECT_TRUE(gPage->ListIsOutline());
 	EXPECT_FALSE(gPage->ListIsEmpty());
-	gPage->List()->Empty();
+	CTabIllegalProbe::List(gPage)->Empty();
 	EXPECT_TRUE(gPage->ListIsEmpty());
 }
 
@@ -1020,7 +1009,7 @@ namespace {
 
 int32 IndexOfDevice(dev_t device, int32 from = 0)
 {
-	const BList* boxes = gPage->VolumeList();
+	const BList* boxes = CTabIllegalProbe::VolumeList(gPage);
 	for (int32 i = from; i < boxes->CountItems(); i++) {
 		if (dev_t(((CVolumeItem*)boxes->ItemAt(i))->Device()) == device)
 			return i;
@@ -1031,12 +1020,12 @@ int32 IndexOfDevice(dev_t device, int32 from = 0)
 CVolumeItem* BoxOf(dev_t device)
 {
 	int32 index = IndexOfDevice(device);
-	return index < 0 ? nullptr : (CVolumeItem*)gPage->VolumeList()->ItemAt(index);
+	return index < 0 ? nullptr : (CVolumeItem*)CTabIllegalProbe::VolumeList(gPage)->ItemAt(index);
 }
 
 void UntickAll()
 {
-	const BList* boxes = gPage->VolumeList();
+	const BList* boxes = CTabIllegalProbe::VolumeList(gPage);
 	for (int32 i = 0; i < boxes->CountItems(); i++)
 		((CVolumeItem*)boxes->ItemAt(i))->SetValue(B_CONTROL_OFF);
 }
@@ -1078,7 +1067,7 @@ TEST_F(Checker, VolumeBoxesFollowMountsInDescendingByteOrder)
 	EXPECT_STREQ(BoxOf(alpha.Device())->Label(), "alpha");
 
 	// Stacked without gaps; the scroll range is what does not fit.
-	const BList* boxes = gPage->VolumeList();
+	const BList* boxes = CTabIllegalProbe::VolumeList(gPage);
 	float y = 0;
 	for (int32 i = 0; i < boxes->CountItems(); i++) {
 		CVolumeItem* box = (CVolumeItem*)boxes->ItemAt(i);
@@ -1091,21 +1080,21 @@ TEST_F(Checker, VolumeBoxesFollowMountsInDescendingByteOrder)
 			EXPECT_EQ(box->TextPos().x, box->IconPos().x + 22);
 	}
 	float minimum, maximum;
-	gPage->VolumeScroll()->ScrollBar(B_VERTICAL)->GetRange(&minimum, &maximum);
-	float visible = gPage->VolumeScroll()->Bounds().Height() - 4;
+	CTabIllegalProbe::VolumeScroll(gPage)->ScrollBar(B_VERTICAL)->GetRange(&minimum, &maximum);
+	float visible = CTabIllegalProbe::VolumeScroll(gPage)->Bounds().Height() - 4;
 	EXPECT_EQ(minimum, 0);
 	EXPECT_EQ(maximum, y > visible ? y - visible : 0);
 
 	// The button follows the ticks, also when a ticked volume goes.
 	BoxOf(gamma.Device())->SetValue(B_CONTROL_ON);
-	EXPECT_TRUE(gPage->Button()->IsEnabled());
+	EXPECT_TRUE(CTabIllegalProbe::Button(gPage)->IsEnabled());
 	BoxOf(gamma.Device())->SetValue(B_CONTROL_OFF);
-	EXPECT_FALSE(gPage->Button()->IsEnabled());
+	EXPECT_FALSE(CTabIllegalProbe::Button(gPage)->IsEnabled());
 	BoxOf(beta.Device())->SetValue(B_CONTROL_ON);
-	EXPECT_TRUE(gPage->Button()->IsEnabled());
+	EXPECT_TRUE(CTabIllegalProbe::Button(gPage)->IsEnabled());
 	gPage->RemVolume(int32(beta.Device()));
 	EXPECT_EQ(IndexOfDevice(beta.Device()), -1);
-	EXPECT_FALSE(gPage->Button()->IsEnabled());
+	EXPECT_FALSE(CTabIllegalProbe::Button(gPage)->IsEnabled());
 
 	// A second notice for a listed device gives a second box, first of the two.
 	CVolumeItem* first = BoxOf(alpha.Device());
@@ -1150,15 +1139,15 @@ TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
 
 	// A run that ends by itself is wound up by the window.
 	gPage->StartStop(false);
-	EXPECT_STREQ(gPage->Button()->Label(), "Stop checking");
-	EXPECT_FALSE(gPage->Option(CTabIllegal::OPT_IDENTIFY)->IsEnabled());
+	EXPECT_STREQ(CTabIllegalProbe::Button(gPage)->Label(), "Stop checking");
+	EXPECT_FALSE(CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_IDENTIFY)->IsEnabled());
 	ASSERT_TRUE(WhileEventsRun([] { return !gPage->ThreadRuns(); }));
 	EXPECT_EQ(PageCounts(), (Counts{31, 3000, 0, 3000, 0}));
-	EXPECT_EQ(gPage->List()->FullListCountItems(), 3001);
-	EXPECT_STREQ(gPage->Button()->Label(), "Check for illegal MIME Types");
-	EXPECT_TRUE(gPage->Option(CTabIllegal::OPT_IDENTIFY)->IsEnabled());
+	EXPECT_EQ(CTabIllegalProbe::List(gPage)->FullListCountItems(), 3001);
+	EXPECT_STREQ(CTabIllegalProbe::Button(gPage)->Label(), "Check for illegal MIME Types");
+	EXPECT_TRUE(CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_IDENTIFY)->IsEnabled());
 	EXPECT_FALSE(BoxOf(volume.Device())->IsSelected());
-	EXPECT_STREQ(gPage->InfoView()->Text(),
+	EXPECT_STREQ(CTabIllegalProbe::InfoView(gPage)->Text(),
 		" Found 1 wrong MIME type in 3000 files\n Tested 3000 files in 31 folders");
 
 	// Stopped midway: what was found stays, nothing follows; a volume that
@@ -1172,7 +1161,7 @@ TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
 	gWin->Unlock();
 	QElapsedTimer clock;
 	clock.start();
-	while (gPage->Findings() < 200 && clock.elapsed() < 10000)
+	while (CTabIllegalProbe::Findings(gPage) < 200 && clock.elapsed() < 10000)
 		usleep(1000);
 	gWin->Lock();
 	gPage->AddVolume(int32(late.Device()));
@@ -1181,44 +1170,44 @@ TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
 	gPage->StartStop(false);
 	ASSERT_FALSE(gPage->ThreadRuns());
 	EXPECT_TRUE(BoxOf(late.Device())->IsEnabled());
-	int32 rows = gPage->List()->FullListCountItems();
+	int32 rows = CTabIllegalProbe::List(gPage)->FullListCountItems();
 	gWin->Unlock();
 	for (int i = 0; i < 20; i++)
 		QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 	gWin->Lock();
-	EXPECT_EQ(gPage->List()->FullListCountItems(), rows);
-	EXPECT_EQ(rows - gPage->List()->mTypeCount, gPage->Findings());
-	EXPECT_LT(gPage->Files(), 43000);
+	EXPECT_EQ(CTabIllegalProbe::List(gPage)->FullListCountItems(), rows);
+	EXPECT_EQ(rows - CTabIllegalProbe::List(gPage)->TypeCount(), CTabIllegalProbe::Findings(gPage));
+	EXPECT_LT(CTabIllegalProbe::Files(gPage), 43000);
 	gPage->RemVolume(int32(late.Device()));
 }
 
 TEST_F(Checker, PageLayoutAndItsVolumeBoxesOnScreen)
 {
 	BRect bounds = gPage->Bounds();
-	BRect button = gPage->Button()->Frame();
+	BRect button = CTabIllegalProbe::Button(gPage)->Frame();
 	EXPECT_EQ(button.right, bounds.right);
 	EXPECT_EQ(button.bottom, bounds.bottom);
-	BRect check = gPage->Option(CTabIllegal::OPT_SUPPORTED)->Parent()->Frame();
-	BRect automatic = gPage->Option(CTabIllegal::OPT_IDENTIFY)->Parent()->Frame();
+	BRect check = CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_SUPPORTED)->Parent()->Frame();
+	BRect automatic = CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_IDENTIFY)->Parent()->Frame();
 	EXPECT_EQ(check.left, 0);
 	EXPECT_EQ(check.bottom, bounds.bottom);
 	EXPECT_EQ(automatic.left, check.right + BORDER);
 	EXPECT_EQ(automatic.bottom, bounds.bottom);
 	// The four check boxes one below the other, the box just below the last.
-	EXPECT_EQ(gPage->Option(CTabIllegal::OPT_SUPPORTED)->Frame().top,
-		CTabIllegal::FirstOptionTop(static_cast<BBox*>(gPage->Option(CTabIllegal::OPT_SUPPORTED)->Parent())));
-	EXPECT_GE(gPage->Option(CTabIllegal::OPT_SUPPORTED)->Frame().top, 10);
-	EXPECT_EQ(gPage->Option(CTabIllegal::OPT_SIGNATURES)->Frame().top, gPage->Option(CTabIllegal::OPT_SUPPORTED)->Frame().bottom);
-	EXPECT_EQ(gPage->Option(CTabIllegal::OPT_CONTENT)->Frame().top, gPage->Option(CTabIllegal::OPT_CASE)->Frame().bottom);
-	EXPECT_EQ(check.Height(), gPage->Option(CTabIllegal::OPT_CONTENT)->Frame().bottom + BORDER - 1);
-	BRect text = gPage->InfoView()->Parent()->Frame();
+	EXPECT_EQ(CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_SUPPORTED)->Frame().top,
+		CTabIllegal::FirstOptionTop(static_cast<BBox*>(CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_SUPPORTED)->Parent())));
+	EXPECT_GE(CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_SUPPORTED)->Frame().top, 10);
+	EXPECT_EQ(CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_SIGNATURES)->Frame().top, CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_SUPPORTED)->Frame().bottom);
+	EXPECT_EQ(CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_CONTENT)->Frame().top, CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_CASE)->Frame().bottom);
+	EXPECT_EQ(check.Height(), CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_CONTENT)->Frame().bottom + BORDER - 1);
+	BRect text = CTabIllegalProbe::InfoView(gPage)->Parent()->Frame();
 	EXPECT_EQ(text.left, 0);
 	EXPECT_EQ(text.bottom, check.top - BORDER);
-	BRect volumes = gPage->VolumeScroll()->Frame();
+	BRect volumes = CTabIllegalProbe::VolumeScroll(gPage)->Frame();
 	EXPECT_EQ(volumes.left, text.right + BORDER);
 	EXPECT_EQ(volumes.right, button.right);
 	EXPECT_EQ(volumes.bottom, button.top - BORDER);
-	BRect list = gPage->List()->Parent()->Frame();
+	BRect list = CTabIllegalProbe::List(gPage)->Parent()->Frame();
 	EXPECT_LT(list.bottom, check.top < text.top ? check.top : text.top);
 
 	REQUIRE_ROOT();
@@ -1363,18 +1352,18 @@ TEST_F(Checker, ATypeTheBytesContradictIsAContentFinding)
 // under the stored type and described by what the bytes show.
 TEST_F(Checker, ThePagesContentBoxHoldsTypesAgainstTheBytes)
 {
-	ASSERT_NE(gPage->Option(CTabIllegal::OPT_CONTENT), nullptr);
-	EXPECT_EQ(gPage->Option(CTabIllegal::OPT_CONTENT)->Value(), B_CONTROL_OFF) << "off by default";
+	ASSERT_NE(CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_CONTENT), nullptr);
+	EXPECT_EQ(CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_CONTENT)->Value(), B_CONTROL_OFF) << "off by default";
 	WriteContentSample(mRoot, ContentSamples()[0]);
 	SetAttr(mRoot + "/picture.png", "user.mime_type", "image/jpeg");
 	SetOptions(Options());
 	Scan(mRoot, {});
 	EXPECT_TRUE(Rows(mRoot).empty());
-	gPage->Option(CTabIllegal::OPT_CONTENT)->SetValue(B_CONTROL_ON);
+	CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_CONTENT)->SetValue(B_CONTROL_ON);
 	Scan(mRoot, {});
-	gPage->Option(CTabIllegal::OPT_CONTENT)->SetValue(B_CONTROL_OFF);
+	CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_CONTENT)->SetValue(B_CONTROL_OFF);
 	EXPECT_EQ(Rows(mRoot), (std::vector<std::string>{"image/jpeg (1)", "  4 picture.png"}));
-	CListItem* row = gPage->List()->FullListItemAt(1);
+	CListItem* row = CTabIllegalProbe::List(gPage)->FullListItemAt(1);
 	ASSERT_NE(row, nullptr);
 	EXPECT_EQ(std::string(CListView::InfoText(row).String()),
 		"File: " + mRoot + "/picture.png\nError:  Content is image/png");

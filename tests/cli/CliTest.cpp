@@ -31,6 +31,7 @@
 #include "platform/interface/BCheckBox.h"
 #include "platform/interface/BTextControl.h"
 #include "platform/storage/BEntry.h"
+#include "tests/common/CTabIllegalProbe.h"
 #include "tests/common/ChildProcess.h"
 #include "tests/common/ContentSamples.h"
 #include "tests/common/LoopMount.h"
@@ -250,10 +251,7 @@ TEST_F(Cli, CheckPrintsExactlyThePagesCopyOfAllItems)
 	mWin->Lock();
 	CTabIllegal* page = PageAt<CTabIllegal>(0);
 	ASSERT_NE(page, nullptr);
-	page->PrepareRun();
-	BEntry entry(root.c_str());
-	page->CheckDir(&entry);
-	page->FinishRun();
+	CTabIllegalProbe::Check(page, root);
 	page->ToClipboard(CTabBase::CPY_ALL);
 	mWin->Unlock();
 	EXPECT_EQ(check.out, ClipboardText());
@@ -484,7 +482,7 @@ TEST_F(Cli, ConfigSetThenGetRoundTripsAndAWrongTypeIsRefused)
 	mWin->Lock();
 	CTabIllegal* page = PageAt<CTabIllegal>(0);
 	ASSERT_NE(page, nullptr);
-	EXPECT_EQ(page->Option(CTabIllegal::OPT_IDENTIFY)->Value(), B_CONTROL_ON);
+	EXPECT_EQ(CTabIllegalProbe::Option(page, CTabIllegal::OPT_IDENTIFY)->Value(), B_CONTROL_ON);
 	mWin->Unlock();
 	CloseWindow();
 

@@ -25,6 +25,7 @@
 #include "platform/storage/BEntry.h"
 #include "platform/support/BList.h"
 #include "registry/CMediaTypeList.h"
+#include "tests/common/CTabIllegalProbe.h"
 #include "tests/common/ProgramFixture.h"
 #include "tests/common/RowPicture.h"
 
@@ -408,17 +409,14 @@ TEST_F(ConversionTest, AScanConvertsByARuleEditedOnThePage)
 
 	CTabIllegal* checker = PageAt<CTabIllegal>(0);
 	ASSERT_NE(checker, nullptr);
-	checker->Option(CTabIllegal::OPT_CONVERSION)->SetValue(B_CONTROL_ON);
-	BEntry folder((*mTemp / "scan").c_str());
-	checker->PrepareRun();
-	checker->CheckDir(&folder);
-	checker->FinishRun();
+	CTabIllegalProbe::Option(checker, CTabIllegal::OPT_CONVERSION)->SetValue(B_CONTROL_ON);
+	CTabIllegalProbe::Check(checker, *mTemp / "scan");
 
 	char type[240] = {};
 	const ssize_t length = getxattr(file.c_str(), "user.mime_type", type, sizeof(type) - 1);
 	ASSERT_GT(length, 0);
 	EXPECT_EQ(std::string(type, length), "image/jpeg");
-	EXPECT_EQ(checker->Converted(), 1);
+	EXPECT_EQ(CTabIllegalProbe::Converted(checker), 1);
 }
 
 // The rule list on its own, against the window's registered list.

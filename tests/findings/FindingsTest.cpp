@@ -40,6 +40,12 @@
 #include "tests/common/PopUpChoice.h"
 #include "tests/common/RowPicture.h"
 
+// The row a press armed for a drag, which the list keeps to itself.
+class CListViewProbe {
+public:
+	static const CListItem* DragItem(const CListView* list) { return list->mDragItem; }
+};
+
 namespace {
 
 class AppEnvironment : public ::testing::Environment {
@@ -106,7 +112,7 @@ void ExpectSameRows(CListView& list, const std::vector<ModelRow>& model)
 			EXPECT_EQ(row->mCount, model[i].count);
 		}
 	}
-	EXPECT_EQ(list.mTypeCount, groups);
+	EXPECT_EQ(list.TypeCount(), groups);
 }
 
 BRect ListFrame()
@@ -134,17 +140,17 @@ TEST(FindingsList, FilesLikeTheWalkingRuleForEveryOrderOfFindings)
 			ExpectSameRows(list, model);
 	}
 	// New groups start collapsed: only the group rows are shown.
-	EXPECT_EQ(list.CountItems(), list.mTypeCount);
+	EXPECT_EQ(list.CountItems(), list.TypeCount());
 	list.ExpandAll();
 	EXPECT_EQ(list.CountItems(), list.FullListCountItems());
 	list.CollapseAll();
-	EXPECT_EQ(list.CountItems(), list.mTypeCount);
+	EXPECT_EQ(list.CountItems(), list.TypeCount());
 
 	list.Empty();
 	EXPECT_EQ(list.FullListCountItems(), 0);
-	EXPECT_EQ(list.mTypeCount, 0);
+	EXPECT_EQ(list.TypeCount(), 0);
 	list.AddListItem(CListItem::eFile, "a/b", "/x", nullptr);
-	EXPECT_EQ(list.mTypeCount, 1);
+	EXPECT_EQ(list.TypeCount(), 1);
 }
 
 // Findings that come folder by folder (runs of rising or falling paths, as a
@@ -188,7 +194,7 @@ TEST(FindingsList, BatchesAndWalkOrderFileLikeTheWalkingRule)
 		at += size;
 	}
 	ExpectSameRows(batched, model);
-	EXPECT_EQ(batched.CountItems(), batched.mTypeCount);
+	EXPECT_EQ(batched.CountItems(), batched.TypeCount());
 }
 
 // A large list is emptied at once and its rows freed later, on another
@@ -210,7 +216,7 @@ TEST(FindingsList, ALargeListIsEmptiedAtOnceAndFilledAgain)
 		list.Empty();
 		EXPECT_EQ(list.FullListCountItems(), 0);
 		EXPECT_EQ(list.CurrentSelection(), -1);
-		EXPECT_EQ(list.mTypeCount, 0);
+		EXPECT_EQ(list.TypeCount(), 0);
 		// The old rows go on the next run's worker, or with the next emptying.
 		if (round == 1)
 			std::thread([&list] { list.FreeEmptiedRows(); }).join();
@@ -226,7 +232,7 @@ TEST(FindingsList, GroupsAndRowsInByteOrder)
 	ASSERT_EQ(list.FullListCountItems(), 2);
 	EXPECT_FALSE(list.FullListItemAt(0)->IsExpanded());
 	EXPECT_EQ(list.FullListItemAt(0)->mCount, 1u);
-	EXPECT_EQ(list.mTypeCount, 1);
+	EXPECT_EQ(list.TypeCount(), 1);
 
 	list.AddListItem(CListItem::eFile, "image/jpeg", "/home/a", nullptr);
 	list.AddListItem(CListItem::eApplSignature, "image/jpeg", "/home/a", nullptr);
@@ -242,7 +248,7 @@ TEST(FindingsList, GroupsAndRowsInByteOrder)
 	// The newer of two equal rows comes first.
 	EXPECT_EQ(list.FullListItemAt(5)->mType, CListItem::eApplSignature);
 	EXPECT_EQ(list.FullListItemAt(4)->mCount, 3u);
-	EXPECT_EQ(list.mTypeCount, 4);
+	EXPECT_EQ(list.TypeCount(), 4);
 }
 
 TEST(FindingsList, InfoTextOfEveryKind)
@@ -510,17 +516,17 @@ TEST_F(ShownList, LatchTogglesLeftOfElevenAndTheButtonsSelect)
 
 	// A press arms the row for dragging; the release disarms it.
 	Press(1, 40, Qt::LeftButton, false);
-	EXPECT_EQ(mList->mDragItem, mList->ItemAt(1));
+	EXPECT_EQ(CListViewProbe::DragItem(mList), mList->ItemAt(1));
 	QTest::mouseRelease(mList->NativeWidget(), Qt::LeftButton);
 	Run(5);
-	EXPECT_EQ(mList->mDragItem, nullptr);
+	EXPECT_EQ(CListViewProbe::DragItem(mList), nullptr);
 
 	// Below the last row: nothing selected, nothing armed.
 	QTest::mouseClick(mList->NativeWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 240));
 	Run(5);
 	EXPECT_LT(mList->CurrentSelection(), 0);
 	EXPECT_STREQ(mInfo->Text(), "");
-	EXPECT_EQ(mList->mDragItem, nullptr);
+	EXPECT_EQ(CListViewProbe::DragItem(mList), nullptr);
 }
 
 TEST_F(ShownList, SecondaryButtonSelectsAndRunsTheMenu)
@@ -548,7 +554,7 @@ TEST_F(ShownList, MovingAnArmedRowDragsItsText)
 	EXPECT_TRUE(last_drag_message()->IsEmpty());
 	BRect image = last_drag_image_bounds();
 	EXPECT_EQ(last_drag_offset(), BPoint(image.right, image.bottom));
-	EXPECT_EQ(mList->mDragItem, nullptr);
+	EXPECT_EQ(CListViewProbe::DragItem(mList), nullptr);
 }
 
 TEST_F(ShownList, AfterTheContextMenuNothingFollowsThePointer)
@@ -569,7 +575,7 @@ TEST_F(ShownList, AfterTheContextMenuNothingFollowsThePointer)
 	Run(5);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 	EXPECT_EQ(drag_count(), before);
-	EXPECT_EQ(mList->mDragItem, nullptr);
+	EXPECT_EQ(CListViewProbe::DragItem(mList), nullptr);
 	QTest::mouseRelease(mList->NativeWidget(), Qt::RightButton);
 
 	// The next click is the user's own.

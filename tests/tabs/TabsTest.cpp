@@ -17,6 +17,7 @@
 #include "platform/kernel/OS.h"
 #include "platform/support/TypeConstants.h"
 #include "platform/translation/BTranslationUtils.h"
+#include "common/CWorker.h"
 #include "tabs/CBusyBar.h"
 #include "tabs/CTab.h"
 #include "tabs/CTabBase.h"
@@ -29,12 +30,15 @@ class Page : public CTabBase {
 public:
 	Page(BRect frame, BWindow* window, const char* name) : CTabBase(frame, window, name) {}
 
-	int32 Thread() override
+	bool StartWork(const char* name) override
 	{
-		while (ThreadGo())
-			snooze(2000);
-		return 0;
+		return worker.Start(name, [this] {
+			while (worker.Go())
+				snooze(2000);
+			return 0;
+		});
 	}
+	int32 StopWork() override { return worker.Stop(); }
 	void ShowState(const char* text) override
 	{
 		if (text == nullptr)
@@ -59,6 +63,7 @@ public:
 	bool ListIsSelected() override { return false; }
 
 	std::atomic<int32> refreshes{0};
+	CWorker worker;
 };
 
 // The main window's strip with three pages, as the window builds it.

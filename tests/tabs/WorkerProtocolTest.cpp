@@ -1,12 +1,13 @@
-// The worker protocol of the tab pages: start, stop, a worker that ends by
-// itself, the two crossing, and a stop while the worker waits for the lock.
-// No widgets: a plain looper stands in for the main window.
+// The worker protocol of the tab pages: start, stop, a work that ends by
+// itself, the two crossing, and a stop while the work keeps handing things to
+// the window. No widgets: a plain looper stands in for the main window.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <atomic>
 #include <functional>
 
+#include "common/CWorker.h"
 #include "platform/app/BLooper.h"
 #include "platform/app/BMessage.h"
 #include "platform/app/GuiQueue.h"
@@ -49,7 +50,15 @@ public:
 		ThreadRelease();
 	}
 
-	int32 Thread() override { return body ? body(this) : 0; }
+	// The work on a thread of its own, told how to say it has ended.
+	bool StartWork(const char* name) override
+	{
+		if (failSpawn)
+			return false;
+		std::function<void()> ended = EndNotice(TOGGLE);
+		return worker.Start(name, [this, ended] { return body ? body(this, ended) : 0; });
+	}
+	int32 StopWork() override { return worker.Stop(); }
 	void ShowState(const char* text) override
 	{
 		if (text != nullptr)
@@ -61,22 +70,16 @@ public:
 	bool ListIsOutline() override { return false; }
 	bool ListIsSelected() override { return false; }
 
-	thread_id SpawnThread(const char* name) override
-	{
-		return failSpawn ? B_NO_MEMORY : CTabBase::SpawnThread(name);
-	}
+	bool Go() const { return worker.Go(); }
 
-	bool Go() const { return ThreadGo(); }
-	bool Lock() { return ThreadLock(); }
-	void Unlock() { ThreadUnlock(); }
-
-	std::function<int32(TestPage*)> body;
-	std::atomic<int32> locksTaken{0};
+	std::function<int32(TestPage*, const std::function<void()>& ended)> body;
+	std::atomic<int32> handedOver{0};
 	BString status;
 	int32 starts = 0;
 	int32 stops = 0;
 	int32 lastExit = 0;
 	bool failSpawn = false;
+	CWorker worker;
 };
 
 void TestWindow::MessageReceived(BMessage* message)
@@ -148,17 +151,19 @@ protected:
 	TestPage* page = nullptr;
 };
 
-int32 EndAtOnce(TestPage* page)
+int32 EndAtOnce(TestPage*, const std::function<void()>& ended)
 {
-	page->ThreadWait(TOGGLE);
+	ended();
 	return 7;
 }
 
-int32 WorkUntilStopped(TestPage* page)
+// As the pages' works do: the end is told only when no stop came first.
+int32 WorkUntilStopped(TestPage* page, const std::function<void()>& ended)
 {
 	while (page->Go())
 		snooze(1000);
-	page->ThreadWait(TOGGLE);
+	if (page->Go())
+		ended();
 	return 3;
 }
 
@@ -192,9 +197,9 @@ TEST_F(WorkerProtocol, AStopFromTheButtonPostsNoSecondToggle)
 TEST_F(WorkerProtocol, AStopThatCrossesTheWorkersEndStartsNothing)
 {
 	std::atomic<bool> ending{false};
-	page->body = [&](TestPage* self) {
+	page->body = [&](TestPage*, const std::function<void()>& ended) {
 		ending = true;
-		self->ThreadWait(TOGGLE);
+		ended();
 		return 0;
 	};
 	// The user clicks "Stop" while the worker ends and posts its own notice;
@@ -215,32 +220,28 @@ TEST_F(WorkerProtocol, AStopThatCrossesTheWorkersEndStartsNothing)
 	EXPECT_FALSE(page->ThreadRuns());
 }
 
-TEST_F(WorkerProtocol, TheJoinNeverWaitsForAWorkerThatWaitsForTheLock)
+TEST_F(WorkerProtocol, TheStopNeverWaitsForTheWindowWhileTheWorkHandsItThings)
 {
-	std::atomic<bool> waitingForLock{false};
-	page->body = [&](TestPage* self) {
+	page->body = [&](TestPage* self, const std::function<void()>& ended) {
 		while (self->Go()) {
-			waitingForLock = true;
-			if (!self->Lock())
-				break;
-			self->locksTaken++;
-			self->Unlock();
+			gui_queue::post([self] { self->handedOver++; });
+			snooze(200);
 		}
-		self->ThreadWait(TOGGLE);
+		if (self->Go())
+			ended();
 		return 0;
 	};
 	Click();
-	ASSERT_TRUE(RunUntil([&] { return page->locksTaken.load() > 0; }));
-	// The window thread holds its lock, the worker wants it, and the window
-	// joins: the worker gives up its wait as soon as the go flag drops.
+	ASSERT_TRUE(RunUntil([&] { return page->handedOver.load() > 0; }));
+	// The window thread holds its lock and stops the work, which hands the
+	// window something all the time: it never needs the window to go on.
 	window->Lock();
 	ASSERT_TRUE(page->ThreadAquire());
-	const bigtime_t start = system_time();
 	page->ThreadStop();
 	page->ThreadRelease();
 	window->Unlock();
 	EXPECT_FALSE(page->ThreadRuns());
-	EXPECT_LT(system_time() - start, 5000000);
+	EXPECT_FALSE(page->worker.Runs());
 }
 
 TEST_F(WorkerProtocol, AThreadThatCannotBeMadeLeavesThePageIdleAndSaysSo)

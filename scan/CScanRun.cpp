@@ -1,0 +1,81 @@
+#include "scan/CScanRun.h"
+
+#include <memory>
+
+namespace {
+
+// How often a command's wait looks at its own go flag.
+constexpr bigtime_t WAIT_STEP = 20000;
+
+}
+
+CScanRun::CScanRun(CMediaTypeList* types, CFindingSink* sink, const CScanOptions& options,
+	TRules rules)
+	: mScan(types, sink, mWorker.GoFlag())
+{
+	mScan.StartRun(options);
+	for (const auto& rule : rules)
+		mScan.AddRule(rule.first.c_str(), rule.second.c_str());
+}
+
+CScanRun::~CScanRun()
+{
+	Stop();
+}
+
+void CScanRun::SetFolders(std::vector<BEntry> folders)
+{
+	auto left = std::make_shared<std::vector<BEntry>>(std::move(folders));
+	auto next = std::make_shared<size_t>(0);
+	mNext = [left, next](BEntry* folder) {
+		if (*next >= left->size())
+			return false;
+		*folder = (*left)[(*next)++];
+		return true;
+	};
+}
+
+void CScanRun::SetNextFolder(TNextFolder next)
+{
+	mNext = std::move(next);
+}
+
+void CScanRun::SetOnEnd(std::function<void()> ended)
+{
+	mEnded = std::move(ended);
+}
+
+bool CScanRun::Start(const char* name)
+{
+	mDone = false;
+	return mWorker.Start(name, [this] { return Walk(); });
+}
+
+int32 CScanRun::Walk()
+{
+	BEntry folder;
+	while (mWorker.Go() && mNext && mNext(&folder))
+		mScan.CheckDir(&folder);
+	mScan.FinishRun();
+	mDone = true;
+	if (mWorker.Go() && mEnded)
+		mEnded();
+	return 0;
+}
+
+void CScanRun::Stop()
+{
+	mWorker.Stop();
+}
+
+void CScanRun::Wait(const std::atomic<bool>* go)
+{
+	while (go != nullptr && !mDone.load() && mWorker.Runs()) {
+		if (!go->load()) {
+			Stop();
+			return;
+		}
+		snooze(WAIT_STEP);
+	}
+	mWorker.Join();
+}
