@@ -28,6 +28,7 @@
 #include "platform/storage/BFile.h"
 #include "platform/storage/BNodeInfo.h"
 #include "platform/storage/BVolume.h"
+#include "scan/CFindingsText.h"
 #include "settings/CPrefs.h"
 #include "tabs/CBusyBar.h"
 #include "tabs/CPageWindow.h"
@@ -263,24 +264,26 @@ void CTabIllegal::ShowState(const char* text)
 void CTabIllegal::ToClipboard(CTabBase::TCpyWhat what)
 {
 	std::string text;
-	auto take = [&](const CListItem* row, bool first) {
-		if (what != CPY_SELECTED && row->OutlineLevel() == 0 && !first)
-			text += LINE;
-		text += row->Text();
-		text += '\n';
+	CFindingsText writer(&text, CFindingsText::OPENS_TEXT,
+		what == CPY_SELECTED ? CFindingsText::UNSEPARATED : CFindingsText::SEPARATED);
+	auto take = [&](const CListItem* row) {
+		if (row->OutlineLevel() == 0)
+			writer.Group(row->Text());
+		else
+			writer.Row(row->Text());
 	};
 	switch (what) {
 		case CPY_ALL:
 			for (int32 i = 0; i < mList->FullListCountItems(); i++)
-				take(mList->FullListItemAt(i), i == 0);
+				take(mList->FullListItemAt(i));
 			break;
 		case CPY_DISPLAYED:
 			for (int32 i = 0; i < mList->CountItems(); i++)
-				take(mList->ItemAt(i), i == 0);
+				take(mList->ItemAt(i));
 			break;
 		case CPY_SELECTED:
 			for (int32 i = 0; mList->CurrentSelection(i) >= 0; i++)
-				take(mList->ItemAt(mList->CurrentSelection(i)), i == 0);
+				take(mList->ItemAt(mList->CurrentSelection(i)));
 			break;
 	}
 	CTabBase::ToClipboard(text.c_str(), int32(text.size()));

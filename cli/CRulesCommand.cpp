@@ -38,9 +38,9 @@ void List(const CConvRules& rules)
 	CMediaTypeList types;
 	types.LoadRegisteredTypes();
 	Print(rules.Rules(), [&](const CConvRules::TRule& rule) {
-		return std::string(types.IsInvalid(rule.first.c_str()) == 0 ? ""
+		return std::string(types.IsInvalid(rule.first.c_str(), false) == 0 ? ""
 			: "   (from-type not registered)")
-			+ (types.IsInvalid(rule.second.c_str()) == 0 ? "" : "   (to-type not registered)");
+			+ (types.IsInvalid(rule.second.c_str(), false) == 0 ? "" : "   (to-type not registered)");
 	});
 }
 

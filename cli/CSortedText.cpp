@@ -6,7 +6,7 @@
 #include <numeric>
 #include <thread>
 
-#include "common/Constants.h"
+#include "scan/CFindingsText.h"
 #include "scan/CScanOptions.h"
 
 namespace {
@@ -223,13 +223,14 @@ void CSortedText::Lay(const TEntry* from, const TEntry* to, TPart* part) const
 	// A heap of the runs by their next entry, the least on top.
 	auto later = [this](const TRun& a, const TRun& b) { return Less(*b.first, *a.first); };
 	std::make_heap(runs.begin(), runs.end(), later);
+	CFindingsText text(&part->text, CFindingsText::CONTINUES_TEXT);
 	while (!runs.empty()) {
 		std::pop_heap(runs.begin(), runs.end(), later);
 		TRun& run = runs.back();
 		const TEntry* entry = run.first++;
 		if (part->last != nullptr && entry->group != part->last->group)
-			part->text.append(LINE).append(mTypes[entry->group]).push_back('\n');
-		part->text.append(entry->path, entry->length).push_back('\n');
+			text.Group(mTypes[entry->group]);
+		text.Row(std::string_view(entry->path, entry->length));
 		if (part->first == nullptr)
 			part->first = entry;
 		part->last = entry;
@@ -258,10 +259,10 @@ void CSortedText::Write(FILE* out)
 		if (part.first == nullptr)
 			continue;
 		if (last == nullptr || last->group != part.first->group) {
-			if (last != nullptr)
-				std::fputs(LINE, out);
-			std::fputs(mTypes[part.first->group].c_str(), out);
-			std::fputc('\n', out);
+			std::string heading;
+			CFindingsText(&heading, last == nullptr ? CFindingsText::OPENS_TEXT
+				: CFindingsText::CONTINUES_TEXT).Group(mTypes[part.first->group]);
+			std::fwrite(heading.data(), 1, heading.size(), out);
 		}
 		std::fwrite(part.text.data(), 1, part.text.size(), out);
 		last = part.last;

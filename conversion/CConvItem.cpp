@@ -46,7 +46,8 @@ void CConvItem::Set(char*& side, bool& valid, const char* text, CMediaTypeList* 
 		if (*c == 1)
 			*c = '.';
 	}
-	valid = types != nullptr && types->IsInvalid(side) == 0;
+	// Judged with case ignored, as a check compares by default.
+	valid = types != nullptr && types->IsInvalid(side, false) == 0;
 }
 
 void CConvItem::DrawItem(BView* owner, BRect frame, bool complete)

@@ -123,8 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	for (const std::string& type : Candidates(list, input)) {
 		const std::string text = type.substr(0, type.find('\0'));
 		for (const bool caseSensitive : {false, true}) {
-			list.SetCaseSensitive(caseSensitive);
-			if (list.IsInvalid(text.c_str()) != Rule(list, text, caseSensitive))
+			if (list.IsInvalid(text.c_str(), caseSensitive) != Rule(list, text, caseSensitive))
 				abort();
 		}
 	}

@@ -187,19 +187,18 @@ CMediaType* CMediaTypeList::MediaTypeListAt(long index) const
 	return static_cast<CMediaType*>(ItemAtFast(static_cast<int32>(index)));
 }
 
-int CMediaTypeList::IsInvalid(const char* type) const
+int CMediaTypeList::IsInvalid(const char* type, bool caseSensitive) const
 {
-	return Judge(type, true);
+	return Judge(type, caseSensitive, true);
 }
 
-bool CMediaTypeList::IsRegistered(const char* type) const
+bool CMediaTypeList::IsRegistered(const char* type, bool caseSensitive) const
 {
-	return Judge(type, false) == 0;
+	return Judge(type, caseSensitive, false) == 0;
 }
 
-int CMediaTypeList::Judge(const char* type, bool experimentalAccepted) const
+int CMediaTypeList::Judge(const char* type, bool caseSensitive, bool experimentalAccepted) const
 {
-	const bool caseSensitive = mCaseSensitive;
 	const size_t length = strlen(type);
 	char folded[FOLD_BUFFER];
 	const char* s = type;

@@ -7,7 +7,6 @@
 // types: a load builds the new content aside and swaps it in under an exclusive
 // lock that IsInvalid holds shared, so a check sees the old list or the new one.
 // Loading, adding and walking the entries belong to the window thread.
-#include <atomic>
 #include <cstddef>
 #include <shared_mutex>
 
@@ -39,16 +38,15 @@ public:
 	CMediaType* AddMediaType(const char* text);
 	CMediaType* MediaTypeListAt(long index) const;
 
-	void SetCaseSensitive(bool caseSensitive) { mCaseSensitive = caseSensitive; }
-	bool CaseSensitive() const { return mCaseSensitive; }
-
 	// 0 registered (or an "x-" subtype of a registered top-level type),
 	// 1 subtype not registered, 2 not well formed, 3 top-level type not
-	// registered. Safe to call from any thread.
-	int IsInvalid(const char* type) const;
+	// registered; caseSensitive: "TEXT/Plain" is not "text/plain". The mode
+	// is the caller's, so checks with either run side by side. Safe to call
+	// from any thread.
+	int IsInvalid(const char* type, bool caseSensitive) const;
 	// Whether the list holds the type itself, "x-" subtypes not taken as
 	// registered; the case mode counts as for IsInvalid.
-	bool IsRegistered(const char* type) const;
+	bool IsRegistered(const char* type, bool caseSensitive) const;
 
 	// Makes one row of the outline (the registered types page's kind of
 	// row): a top-level type, or a full top/sub name, with its date.
@@ -63,10 +61,9 @@ public:
 private:
 	// IsInvalid's answer, with or without the "x-" subtypes of a registered
 	// top-level type taken as registered.
-	int Judge(const char* type, bool experimentalAccepted) const;
+	int Judge(const char* type, bool caseSensitive, bool experimentalAccepted) const;
 	void Replace(BList& fresh);
 	static void DeleteTypes(BList& types);
 
-	std::atomic<bool> mCaseSensitive{false};
 	mutable std::shared_mutex mLock;
 };

@@ -165,7 +165,6 @@ void CScan::CheckOne(const BEntry* file)
 {
 	if (!file->IsFile())
 		return;
-	mMediaTypes->SetCaseSensitive(mOptions.caseSensitive);
 	Walker walker;
 	CheckFile(nullptr, file, &walker);
 	Tally(&walker);
@@ -222,7 +221,6 @@ void CScan::WalkTree(CWalkPool::Folder* start, CWalkPool* pool, Walker* walker)
 	};
 	// A folder inside a closed one is opened by its path.
 	auto enter = [&](const BEntry* entry, const BDirectory* parent) {
-		mMediaTypes->SetCaseSensitive(mOptions.caseSensitive);
 		if (!Go())
 			return;
 		std::shared_ptr<BDirectory> folder = std::make_shared<BDirectory>();
@@ -416,7 +414,7 @@ int CScan::Invalid(const char* type, Walker* walker)
 		if (known == type)
 			return verdict;
 	}
-	const int verdict = mMediaTypes->IsInvalid(type);
+	const int verdict = mMediaTypes->IsInvalid(type, mOptions.caseSensitive);
 	if (walker->verdicts.size() < KEPT_VERDICTS)
 		walker->verdicts.emplace_back(type, verdict);
 	else {

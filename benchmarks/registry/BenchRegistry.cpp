@@ -40,11 +40,10 @@ const std::vector<std::string> TYPES = {"text/plain", "image/jpeg", "application
 
 double CheckRate(CMediaTypeList& list, long checks, bool caseSensitive)
 {
-	list.SetCaseSensitive(caseSensitive);
 	long sum = 0;
 	const auto start = std::chrono::steady_clock::now();
 	for (long i = 0; i < checks; i++)
-		sum += list.IsInvalid(TYPES[static_cast<size_t>(i) % TYPES.size()].c_str());
+		sum += list.IsInvalid(TYPES[static_cast<size_t>(i) % TYPES.size()].c_str(), caseSensitive);
 	const double seconds = Seconds(start);
 	if (sum < 0)
 		printf("impossible\n");

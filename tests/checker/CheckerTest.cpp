@@ -233,7 +233,6 @@ protected:
 	void TearDown() override
 	{
 		gWin->Unlock();
-		gWin->MediaTypes()->SetCaseSensitive(false);
 	}
 
 	QTemporaryDir mDir;

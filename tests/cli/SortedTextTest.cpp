@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/CSortedText.h"
+#include "scan/CFindingsText.h"
 #include "common/Constants.h"
 
 namespace {
@@ -103,4 +104,34 @@ TEST(SortedText, SharedOutAmongThreadsItIsThePlainSortedText)
 	CSortedText none;
 	none.Take(std::make_unique<CSortedText::CChunk>());
 	EXPECT_EQ(Written(&none), "");
+}
+
+// The one writer of the text: a line of dashes before every group that does
+// not open the text, none in a copy of selected rows, and a piece that
+// continues a text gives the same bytes as the whole written at once.
+TEST(FindingsText, GroupsRowsAndPiecesMakeOneText)
+{
+	const std::string dashes = LINE;
+	std::string whole;
+	CFindingsText all(&whole);
+	all.Group("a/x");
+	all.Row("/p");
+	all.Group("b/y");
+	all.Row("/q");
+	EXPECT_EQ(whole, "a/x\n/p\n" + dashes + "b/y\n/q\n");
+
+	std::string first, second;
+	CFindingsText opening(&first);
+	opening.Group("a/x");
+	opening.Row("/p");
+	CFindingsText rest(&second, CFindingsText::CONTINUES_TEXT);
+	rest.Group("b/y");
+	rest.Row("/q");
+	EXPECT_EQ(first + second, whole);
+
+	std::string selected;
+	CFindingsText lines(&selected, CFindingsText::OPENS_TEXT, CFindingsText::UNSEPARATED);
+	lines.Row("/p");
+	lines.Group("b/y");
+	EXPECT_EQ(selected, "/p\nb/y\n");
 }

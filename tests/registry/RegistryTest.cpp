@@ -244,9 +244,9 @@ TEST_F(RegistryFile, GarbageNeverCrashes)
 		// Whatever was read is well formed and checkable.
 		for (long i = 0; const CMediaType* type = list.MediaTypeListAt(i); i++) {
 			std::string name = type->MediaType(true);
-			ASSERT_EQ(list.IsInvalid(name.substr(0, name.size() - 1).c_str()), 0);
+			ASSERT_EQ(list.IsInvalid(name.substr(0, name.size() - 1).c_str(), false), 0);
 		}
-		list.IsInvalid(bytes.c_str());
+		list.IsInvalid(bytes.c_str(), false);
 	}
 }
 
@@ -308,10 +308,8 @@ TEST(Registry, ValidityCheck)
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.type.substr(0, 40));
-		list.SetCaseSensitive(false);
-		EXPECT_EQ(list.IsInvalid(c.type.c_str()), c.caseless);
-		list.SetCaseSensitive(true);
-		EXPECT_EQ(list.IsInvalid(c.type.c_str()), c.exact);
+		EXPECT_EQ(list.IsInvalid(c.type.c_str(), false), c.caseless);
+		EXPECT_EQ(list.IsInvalid(c.type.c_str(), true), c.exact);
 	}
 }
 
@@ -326,19 +324,17 @@ TEST(Registry, EveryPresetTypeIsValidAndNoNearMiss)
 			for (char& c : upper)
 				c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
 			SCOPED_TRACE(exact);
-			list.SetCaseSensitive(true);
-			EXPECT_EQ(list.IsInvalid(exact.c_str()), 0);
-			EXPECT_EQ(list.IsInvalid((exact + "a").c_str()), 1);
+			EXPECT_EQ(list.IsInvalid(exact.c_str(), true), 0);
+			EXPECT_EQ(list.IsInvalid((exact + "a").c_str(), true), 1);
 			// One byte short: registered only if the list holds that name too.
 			const std::string shorter(name, strlen(name) - 1);
 			bool registered = false;
 			for (long k = 0; type->SubTypeAt(k, true) != nullptr; k++)
 				registered = registered || shorter == type->SubTypeAt(k, true);
-			EXPECT_EQ(list.IsInvalid(exact.substr(0, exact.size() - 1).c_str()),
+			EXPECT_EQ(list.IsInvalid(exact.substr(0, exact.size() - 1).c_str(), true),
 				registered ? 0 : shorter.empty() ? 2 : 1);
-			list.SetCaseSensitive(false);
-			EXPECT_EQ(list.IsInvalid(upper.c_str()), 0);
-			EXPECT_EQ(list.IsInvalid((upper + "0").c_str()), 1);
+			EXPECT_EQ(list.IsInvalid(upper.c_str(), false), 0);
+			EXPECT_EQ(list.IsInvalid((upper + "0").c_str(), false), 1);
 		}
 	}
 }
@@ -347,14 +343,14 @@ TEST(Registry, ValidityCheckOfSmallLists)
 {
 	CMediaTypeList empty;
 	for (const char* type : {"image/jpeg", "text", "a/b"})
-		EXPECT_EQ(empty.IsInvalid(type), 3) << type;
-	EXPECT_EQ(empty.IsInvalid("a b"), 2);
+		EXPECT_EQ(empty.IsInvalid(type, false), 3) << type;
+	EXPECT_EQ(empty.IsInvalid("a b", false), 2);
 
 	// Only the first of two "text" entries is searched.
 	const char data[] = "### text|1\0plain|1\0### text|2\0html|2\0";
 	CMediaTypeList twice;
 	twice.LoadPreset(data, sizeof(data) - 1);
-	EXPECT_EQ(twice.IsInvalid("text/plain"), 0);
-	EXPECT_EQ(twice.IsInvalid("text/html"), 1);
-	EXPECT_EQ(twice.IsInvalid("TEXT/PLAIN"), 0);
+	EXPECT_EQ(twice.IsInvalid("text/plain", false), 0);
+	EXPECT_EQ(twice.IsInvalid("text/html", false), 1);
+	EXPECT_EQ(twice.IsInvalid("TEXT/PLAIN", false), 0);
 }

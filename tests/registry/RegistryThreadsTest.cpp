@@ -29,12 +29,12 @@ TEST(RegistryThreads, RebuildWhileChecking)
 	for (int i = 0; i < 3; i++) {
 		readers.emplace_back([&] {
 			while (go) {
-				const int plain = list.IsInvalid("text/plain");
-				const int html = list.IsInvalid("TEXT/HTML");
+				const int plain = list.IsInvalid("text/plain", false);
+				const int html = list.IsInvalid("TEXT/HTML", false);
 				// Results from one list each: 0 in one of them, 1 in the other.
 				if ((plain != 0 && plain != 1) || (html != 0 && html != 1))
 					torn++;
-				if (list.IsInvalid("image") != 0 || list.IsInvalid("foo/bar") != 3)
+				if (list.IsInvalid("image", false) != 0 || list.IsInvalid("foo/bar", false) != 3)
 					torn++;
 				checks++;
 			}
@@ -45,7 +45,6 @@ TEST(RegistryThreads, RebuildWhileChecking)
 			list.LoadPreset(LIST_B, sizeof(LIST_B) - 1);
 		else
 			list.LoadPreset(LIST_A, sizeof(LIST_A) - 1);
-		list.SetCaseSensitive(false);
 	}
 	// Let the readers see the last list at least once.
 	const long seen = checks;
@@ -56,6 +55,6 @@ TEST(RegistryThreads, RebuildWhileChecking)
 		reader.join();
 	EXPECT_EQ(torn, 0);
 	// The last round loaded the first list.
-	EXPECT_EQ(list.IsInvalid("text/plain"), 0);
-	EXPECT_EQ(list.IsInvalid("text/html"), 1);
+	EXPECT_EQ(list.IsInvalid("text/plain", false), 0);
+	EXPECT_EQ(list.IsInvalid("text/html", false), 1);
 }
