@@ -26,22 +26,30 @@ public:
 		Wake();
 	}
 
+	// Runs the tasks that wait now; those they or others post meanwhile wait
+	// for the loop's next turn, so a task that posts itself again (work done
+	// a slice at a time) lets the loop handle its other events in between.
 	void Drain()
 	{
 		Acknowledge();
-		for (;;) {
+		size_t waiting;
+		{
+			std::lock_guard<std::mutex> guard(mMutex);
+			waiting = mTasks.size();
+		}
+		for (; waiting > 0; waiting--) {
 			std::function<void()> task;
 			{
 				std::lock_guard<std::mutex> guard(mMutex);
-				if (mTasks.empty()) {
-					mWakePending = false;
-					return;
-				}
 				task = std::move(mTasks.front());
 				mTasks.pop_front();
 			}
 			task();
 		}
+		std::lock_guard<std::mutex> guard(mMutex);
+		mWakePending = !mTasks.empty();
+		if (mWakePending)
+			WakeLocked();
 	}
 
 	// Called in the GUI thread once the application object exists.

@@ -18,7 +18,8 @@ void run_in_gui(std::function<void()> task);
 // The calling thread is the GUI thread (false before an application object
 // exists).
 bool in_gui_thread();
-// Runs every task waiting now (GUI thread).
+// Runs every task waiting now (GUI thread); tasks posted while they run
+// wait for the next drain or the loop's next turn.
 void drain();
 
 }
