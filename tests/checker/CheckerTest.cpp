@@ -1336,12 +1336,10 @@ TEST_F(Checker, ATypeTheBytesContradictIsAContentFinding)
 	CScanOptions options;
 	options.content = true;
 	options.caseSensitive = true;
-	types.SetCaseSensitive(true);
 	scan.StartRun(options);
 	BEntry entry(root.c_str());
 	scan.CheckDir(&entry);
 	scan.FinishRun();
-	types.SetCaseSensitive(false);
 	const std::vector<std::string> found = sink.Sorted();
 	EXPECT_EQ(std::count(found.begin(), found.end(), "right/picture.png IMAGE/PNG - kind 1"), 1)
 		<< "in the case-sensitive mode the capitals are not registered";
