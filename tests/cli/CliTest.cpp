@@ -802,7 +802,7 @@ TEST_F(Cli, AnOpenWindowShowsWhatCommandsChangeAndLosesNoneOfItWhenItCloses)
 		return false;
 	};
 	auto ticked = [&](CTabIllegal::TOption option) {
-		return checker->Option(option)->Value() == B_CONTROL_ON;
+		return CTabIllegalProbe::Option(checker, option)->Value() == B_CONTROL_ON;
 	};
 
 	ASSERT_EQ(Program({"config", "set", "TAB:Illegal: Check Case Sensitive", "true"}).code, 0);
@@ -813,7 +813,7 @@ TEST_F(Cli, AnOpenWindowShowsWhatCommandsChangeAndLosesNoneOfItWhenItCloses)
 	EXPECT_TRUE(Wait([&] { return !shown("image/pnm", "image/x-portable-anymap"); }));
 
 	// The user's own changes in the window, then fifty writers while it closes.
-	checker->Option(CTabIllegal::OPT_IDENTIFY)->SetValue(B_CONTROL_ON);
+	CTabIllegalProbe::Option(checker, CTabIllegal::OPT_IDENTIFY)->SetValue(B_CONTROL_ON);
 	page->FromControl()->SetText("x/mine");
 	page->ToControl()->SetText("x/ours");
 	page->Edit(CTabConversion::eEditAdd);
