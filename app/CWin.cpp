@@ -142,6 +142,11 @@ void CWin::AddPages(BRect frame)
 
 void CWin::TileBackground(BView* background)
 {
+	// The picture is light: on a dark palette it is left out, and the
+	// panel's own colour shows.
+	const rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+	if (panel.red * 299 + panel.green * 587 + panel.blue * 114 < 128 * 1000)
+		return;
 	mBackground = BTranslationUtils::GetBitmap("ImgBackground");
 	if (mBackground == nullptr)
 		return;

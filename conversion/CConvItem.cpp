@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/CListColors.h"
 #include "common/Constants.h"
 #include "conversion/CConvList.h"
 #include "platform/interface/BView.h"
@@ -53,7 +54,7 @@ void CConvItem::Set(char*& side, bool& valid, const char* text, CMediaTypeList* 
 void CConvItem::DrawItem(BView* owner, BRect frame, bool complete)
 {
 	if (IsSelected() || complete) {
-		const rgb_color background = IsSelected() ? RGB_SELECTION : RGB_WHITE;
+		const rgb_color background = IsSelected() ? RGB_SELECTION : CListColors::Base();
 		owner->SetHighColor(background);
 		owner->SetLowColor(background);
 		owner->FillRect(frame);
@@ -63,7 +64,8 @@ void CConvItem::DrawItem(BView* owner, BRect frame, bool complete)
 	CConvList* list = dynamic_cast<CConvList*>(owner);
 	const float columnWidth = list != nullptr ? list->ColumnWidth() : 0;
 
-	owner->SetHighColor(mFromValid ? RGB_BLACK : INVALID_FROM);
+	const rgb_color ink = CListColors::Ink(IsSelected());
+	owner->SetHighColor(mFromValid ? ink : INVALID_FROM);
 	owner->DrawString(mFromType, BPoint(frame.left + half, baseline));
 
 	const float x1 = frame.left + half + columnWidth + half;
@@ -71,16 +73,16 @@ void CConvItem::DrawItem(BView* owner, BRect frame, bool complete)
 	const float tip = x1 + 2 * half;
 	const float barb = floorf(half * 0.5f);
 	owner->BeginLineArray(3);
-	owner->AddLine(BPoint(x1, mid), BPoint(tip, mid), RGB_LGRAY);
-	owner->AddLine(BPoint(tip, mid), BPoint(x1 + half, mid - barb), RGB_LGRAY);
-	owner->AddLine(BPoint(tip, mid), BPoint(x1 + half, mid + barb), RGB_LGRAY);
+	owner->AddLine(BPoint(x1, mid), BPoint(tip, mid), CListColors::Faint());
+	owner->AddLine(BPoint(tip, mid), BPoint(x1 + half, mid - barb), CListColors::Faint());
+	owner->AddLine(BPoint(tip, mid), BPoint(x1 + half, mid + barb), CListColors::Faint());
 	owner->EndLineArray();
 
-	owner->SetHighColor(mToValid ? RGB_BLACK : INVALID_TO);
+	owner->SetHighColor(mToValid ? ink : INVALID_TO);
 	owner->DrawString(mToType, BPoint(x1 + 3 * half, baseline));
 
-	owner->SetHighColor(RGB_BLACK);
-	owner->SetLowColor(RGB_WHITE);
+	owner->SetHighColor(CListColors::Text());
+	owner->SetLowColor(CListColors::Base());
 }
 
 BString CConvItem::AccessibleText() const

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "common/CListColors.h"
 #include "common/Constants.h"
 #include "platform/interface/BBitmap.h"
 #include "platform/interface/BFont.h"
@@ -282,16 +283,18 @@ size_t CListItem::CountSharedIcons()
 void CListItem::DrawItem(BView* owner, BRect frame, bool)
 {
 	bool group = OutlineLevel() == 0;
-	rgb_color background = IsSelected() ? RGB_SELECTION : group ? RGB_LEVEL0_B : RGB_WHITE;
+	rgb_color background = IsSelected() ? RGB_SELECTION
+		: group ? CListColors::GroupBackground() : CListColors::Base();
+	const rgb_color ink = CListColors::Ink(IsSelected());
 	owner->SetViewColor(background);
 	owner->SetLowColor(background);
 	owner->FillRect(frame, B_SOLID_LOW);
 
 	if (group) {
-		owner->SetHighColor(RGB_LEVEL0_L);
+		owner->SetHighColor(CListColors::GroupLine());
 		owner->StrokeLine(BPoint(frame.left, frame.top), BPoint(frame.right, frame.top));
-		owner->SetHighColor(RGB_BLACK);
 	}
+	owner->SetHighColor(ink);
 	owner->SetFont(group ? be_bold_font : be_plain_font);
 	owner->MovePenTo(frame.left + 24, frame.bottom - (group ? mBase0 : mBase1));
 	owner->DrawString(mText);
@@ -299,18 +302,18 @@ void CListItem::DrawItem(BView* owner, BRect frame, bool)
 	if (group) {
 		char count[32];
 		std::snprintf(count, sizeof(count), "    (%lu)", (unsigned long)mCount);
-		owner->SetHighColor(RGB_DGRAY);
+		owner->SetHighColor(CListColors::Dim());
 		owner->SetFont(be_plain_font);
 		owner->DrawString(count);
-		owner->SetHighColor(RGB_BLACK);
+		owner->SetHighColor(ink);
 	}
 	if (mIcon != nullptr) {
 		owner->SetDrawingMode(B_OP_OVER);
 		owner->DrawBitmapAsync(mIcon.get(), BPoint(frame.left + 1, frame.top + 1));
 		owner->SetDrawingMode(B_OP_COPY);
 	}
-	owner->SetViewColor(RGB_WHITE);
-	owner->SetLowColor(RGB_WHITE);
+	owner->SetViewColor(CListColors::Base());
+	owner->SetLowColor(CListColors::Base());
 }
 
 void CListItem::Update(BView*, const BFont*)

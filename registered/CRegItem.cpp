@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/CListColors.h"
 #include "common/Constants.h"
 #include "platform/interface/BFont.h"
 #include "platform/interface/BView.h"
@@ -65,7 +66,7 @@ void CRegItem::Update(BView* owner, const BFont* font)
 void CRegItem::DrawItem(BView* owner, BRect frame, bool complete)
 {
 	if (IsSelected() || complete) {
-		const rgb_color background = IsSelected() ? RGB_SELECTION : RGB_WHITE;
+		const rgb_color background = IsSelected() ? RGB_SELECTION : CListColors::Base();
 		owner->SetHighColor(background);
 		owner->SetLowColor(background);
 		owner->FillRect(frame);
@@ -81,17 +82,18 @@ void CRegItem::DrawItem(BView* owner, BRect frame, bool complete)
 	const BFont* nameFont = topLevel ? be_bold_font : be_fixed_font;
 	BString name(mText);
 	nameFont->TruncateString(&name, B_TRUNCATE_MIDDLE, dateLeft - GAP - textLeft);
-	owner->SetHighColor(RGB_BLACK);
+	const rgb_color ink = CListColors::Ink(IsSelected());
+	owner->SetHighColor(ink);
 	owner->SetFont(nameFont);
 	owner->DrawString(name.String(), BPoint(textLeft, baseline));
 
 	owner->SetFont(be_fixed_font);
-	owner->SetHighColor(topLevel ? RGB_BLACK : RGB_DGRAY);
+	owner->SetHighColor(topLevel ? ink : CListColors::Dim());
 	owner->DrawString(mDate.String(), BPoint(dateLeft, baseline));
 
 	owner->SetFont(&ownerFont);
-	owner->SetHighColor(RGB_BLACK);
-	owner->SetLowColor(RGB_WHITE);
+	owner->SetHighColor(CListColors::Text());
+	owner->SetLowColor(CListColors::Base());
 }
 
 BString CRegItem::AccessibleText() const

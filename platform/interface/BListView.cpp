@@ -28,6 +28,9 @@ BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 
 	uint32 flags, bool outline)
 	: BView(frame, name, resizingMode, flags), mRows(!outline), mListType(type)
 {
+	SetViewColor(ui_color(B_LIST_BACKGROUND_COLOR));
+	SetLowColor(ui_color(B_LIST_BACKGROUND_COLOR));
+	SetHighColor(ui_color(B_LIST_ITEM_TEXT_COLOR));
 }
 
 BListView::~BListView()

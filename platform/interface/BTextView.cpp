@@ -18,8 +18,10 @@
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
 	uint32 flags)
-	: BView(frame, name, resizingMode, flags), mTextRect(textRect), mTextColor{0, 0, 0, 255}
+	: BView(frame, name, resizingMode, flags), mTextRect(textRect),
+	  mTextColor(ui_color(B_DOCUMENT_TEXT_COLOR))
 {
+	SetViewColor(ui_color(B_DOCUMENT_BACKGROUND_COLOR));
 }
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, const BFont* font,

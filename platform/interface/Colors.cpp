@@ -201,6 +201,14 @@ rgb_color ui_color(color_which which)
 	return GColors.colors[which];
 }
 
+void set_ui_color(const color_which& which, const rgb_color& color)
+{
+	if (which < 0 || which >= COLOR_COUNT)
+		return;
+	std::lock_guard<std::mutex> guard(GColorLock);
+	GColors.colors[which] = color;
+}
+
 rgb_color tint_color(rgb_color color, float tint)
 {
 	auto channel = [tint](uint8 value) {

@@ -219,6 +219,8 @@ enum color_which {
 // The desktop's colours; the panel background is grey 216 unless the
 // desktop's palette says otherwise. Thread-safe.
 rgb_color ui_color(color_which which);
+// Sets one of them (for views made after it).
+void set_ui_color(const color_which& which, const rgb_color& color);
 
 // Tints below 1 lighten towards white (0 is white), above 1 darken towards
 // black (2 is black); 1 leaves the colour as it is. Alpha is kept.

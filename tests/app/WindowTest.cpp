@@ -38,6 +38,7 @@
 #include "common/MessageCodes.h"
 #include "conversion/CConvList.h"
 #include "conversion/CTabConversion.h"
+#include "findings/CListItem.h"
 #include "findings/CListView.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/BButton.h"
@@ -316,6 +317,102 @@ TEST_F(WindowTest, TheRegisteredPagesFailureIsReadWhole)
 				c.text);
 		}
 	}
+}
+
+namespace {
+
+// While it lives, the desktop's colours are those of a dark palette.
+class DarkPalette {
+public:
+	DarkPalette()
+	{
+		for (const Colour& colour : COLOURS) {
+			mOld.push_back(ui_color(colour.which));
+			set_ui_color(colour.which, colour.color);
+		}
+	}
+	~DarkPalette()
+	{
+		for (size_t i = 0; i < std::size(COLOURS); i++)
+			set_ui_color(COLOURS[i].which, mOld[i]);
+	}
+
+private:
+	struct Colour {
+		color_which which;
+		rgb_color color;
+	};
+	static constexpr Colour COLOURS[] = {
+		{B_PANEL_BACKGROUND_COLOR, {49, 54, 59, 255}},
+		{B_PANEL_TEXT_COLOR, {239, 240, 241, 255}},
+		{B_LIST_BACKGROUND_COLOR, {35, 38, 41, 255}},
+		{B_LIST_ITEM_TEXT_COLOR, {239, 240, 241, 255}},
+		{B_DOCUMENT_BACKGROUND_COLOR, {35, 38, 41, 255}},
+		{B_DOCUMENT_TEXT_COLOR, {239, 240, 241, 255}},
+	};
+	std::vector<rgb_color> mOld;
+};
+
+int Lightness(QRgb pixel)
+{
+	return (qRed(pixel) * 299 + qGreen(pixel) * 587 + qBlue(pixel) * 114) / 1000;
+}
+
+// The lightest pixel of a row of a picture between two columns.
+int LightestIn(const QImage& image, int y, int from, int to)
+{
+	int lightest = 0;
+	for (int x = from; x <= to; x++)
+		lightest = std::max(lightest, Lightness(image.pixel(x, y)));
+	return lightest;
+}
+
+}
+
+TEST_F(WindowTest, ADarkPaletteMakesTheListsTextsAndBackgroundDark)
+{
+	DarkPalette dark;
+	// A window made under that palette.
+	mWin->Lock();
+	mWin->SaveAndStop();
+	mWin->Quit();
+	mWin->Unlock();
+	Pump();
+	GApp->ReadyToRun();
+	mWin = LastWindow();
+	ASSERT_NE(mWin, nullptr);
+	Pump();
+
+	CListView* list = Checker()->List();
+	mWin->Lock();
+	list->AddListItem(CListItem::eFile, "text/bogus", "/data/bogus.txt", static_cast<BBitmap*>(nullptr));
+	list->ExpandAll();
+	Checker()->ShowState(" Tested 1 file in 0 folders");
+	const BRect group = list->ItemFrame(0);
+	const BRect file = list->ItemFrame(1);
+	font_height metrics;
+	list->GetFontHeight(&metrics);
+	mWin->Unlock();
+	Pump();
+
+	// The rows: dark where nothing is drawn, light where their text is.
+	const QImage rows = list->NativeWidget()->grab().toImage();
+	for (const BRect& row : {group, file}) {
+		const int middle = int(row.bottom - std::ceil(metrics.descent) - std::floor(metrics.ascent / 2));
+		EXPECT_LT(Lightness(rows.pixel(int(row.right) - 2, middle)), 64) << "row at " << row.top;
+		EXPECT_GT(LightestIn(rows, middle, 24, int(row.right)), 160) << "row at " << row.top;
+	}
+	// The status text: light on dark.
+	QWidget* info = Checker()->InfoView()->NativeWidget();
+	const QImage status = info->grab().toImage();
+	EXPECT_LT(Lightness(status.pixel(status.width() - 2, status.height() - 2)), 64);
+	int lightest = 0;
+	for (int y = 0; y < status.height(); y++)
+		lightest = std::max(lightest, LightestIn(status, y, 0, status.width() - 1));
+	EXPECT_GT(lightest, 160);
+	// No light picture behind the window: its margin is the panel's colour.
+	const QImage window = mWin->NativeWidget()->grab().toImage();
+	EXPECT_EQ(QColor(window.pixel(2, window.height() - 3)), QColor(49, 54, 59));
 }
 
 TEST_F(WindowTest, TheDesktopKnowsTheProgramByItsEntryAndItsIcon)
