@@ -30,6 +30,7 @@
 #include "checker/CTabIllegal.h"
 #include "findings/CListView.h"
 #include "tabs/CTabView.h"
+#include "tests/common/CTabIllegalProbe.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void FillWhenShown(QTimer* poll)
 			findings.push_back({CListItem::eFile, type.c_str(), path.c_str(), nullptr});
 	win->Lock();
 	auto* checker = dynamic_cast<CTabIllegal*>(win->TabView()->TabAt(0)->View());
-	checker->List()->AddListItems(findings);
+	CTabIllegalProbe::List(checker)->AddListItems(findings);
 	win->Unlock();
 	// Drawn once full, as the user sees it before closing.
 	QTimer::singleShot(200, [] {

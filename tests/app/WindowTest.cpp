@@ -383,7 +383,7 @@ TEST_F(WindowTest, ADarkPaletteMakesTheListsTextsAndBackgroundDark)
 	ASSERT_NE(mWin, nullptr);
 	Pump();
 
-	CListView* list = Checker()->List();
+	CListView* list = CTabIllegalProbe::List(Checker());
 	mWin->Lock();
 	list->AddListItem(CListItem::eFile, "text/bogus", "/data/bogus.txt", static_cast<BBitmap*>(nullptr));
 	list->ExpandAll();
@@ -403,7 +403,7 @@ TEST_F(WindowTest, ADarkPaletteMakesTheListsTextsAndBackgroundDark)
 		EXPECT_GT(LightestIn(rows, middle, 24, int(row.right)), 160) << "row at " << row.top;
 	}
 	// The status text: light on dark.
-	QWidget* info = Checker()->InfoView()->NativeWidget();
+	QWidget* info = CTabIllegalProbe::InfoView(Checker())->NativeWidget();
 	const QImage status = info->grab().toImage();
 	EXPECT_LT(Lightness(status.pixel(status.width() - 2, status.height() - 2)), 64);
 	int lightest = 0;
