@@ -50,6 +50,7 @@
 #include "platform/interface/BTextControl.h"
 #include "platform/interface/BTextView.h"
 #include "platform/interface/ViewWidget.h"
+#include "registered/CRegItem.h"
 #include "registered/CTabRegistered.h"
 #include "settings/CPrefs.h"
 #include "tabs/CTabView.h"
@@ -413,6 +414,68 @@ TEST_F(WindowTest, ADarkPaletteMakesTheListsTextsAndBackgroundDark)
 	// No light picture behind the window: its margin is the panel's colour.
 	const QImage window = mWin->NativeWidget()->grab().toImage();
 	EXPECT_EQ(QColor(window.pixel(2, window.height() - 3)), QColor(49, 54, 59));
+}
+
+namespace {
+
+// Every (role, name) of the accessible tree under an object.
+void CollectAccessible(QAccessibleInterface* part, std::vector<std::pair<QAccessible::Role, QString>>* seen)
+{
+	if (part == nullptr)
+		return;
+	seen->push_back({part->role(), part->text(QAccessible::Name)});
+	for (int i = 0; i < part->childCount(); i++)
+		CollectAccessible(part->child(i), seen);
+}
+
+}
+
+TEST_F(WindowTest, EveryPageTellsScreenReadersItsControls)
+{
+	typedef std::pair<QAccessible::Role, QString> Part;
+	struct Case {
+		int32 page;
+		std::vector<Part> parts;
+	};
+	const Case cases[] = {
+		{0, {{QAccessible::Pane, "Illegal MIME Types"}, {QAccessible::Tree, ""},
+			{QAccessible::Button, "Check for illegal MIME Types"}, {QAccessible::Animation, ""},
+			{QAccessible::Grouping, "Check"}, {QAccessible::Grouping, "Automatic"},
+			{QAccessible::CheckBox, "Supported Types"}, {QAccessible::CheckBox, "Application Signatures"},
+			{QAccessible::CheckBox, "Case Sensitive"}, {QAccessible::CheckBox, "Identify"},
+			{QAccessible::CheckBox, "Conversion"}, {QAccessible::StaticText, ""}}},
+		{1, {{QAccessible::Pane, "Registered MIME Types"}, {QAccessible::Tree, ""},
+			{QAccessible::Button, "Update via Internet from IANA"}, {QAccessible::Animation, ""}}},
+		{2, {{QAccessible::Pane, "Auto-Conversion"}, {QAccessible::List, ""},
+			{QAccessible::EditableText, "From:"}, {QAccessible::EditableText, "To:"},
+			{QAccessible::Button, "Add"}, {QAccessible::Button, "Start Conversion"}}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.page);
+		Select(c.page);
+		std::vector<Part> seen;
+		CollectAccessible(QAccessible::queryAccessibleInterface(mWin->NativeWidget()), &seen);
+		for (const Part& part : c.parts)
+			EXPECT_NE(std::find(seen.begin(), seen.end(), part), seen.end())
+				<< "role " << part.first << " named \"" << part.second.toStdString() << "\"";
+		// The tab list, with a tab per page, the shown one selected.
+		QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(mWin->TabView()->NativeWidget());
+		ASSERT_EQ(strip->role(), QAccessible::PageTabList);
+		EXPECT_TRUE(strip->child(c.page)->state().selected);
+		EXPECT_EQ(strip->child(c.page)->text(QAccessible::Name), mWin->TabView()->TabAt(c.page)->Label());
+	}
+	// A row of the registered types is a child of its tree, named by its type.
+	Select(1);
+	BOutlineListView* types = Registered()->List();
+	QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(types->NativeWidget());
+	ASSERT_NE(tree, nullptr);
+	mWin->Lock();
+	const int32 rows = types->CountItems();
+	const QString first = rows > 0 ? QString::fromUtf8(static_cast<CRegItem*>(types->ItemAt(0))->Text()) : "";
+	mWin->Unlock();
+	ASSERT_GT(rows, 0);
+	EXPECT_EQ(tree->childCount(), rows);
+	EXPECT_TRUE(tree->child(0)->text(QAccessible::Name).startsWith(first));
 }
 
 TEST_F(WindowTest, TheDesktopKnowsTheProgramByItsEntryAndItsIcon)
