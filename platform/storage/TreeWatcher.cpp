@@ -339,25 +339,30 @@ bool TreeWatcher::ReadEvents(std::string* error)
 
 bool TreeWatcher::ReadFanotify(std::string*)
 {
-	alignas(fanotify_event_metadata) char buffer[64 * 1024];
+	alignas(8) char buffer[64 * 1024];
 	for (;;) {
 		ssize_t length = read(mEvents, buffer, sizeof(buffer));
 		if (length <= 0)
 			return true;
-		auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
-		for (; FAN_EVENT_OK(event, length); event = FAN_EVENT_NEXT(event, length)) {
-			if (event->fd >= 0)
-				close(event->fd);
-			if ((event->mask & FAN_Q_OVERFLOW) != 0) {
+		// Events with names are aligned to 4 bytes only, their metadata to 8:
+		// each is copied out before it is read.
+		fanotify_event_metadata metadata;
+		for (size_t at = 0; at + sizeof(metadata) <= size_t(length); at += metadata.event_len) {
+			std::memcpy(&metadata, buffer + at, sizeof(metadata));
+			if (metadata.event_len < sizeof(metadata) || at + metadata.event_len > size_t(length))
+				break;
+			if (metadata.fd >= 0)
+				close(metadata.fd);
+			if ((metadata.mask & FAN_Q_OVERFLOW) != 0) {
 				Overflowed();
 				continue;
 			}
 			// What this process writes itself (an identified or converted
 			// type) is no news.
-			if (event->pid == mSelf)
+			if (metadata.pid == mSelf)
 				continue;
-			const char* record = reinterpret_cast<const char*>(event) + event->metadata_len;
-			const char* end = reinterpret_cast<const char*>(event) + event->event_len;
+			const char* record = buffer + at + metadata.metadata_len;
+			const char* end = buffer + at + metadata.event_len;
 			const fanotify_event_info_fid* fid = nullptr;
 			while (record + sizeof(fanotify_event_info_header) <= end) {
 				auto* header = reinterpret_cast<const fanotify_event_info_header*>(record);
@@ -369,8 +374,8 @@ bool TreeWatcher::ReadFanotify(std::string*)
 			}
 			if (fid == nullptr)
 				continue;
-			const bool folder = (event->mask & FAN_ONDIR) != 0;
-			if (folder && (event->mask & (FAN_MOVED_FROM | FAN_MOVED_TO)) != 0)
+			const bool folder = (metadata.mask & FAN_ONDIR) != 0;
+			if (folder && (metadata.mask & (FAN_MOVED_FROM | FAN_MOVED_TO)) != 0)
 				mHandles.clear();
 			std::string parent = HandlePath(&fid->fsid, fid->handle);
 			if (parent.empty())
@@ -383,11 +388,11 @@ bool TreeWatcher::ReadFanotify(std::string*)
 			if (!InsideTree(path))
 				continue;
 			if (folder) {
-				if ((event->mask & FAN_MOVED_TO) != 0)
+				if ((metadata.mask & FAN_MOVED_TO) != 0)
 					Explore(path, NONE, true);
-			} else if ((event->mask & (FAN_CLOSE_WRITE | FAN_ATTRIB | FAN_MOVED_TO)) != 0)
+			} else if ((metadata.mask & (FAN_CLOSE_WRITE | FAN_ATTRIB | FAN_MOVED_TO)) != 0)
 				Touch(std::move(path));
-			else if ((event->mask & FAN_CREATE) != 0)
+			else if ((metadata.mask & FAN_CREATE) != 0)
 				Created(path);
 		}
 	}
