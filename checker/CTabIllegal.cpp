@@ -642,10 +642,10 @@ int32 CTabIllegal::FoundBatch(const CFinding* findings, int32 count)
 	auto types = std::make_shared<std::string>();
 	std::vector<size_t> typeAt;
 	for (int32 i = 0; i < count; i++) {
-		const bool asBefore = i > 0 && std::strcmp(findings[i - 1].type, findings[i].type) == 0;
+		const bool asBefore = i > 0 && std::strcmp(findings[i - 1].Group(), findings[i].Group()) == 0;
 		typeAt.push_back(asBefore ? typeAt.back() : types->size());
 		if (!asBefore)
-			types->append(findings[i].type).push_back('\0');
+			types->append(findings[i].Group()).push_back('\0');
 	}
 	std::vector<CListView::Finding> rows;
 	rows.reserve(size_t(count));
@@ -653,7 +653,8 @@ int32 CTabIllegal::FoundBatch(const CFinding* findings, int32 count)
 		// Findings side by side mostly share their picture.
 		const bool asBefore = i > 0 && SamePicture(findings[i - 1], findings[i]);
 		rows.push_back({CListItem::eType(findings[i].kind), types->c_str() + typeAt[size_t(i)],
-			findings[i].path, asBefore ? rows.back().icon : CachedIcon(findings[i]), findings[i].content});
+			findings[i].path, asBefore ? rows.back().icon : CachedIcon(findings[i]),
+			findings[i].Detail()});
 	}
 	if (mRun == nullptr || !mRun->Go())
 		return 0;
@@ -666,7 +667,7 @@ int32 CTabIllegal::FoundBatch(const CFinding* findings, int32 count)
 bool CTabIllegal::SamePicture(const CFinding& one, const CFinding& other)
 {
 	return one.kind == other.kind && one.executable == other.executable
-		&& std::strcmp(one.type, other.type) == 0;
+		&& std::strcmp(one.Group(), other.Group()) == 0;
 }
 
 // The picture of a finding depends on its source, the type and, where the
@@ -676,8 +677,11 @@ bool CTabIllegal::SamePicture(const CFinding& one, const CFinding& other)
 // threads share the cache.
 std::shared_ptr<BBitmap> CTabIllegal::CachedIcon(const CFinding& finding)
 {
-	const char source = finding.kind == CFinding::eFile || finding.kind == CFinding::eContent
-		? ICON_FILE : finding.kind == CFinding::eApplSignature ? ICON_SIGNATURE : ICON_SUPPORTED;
+	// What cannot be read shows the kind's own picture.
+	if (finding.kind == CFinding::eUnreadable)
+		return nullptr;
+	const char source = finding.kind == CFinding::eApplSignature ? ICON_SIGNATURE
+		: finding.kind == CFinding::eApplSupportedType ? ICON_SUPPORTED : ICON_FILE;
 	const char* type = finding.type;
 	char key[B_MIME_TYPE_LENGTH + 2];
 	key[0] = source;

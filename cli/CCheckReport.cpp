@@ -9,31 +9,39 @@
 
 const char* CCheckReport::KindName(const CFinding& finding)
 {
-	switch (finding.kind) {
-		case CFinding::eFile:
-			return std::strcmp(finding.type, CFinding::MISSING_TYPE) == 0 ? "missing" : "type";
-		case CFinding::eApplSignature:
-			return "signature";
-		case CFinding::eApplSupportedType:
-			return "supported";
-		case CFinding::eContent:
-			return "content";
-	}
-	return "type";
+	return CFinding::Name(finding.kind);
 }
 
+// One object a line. A file without a type has the type null; what cannot
+// be read has no type, but the reason; a conversion names the type it
+// replaced ("from"), a finding the type a rule left it with before
+// ("converted_from").
 std::string CCheckReport::JsonLine(const CFinding& finding, const std::string& lead)
 {
-	std::string line = "{" + lead + "\"kind\":\"";
-	line += KindName(finding);
-	line += "\",\"type\":" + CJson::Quote(finding.type);
-	if (finding.content != nullptr)
-		line += ",\"content\":" + CJson::Quote(finding.content);
-	line += ",\"path\":" + CJson::Quote(finding.path);
-	if (finding.convertedFrom != nullptr)
-		line += ",\"converted_from\":" + CJson::Quote(finding.convertedFrom);
-	line += "}\n";
-	return line;
+	const std::string kind = "{" + lead + "\"kind\":\"" + KindName(finding) + "\"";
+	const std::string path = ",\"path\":" + CJson::Quote(finding.path);
+	std::string line;
+	switch (finding.kind) {
+		case CFinding::eUnreadable:
+			line = kind + path + ",\"error\":" + CJson::Quote(finding.error);
+			break;
+		case CFinding::eConverted:
+			line = kind + path + ",\"from\":" + CJson::Quote(finding.convertedFrom) + ",\"type\":"
+				+ CJson::Quote(finding.type);
+			break;
+		case CFinding::eIdentified:
+			line = kind + path + ",\"type\":" + CJson::Quote(finding.type);
+			break;
+		default:
+			line = kind + ",\"type\":" + CJson::Quote(finding.kind == CFinding::eMissing ? nullptr
+				: finding.type);
+			if (finding.content != nullptr)
+				line += ",\"content\":" + CJson::Quote(finding.content);
+			line += path;
+			if (finding.convertedFrom != nullptr)
+				line += ",\"converted_from\":" + CJson::Quote(finding.convertedFrom);
+	}
+	return line + "}\n";
 }
 
 CCheckReport::CCheckReport(FILE* out, TFormat format)
@@ -57,7 +65,7 @@ int32 CCheckReport::FoundBatch(const CFinding* findings, int32 count)
 			bytes += std::strlen(findings[i].path);
 		chunk->Reserve(size_t(count), bytes);
 		for (int32 i = 0; i < count; i++)
-			chunk->Add(findings[i].type, findings[i].path);
+			chunk->Add(findings[i].Group(), findings[i].path);
 		// Sorted here, on the walking thread, while the walk goes on.
 		chunk->Sort();
 		std::lock_guard<std::mutex> guard(mLock);
@@ -69,11 +77,21 @@ int32 CCheckReport::FoundBatch(const CFinding* findings, int32 count)
 		lines += JsonLine(findings[i]);
 	std::lock_guard<std::mutex> guard(mLock);
 	for (int32 i = 0; i < count; i++) {
-		if (mTypes.find(findings[i].type) == mTypes.end())
-			mTypes.emplace(findings[i].type);
+		if (mTypes.find(findings[i].Group()) == mTypes.end())
+			mTypes.emplace(findings[i].Group());
 	}
 	std::fwrite(lines.data(), 1, lines.size(), mOut);
 	return count;
+}
+
+// Written as it happens, in JSON only: the text is the page's copy.
+void CCheckReport::Changed(const CFinding& change)
+{
+	if (mFormat != FORMAT_JSON)
+		return;
+	const std::string line = JsonLine(change);
+	std::lock_guard<std::mutex> guard(mLock);
+	std::fwrite(line.data(), 1, line.size(), mOut);
 }
 
 int32 CCheckReport::TypeCount() const

@@ -25,6 +25,7 @@ public:
 
 	bool Found(const CFinding& finding) override;
 	int32 FoundBatch(const CFinding* findings, int32 count) override;
+	void Changed(const CFinding& change) override;
 	// The text's groups, or the JSON summary; the page's status text of the
 	// run goes to status (null: nowhere). stopped: the run was cut short.
 	void Finish(const CScan& scan, bool stopped, FILE* status);

@@ -2,34 +2,17 @@
 
 #include <cstdio>
 
-size_t CJson::Utf8Length(const unsigned char* text)
-{
-	unsigned char lead = text[0];
-	size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-		: (lead >> 3) == 0x1E ? 4 : 0;
-	for (size_t i = 1; i < length; i++) {
-		if ((text[i] >> 6) != 0x2)
-			return 0;
-	}
-	unsigned int code = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3
-		? (lead & 0x0F) : (lead & 0x07);
-	for (size_t i = 1; i < length; i++)
-		code = code << 6 | (text[i] & 0x3F);
-	// Overlong forms, surrogates and what lies beyond Unicode are not UTF-8.
-	static const unsigned int LEAST[] = {0, 0, 0x80, 0x800, 0x10000};
-	if (length == 0 || code < LEAST[length] || (code >= 0xD800 && code <= 0xDFFF)
-		|| code > 0x10FFFF)
-		return 0;
-	return length;
-}
+#include "common/CSafeText.h"
 
 std::string CJson::Quote(const char* text)
 {
+	if (text == nullptr)
+		return "null";
 	std::string quoted("\"");
 	const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
 	char escape[8];
 	while (*at != '\0') {
-		size_t length = Utf8Length(at);
+		size_t length = CSafeText::Utf8Length(at);
 		if (length == 0) {
 			std::snprintf(escape, sizeof(escape), "\\udc%02x", *at);
 			quoted += escape;
@@ -39,7 +22,7 @@ std::string CJson::Quote(const char* text)
 		if (*at == '"' || *at == '\\') {
 			quoted += '\\';
 			quoted += char(*at);
-		} else if (*at < 0x20) {
+		} else if (*at < 0x20 || *at == 0x7F) {
 			std::snprintf(escape, sizeof(escape), "\\u%04x", *at);
 			quoted += escape;
 		} else

@@ -4,6 +4,7 @@
 
 #include "cli/CCheckReport.h"
 #include "cli/CJson.h"
+#include "common/CSafeText.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BNodeInfo.h"
 #include "scan/CFinding.h"
@@ -25,7 +26,7 @@ std::string Signature(const CFinding* findings, int32 count)
 	for (int32 i = 0; i < count; i++) {
 		signature += CCheckReport::KindName(findings[i]);
 		signature += '\t';
-		signature += findings[i].type;
+		signature += findings[i].Group();
 		signature += '\t';
 		signature += findings[i].content != nullptr ? findings[i].content : "";
 		signature += '\n';
@@ -50,9 +51,9 @@ int32 CWatchReport::FoundBatch(const CFinding* findings, int32 count)
 {
 	if (!mPath.empty()) {
 		for (int32 i = 0; i < count; i++) {
-			mFindings.push_back({findings[i].kind, findings[i].type,
+			mFindings.push_back({findings[i].kind, findings[i].Group(),
 				findings[i].convertedFrom != nullptr ? findings[i].convertedFrom : "",
-				findings[i].content != nullptr ? findings[i].content : ""});
+				findings[i].Detail() != nullptr ? findings[i].Detail() : ""});
 		}
 		return count;
 	}
@@ -79,9 +80,11 @@ void CWatchReport::End()
 	mPath.clear();
 	std::vector<CFinding> findings;
 	for (const Told& told : mFindings) {
-		findings.push_back({told.kind, told.type.c_str(), path.c_str(),
+		const char* detail = told.content.empty() ? nullptr : told.content.c_str();
+		const bool unreadable = told.kind == CFinding::eUnreadable;
+		findings.push_back({told.kind, unreadable ? nullptr : told.type.c_str(), path.c_str(),
 			told.convertedFrom.empty() ? nullptr : told.convertedFrom.c_str(), false,
-			told.content.empty() ? nullptr : told.content.c_str()});
+			unreadable ? nullptr : detail, unreadable ? detail : nullptr});
 	}
 	std::lock_guard<std::mutex> guard(mLock);
 	if (!findings.empty()) {
@@ -109,7 +112,7 @@ void CWatchReport::Judged(const std::string& path, const CFinding* findings, int
 			lines += CCheckReport::JsonLine(findings[i], lead);
 		else {
 			lines += CCheckReport::KindName(findings[i]);
-			lines += '\t' + Escaped(findings[i].type) + '\t' + Escaped(findings[i].path) + '\n';
+			lines += '\t' + Escaped(findings[i].Group()) + '\t' + Escaped(findings[i].path) + '\n';
 		}
 	}
 	Write(lines);
@@ -138,29 +141,7 @@ void CWatchReport::Write(const std::string& text)
 
 std::string CWatchReport::Escaped(const char* text)
 {
-	std::string escaped;
-	const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
-	char code[8];
-	while (*at != '\0') {
-		size_t length = CJson::Utf8Length(at);
-		// C1 controls are two bytes in UTF-8 (0xC2 0x80 to 0xC2 0x9F).
-		bool control = length == 0 || *at < 0x20 || *at == 0x7F
-			|| (length == 2 && at[0] == 0xC2 && at[1] < 0xA0);
-		if (control) {
-			const size_t bytes = length == 0 ? 1 : length;
-			for (size_t i = 0; i < bytes; i++) {
-				std::snprintf(code, sizeof(code), "\\x%02x", at[i]);
-				escaped += code;
-			}
-			at += bytes;
-			continue;
-		}
-		if (*at == '\\')
-			escaped += '\\';
-		escaped.append(reinterpret_cast<const char*>(at), length);
-		at += length;
-	}
-	return escaped;
+	return CSafeText::Shown(text, CSafeText::FOR_TERMINAL);
 }
 
 std::string CWatchReport::Now()

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "common/CListColors.h"
+#include "common/CSafeText.h"
 #include "common/Constants.h"
 #include "platform/interface/BBitmap.h"
 #include "platform/interface/BFont.h"
@@ -234,9 +235,9 @@ CListItem::CListItem(eType type, const char* text, std::shared_ptr<BBitmap> icon
 
 	if (mIcon != nullptr)
 		return;
-	if (type == eMimeType)
+	if (type == eMimeType || type == eUnreadable)
 		mIcon = Unowned(mIconFileG);
-	else if (type == eFile || type == eContent)
+	else if (type == eFile || type == eContent || type == eMissing || type == eParameters)
 		mIcon = Unowned(mIconFile);
 	else if (type == eApplSignature)
 		mIcon = Unowned(mIconAppl);
@@ -297,7 +298,12 @@ void CListItem::DrawItem(BView* owner, BRect frame, bool)
 	owner->SetHighColor(ink);
 	owner->SetFont(group ? be_bold_font : be_plain_font);
 	owner->MovePenTo(frame.left + 24, frame.bottom - (group ? mBase0 : mBase1));
-	owner->DrawString(mText);
+	// A control character would be drawn as nothing: "image/png\n" must not
+	// look like "image/png".
+	if (CSafeText::NeedsEscaping(mText, CSafeText::FOR_WINDOW))
+		owner->DrawString(CSafeText::Shown(mText, CSafeText::FOR_WINDOW).c_str());
+	else
+		owner->DrawString(mText);
 
 	if (group) {
 		char count[32];

@@ -17,13 +17,17 @@ class BView;
 
 class CListItem : public BListItem {
 public:
-	// A fixed base type: a row of a kind outside the four is a valid value.
+	// A fixed base type: a row of a kind outside these is a valid value.
+	// The detail rows' kinds are the scan's (CFinding::eKind).
 	enum eType : int32 {
 		eMimeType = 0,
 		eFile = 1,
 		eApplSignature = 2,
 		eApplSupportedType = 3,
-		eContent = 4  // a file whose bytes contradict its (legal) type
+		eContent = 4,  // a file whose bytes contradict its (legal) type
+		eMissing = 5,
+		eParameters = 6,
+		eUnreadable = 7
 	};
 
 	// Copies the text and takes over the icon; a null icon gives the kind's
@@ -47,7 +51,8 @@ public:
 
 	const char* Text() const { return mText; }
 	// What the row was given beside its text ("" when nothing): for eContent,
-	// the type the file's bytes show.
+	// the type the file's bytes show; for eUnreadable, why it cannot be read;
+	// for a group, what is wrong with its type when its first row's kind says so.
 	const char* Detail() const { return mText + std::strlen(mText) + 1; }
 	BString AccessibleText() const override { return BString(mText); }
 	eType Type() const { return mType; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/CUrlText.h"
+#include "common/CSafeText.h"
 #include "common/Constants.h"
 #include "platform/app/AppDefs.h"
 #include "platform/app/BClipboard.h"
@@ -199,7 +200,7 @@ CListView::GroupRows* CListView::File(const char* mimeType, CListItem* row, Grou
 	if (group != nullptr && std::strcmp(mimeType, group->Row()->Text()) == 0)
 		groupIndex = FullListIndexOf(group->Row());
 	else
-		group = FindOrMakeGroup(mimeType, &groupIndex);
+		group = FindOrMakeGroup(mimeType, row->mType, &groupIndex);
 	// The group's rows are in byte order: the new one goes before the first
 	// row whose text is not smaller, so before equal ones.
 	const int32 place = group->PlaceOf(*this, groupIndex + 1, row->Text());
@@ -209,7 +210,8 @@ CListView::GroupRows* CListView::File(const char* mimeType, CListItem* row, Grou
 	return group;
 }
 
-CListView::GroupRows* CListView::FindOrMakeGroup(const char* mimeType, int32* groupIndex)
+CListView::GroupRows* CListView::FindOrMakeGroup(const char* mimeType, CListItem::eType kind,
+	int32* groupIndex)
 {
 	auto next = mGroups.lower_bound(mimeType);
 	if (next != mGroups.end() && std::strcmp(next->first, mimeType) == 0) {
@@ -224,7 +226,8 @@ CListView::GroupRows* CListView::FindOrMakeGroup(const char* mimeType, int32* gr
 		delete groupIcon;
 		groupIcon = nullptr;
 	}
-	CListItem* row = new CListItem(CListItem::eMimeType, mimeType, groupIcon, 0);
+	CListItem* row = new CListItem(CListItem::eMimeType, mimeType, CListItem::SharedIcon(groupIcon),
+		0, kind == CListItem::eParameters ? CFinding::Error(CFinding::eParameters) : nullptr);
 	Measure(row);
 	AddItem(row, *groupIndex);
 	Collapse(row);
@@ -263,24 +266,24 @@ BString CListView::InfoText(const CListItem* item)
 {
 	if (item == nullptr)
 		return BString("");
-	const char* text = item->Text();
-	switch (item->mType) {
-		case CListItem::eMimeType:
-			if (std::strcmp(text, CFinding::MISSING_TYPE) == 0)
-				return BString("Files without MIME type");
-			return Format("MIME type:  %s\nError:  %s", text,
-				BMimeType::IsValid(text) ? "Illegal MIME type" : "Illegal characters in  MIME type");
-		case CListItem::eFile:
-			return Format("File: %s\nError:  %s", text, "Illegal MIME type");
-		case CListItem::eContent:
-			return Format("File: %s\nError:  Content is %s", text, item->Detail());
-		case CListItem::eApplSignature:
-			return Format("Application:  %s\nError:  %s", text, "Illegal Signature");
-		case CListItem::eApplSupportedType:
-			return Format("Application:  %s\nError:  %s", text,
-				"Illegal MIME type in Supported Type list");
+	const std::string shown = CSafeText::Shown(item->Text(), CSafeText::FOR_WINDOW);
+	const char* text = shown.c_str();
+	if (item->mType == CListItem::eMimeType) {
+		if (std::strcmp(item->Text(), CFinding::MISSING_TYPE) == 0)
+			return BString("Files without MIME type");
+		if (std::strcmp(item->Text(), CFinding::UNREADABLE) == 0)
+			return BString("Folders and files that cannot be read");
+		const char* error = item->Detail()[0] != '\0' ? item->Detail()
+			: BMimeType::IsValid(item->Text()) ? "Illegal MIME type"
+			: "Illegal characters in  MIME type";
+		return Format("MIME type:  %s\nError:  %s", text, error);
 	}
-	return BString("");
+	if (!CFinding::IsFinding(item->mType))
+		return BString("");
+	const CFinding::eKind kind = CFinding::eKind(item->mType);
+	// The kind's words, then what the row was given beside its path.
+	return BString((std::string(CFinding::Subject(kind)) + text + "\nError:  "
+		+ CFinding::Error(kind) + item->Detail()).c_str());
 }
 
 int32 CListView::HeldButtons() const
@@ -330,7 +333,8 @@ void CListView::MouseDown(BPoint where)
 BPopUpMenu* CListView::MakeContextMenu(const CListItem* item) const
 {
 	BPopUpMenu* menu = new BPopUpMenu("PopUp", false, false, B_ITEMS_IN_COLUMN);
-	BMenuItem* title = new BMenuItem(item->Text(), nullptr);
+	BMenuItem* title = new BMenuItem(CSafeText::Shown(item->Text(), CSafeText::FOR_WINDOW).c_str(),
+		nullptr);
 	title->SetEnabled(false);
 	menu->AddItem(title);
 	menu->AddSeparatorItem();
@@ -343,8 +347,14 @@ BPopUpMenu* CListView::MakeContextMenu(const CListItem* item) const
 		case CListItem::eContent:
 		case CListItem::eApplSignature:
 		case CListItem::eApplSupportedType:
+		case CListItem::eMissing:
+		case CListItem::eParameters:
 			menu->AddItem(new BMenuItem("Copy path to clipboard", new BMessage(CMD_COPY)));
 			menu->AddItem(new BMenuItem("Edit file type", new BMessage(CMD_FILE_TYPE)));
+			menu->AddItem(new BMenuItem("Open folder", new BMessage(CMD_OPEN_FOLDER)));
+			break;
+		case CListItem::eUnreadable:
+			menu->AddItem(new BMenuItem("Copy path to clipboard", new BMessage(CMD_COPY)));
 			menu->AddItem(new BMenuItem("Open folder", new BMessage(CMD_OPEN_FOLDER)));
 			break;
 	}

@@ -102,7 +102,8 @@ private:
 	// Files a detail row (taken over) into the group of that type (made if
 	// new), without redrawing; group is the one filed into last, or null.
 	GroupRows* File(const char* mimeType, CListItem* row, GroupRows* group);
-	GroupRows* FindOrMakeGroup(const char* mimeType, int32* groupIndex);
+	// A new group takes the error text of the kind of the row that made it.
+	GroupRows* FindOrMakeGroup(const char* mimeType, CListItem::eType kind, int32* groupIndex);
 	void ToClipboard(const char* text, const char* uri);
 	// Gives the row its width when its text is the longest of its level yet.
 	void Measure(CListItem* row);

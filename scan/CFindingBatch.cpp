@@ -18,16 +18,18 @@ void CFindingBatch::Add(const CFinding& finding)
 	if (mEntries.empty())
 		mFirst = Now();
 	mEntries.push_back({finding.kind, Keep(finding.type), Keep(finding.path),
-		Keep(finding.convertedFrom), finding.executable, Keep(finding.content)});
+		Keep(finding.convertedFrom), finding.executable, Keep(finding.content),
+		Keep(finding.error)});
 }
 
 void CFindingBatch::AddFrom(const CFindingBatch& other, size_t first, size_t end)
 {
 	const char* texts = other.mTexts.c_str();
+	auto text = [texts](size_t at) { return at == NONE ? nullptr : texts + at; };
 	for (size_t i = first; i < end; i++) {
 		const Entry& entry = other.mEntries[i];
-		Add({entry.kind, texts + entry.type, texts + entry.path,
-			entry.convertedFrom == NONE ? nullptr : texts + entry.convertedFrom, entry.executable});
+		Add({entry.kind, text(entry.type), texts + entry.path, text(entry.convertedFrom),
+			entry.executable, text(entry.content), text(entry.error)});
 	}
 }
 
@@ -54,8 +56,8 @@ int32 CFindingBatch::HandTo(CFindingSink* sink)
 	const char* texts = mTexts.c_str();
 	auto text = [texts](size_t at) { return at == NONE ? nullptr : texts + at; };
 	for (const Entry& entry : mEntries) {
-		mHanded.push_back({entry.kind, texts + entry.type, texts + entry.path,
-			text(entry.convertedFrom), entry.executable, text(entry.content)});
+		mHanded.push_back({entry.kind, text(entry.type), texts + entry.path,
+			text(entry.convertedFrom), entry.executable, text(entry.content), text(entry.error)});
 	}
 	int32 taken = sink->FoundBatch(mHanded.data(), int32(mHanded.size()));
 	Drop();

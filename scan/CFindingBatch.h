@@ -39,6 +39,7 @@ private:
 		size_t convertedFrom;
 		bool executable;
 		size_t content;
+		size_t error;
 	};
 	size_t Keep(const char* text);
 

@@ -9,3 +9,7 @@ int32 CFindingSink::FoundBatch(const CFinding* findings, int32 count)
 		taken += Found(findings[i]) ? 1 : 0;
 	return taken;
 }
+
+void CFindingSink::Changed(const CFinding&)
+{
+}

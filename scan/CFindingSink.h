@@ -17,4 +17,7 @@ public:
 	// gives how many were taken. By default each goes to Found. With several
 	// walking threads, batches come from all of them at once.
 	virtual int32 FoundBatch(const CFinding* findings, int32 count);
+	// Hears of an attribute the run wrote (a conversion, an identification),
+	// on a walking thread, as it is written. By default nothing.
+	virtual void Changed(const CFinding& change);
 };

@@ -1,5 +1,7 @@
 #include "scan/CScan.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "platform/storage/ContentType.h"
 #include "platform/storage/Mime.h"
 #include "registry/CMediaTypeList.h"
+#include "registry/CTypeValue.h"
 #include "scan/CFindingBatch.h"
 #include "scan/CFindingSink.h"
 #include "scan/CScanFile.h"
@@ -29,6 +32,10 @@ const char* Plural(int32 count)
 {
 	return count == 1 ? "" : "s";
 }
+
+// Where the desktop keeps a file's character set (freedesktop.org's common
+// attributes: user.charset).
+const char* const CHARSET_ATTR = "charset";
 
 // Executables are recognised by this many leading characters of their type.
 const size_t APP_TYPE_PREFIX = 28;
@@ -51,6 +58,10 @@ struct Level {
 	};
 
 	std::shared_ptr<BDirectory> folder;
+	// Its path, for the finding when its listing breaks off.
+	std::string path;
+	// How the listing ended: B_ENTRY_NOT_FOUND at its end, else why it broke off.
+	status_t ended = B_ENTRY_NOT_FOUND;
 	// The folder, when lent with subfolders whose paths are too long to open.
 	std::shared_ptr<const CWalkPool::Lent> lent;
 	std::vector<Ahead> rest;
@@ -62,8 +73,12 @@ struct Level {
 
 	bool Next(BEntry* entry)
 	{
-		if (Open())
-			return folder->GetNextEntry(entry, false) == B_OK;
+		if (Open()) {
+			const status_t status = folder->GetNextEntry(entry, false);
+			if (status != B_OK)
+				ended = status;
+			return status == B_OK;
+		}
 		if (next >= rest.size())
 			return false;
 		*entry = rest[next++].entry;
@@ -210,7 +225,7 @@ void CScan::WalkTree(CWalkPool::Folder* start, CWalkPool* pool, Walker* walker)
 	auto readAhead = [&](Level* level) {
 		walker->found = &level->held;
 		BEntry entry;
-		while (Go() && level->folder->GetNextEntry(&entry, false) == B_OK) {
+		while (Go() && level->Next(&entry)) {
 			if (entry.IsFile())
 				CheckFile(level->folder.get(), &entry, walker);
 			level->rest.push_back({entry, level->held.Count()});
@@ -226,8 +241,12 @@ void CScan::WalkTree(CWalkPool::Folder* start, CWalkPool* pool, Walker* walker)
 		std::shared_ptr<BDirectory> folder = std::make_shared<BDirectory>();
 		status_t status = parent != nullptr ? folder->SetTo(parent, entry->Name())
 			: folder->SetTo(entry);
-		if (status != B_OK || folder->Rewind() != B_OK)
+		if (status == B_OK)
+			status = folder->Rewind();
+		if (status != B_OK) {
+			Unreadable(entry->Path(), status, walker);
 			return;
+		}
 		if (levels.size() - firstOpen >= mostOpen)
 			readAhead(&levels[firstOpen++]);
 		Entered(entry);
@@ -235,6 +254,7 @@ void CScan::WalkTree(CWalkPool::Folder* start, CWalkPool* pool, Walker* walker)
 		walker->nextVerdict = 0;
 		levels.emplace_back();
 		levels.back().folder = std::move(folder);
+		levels.back().path = entry->Path();
 	};
 	// A subfolder goes to the pool with its open parent when its path is too
 	// long to be opened in one look-up.
@@ -255,6 +275,8 @@ void CScan::WalkTree(CWalkPool::Folder* start, CWalkPool* pool, Walker* walker)
 	while (!levels.empty()) {
 		Level& level = levels.back();
 		if (!Go() || !level.Next(&entry)) {
+			if (Go())
+				Unreadable(level.path.c_str(), level.ended, walker);
 			levels.pop_back();
 			if (firstOpen > levels.size())
 				firstOpen = levels.size();
@@ -283,17 +305,35 @@ void CScan::CheckFile(const BDirectory* folder, const BEntry* entry, Walker* wal
 {
 	char type[B_MIME_TYPE_LENGTH];
 	CScanFile file(folder, entry);
-	if (file.ReadType(type) != B_OK)
+	const status_t status = file.ReadType(type);
+	if (status != B_OK) {
+		Unreadable(file.Path(), status, walker);
 		return;
+	}
 	walker->files++;
 	Check_Missing(type, &file);
 	Check_Mime(type, &file, walker);
 	if (std::strncmp(type, B_APP_MIME_TYPE, APP_TYPE_PREFIX) != 0)
 		return;
-	if (file.AppInfo() == nullptr)
+	if (!mOptions.signatures && !mOptions.supported)
 		return;
+	if (file.AppInfo() == nullptr) {
+		Unreadable(file.Path(), file.AppStatus(), walker);
+		return;
+	}
 	Check_Signature(type, &file, walker);
 	Check_Supported(&file, walker);
+}
+
+// What vanished while it was walked (a removed file or folder) is no
+// finding; B_FILE_ERROR is an entry gone under its attribute read.
+void CScan::Unreadable(const char* path, status_t status, Walker* walker)
+{
+	if (status == B_OK || status == B_ENTRY_NOT_FOUND || status == B_FILE_ERROR)
+		return;
+	CFinding finding{CFinding::eUnreadable, nullptr, path, nullptr, false};
+	finding.error = status_text(status);
+	FoundError(finding, walker);
 }
 
 void CScan::Check_Missing(char* type, CScanFile* file)
@@ -305,6 +345,7 @@ void CScan::Check_Missing(char* type, CScanFile* file)
 		file->ReadType(type);
 		if (type[0] != '\0') {
 			mIdentified++;
+			Changed({CFinding::eIdentified, type, file->Path(), nullptr, false});
 			return;
 		}
 	}
@@ -318,11 +359,11 @@ void CScan::Check_Mime(char* type, CScanFile* file, Walker* walker)
 		return;
 	}
 	char before[B_MIME_TYPE_LENGTH];
+	std::strcpy(before, type);
 	const char* convertedFrom = nullptr;
 	if (const char* target = Check_Convert(type)) {
-		std::strcpy(before, type);
 		if (Convert(type, target, file)) {
-			mConverted++;
+			Converted(before, type, file);
 			if (Invalid(type, walker) == 0) {
 				Check_Content(type, file, walker);
 				return;
@@ -331,7 +372,68 @@ void CScan::Check_Mime(char* type, CScanFile* file, Walker* walker)
 		} else
 			std::strcpy(type, before);
 	}
-	FoundError({CFinding::eFile, type, file->Path(), convertedFrom, Executable(file)}, walker);
+	std::string bare, parameters;
+	if (HasParameters(type, &bare, &parameters)) {
+		if (convertedFrom == nullptr && mOptions.conversion
+			&& DropParameters(type, bare, parameters, file)) {
+			Converted(before, type, file);
+			Check_Content(type, file, walker);
+			return;
+		}
+		FoundError({CFinding::eParameters, type, file->Path(), convertedFrom, Executable(file)},
+			walker);
+		return;
+	}
+	const bool missing = std::strcmp(type, CFinding::MISSING_TYPE) == 0;
+	if (missing && !mOptions.reportUntyped)
+		return;
+	FoundError({missing ? CFinding::eMissing : CFinding::eFile, type, file->Path(), convertedFrom,
+		Executable(file)}, walker);
+}
+
+bool CScan::HasParameters(const char* value, std::string* bare, std::string* parameters) const
+{
+	return CTypeValue::Split(value, bare, parameters) && mMediaTypes->IsInvalid(bare->c_str(), mOptions.caseSensitive) == 0
+		&& CTypeValue::WellFormed(parameters->c_str());
+}
+
+// The parameters go; a charset moves to the attribute the desktop reads it
+// from, unless that holds another one already: then the file keeps its value
+// and stays a finding, so no charset is lost.
+bool CScan::DropParameters(char* type, const std::string& bare, const std::string& parameters,
+	CScanFile* file)
+{
+	BNodeInfo* info = file->Info();
+	if (info == nullptr)
+		return false;
+	std::string charset;
+	if (CTypeValue::Parameter(parameters.c_str(), "charset", &charset)) {
+		char stored[B_MIME_TYPE_LENGTH];
+		const status_t status = info->ReadTextAttr(CHARSET_ATTR, stored);
+		if (status == B_OK && strcasecmp(stored, charset.c_str()) != 0)
+			return false;
+		if (status != B_OK && (status != B_ENTRY_NOT_FOUND
+			|| info->WriteTextAttr(CHARSET_ATTR, charset.c_str()) != B_OK))
+			return false;
+	}
+	char before[B_MIME_TYPE_LENGTH];
+	std::strcpy(before, type);
+	if (Convert(type, bare.c_str(), file))
+		return true;
+	std::strcpy(type, before);
+	return false;
+}
+
+void CScan::Converted(const char* from, const char* type, CScanFile* file)
+{
+	mConverted++;
+	Changed({CFinding::eConverted, type, file->Path(), from, false});
+}
+
+void CScan::Changed(const CFinding& change)
+{
+	if (Go())
+		mSink->Changed(change);
 }
 
 // A conversion counts only when the file carries the new type afterwards: on
@@ -359,8 +461,10 @@ void CScan::Check_Signature(char* type, CScanFile* file, Walker* walker)
 {
 	if (!mOptions.signatures)
 		return;
-	if (file->AppInfo()->GetSignature(type) != B_OK || type[0] == '\0'
-		|| Invalid(type, walker) == 0)
+	const status_t status = file->AppInfo()->GetSignature(type);
+	if (status != B_BUFFER_OVERFLOW)
+		Unreadable(file->Path(), status, walker);
+	if (status != B_OK || type[0] == '\0' || Invalid(type, walker) == 0)
 		return;
 	FoundError({CFinding::eApplSignature, type, file->Path(), nullptr, Executable(file)},
 		walker);
@@ -369,8 +473,13 @@ void CScan::Check_Signature(char* type, CScanFile* file, Walker* walker)
 void CScan::Check_Supported(CScanFile* file, Walker* walker)
 {
 	BMessage types;
-	if (!mOptions.supported || file->AppInfo()->GetSupportedTypes(&types) != B_OK)
+	if (!mOptions.supported)
 		return;
+	const status_t status = file->AppInfo()->GetSupportedTypes(&types);
+	if (status != B_OK) {
+		Unreadable(file->Path(), status, walker);
+		return;
+	}
 	const char* type;
 	for (int32 i = 0; types.FindString("types", i, &type) == B_OK; i++) {
 		if (Invalid(type, walker) != 0)

@@ -89,6 +89,18 @@ private:
 	// A legal type against the definite type the file's bytes show, when
 	// the options ask for it; an empty file is not judged.
 	void Check_Content(const char* type, CScanFile* file, Walker* walker);
+	// Whether the value is a legal type with well-formed parameters; gives the two.
+	bool HasParameters(const char* value, std::string* bare, std::string* parameters) const;
+	// Rewrites the value to the bare type (its charset to the charset
+	// attribute); true when the file carries it afterwards.
+	bool DropParameters(char* type, const std::string& bare, const std::string& parameters,
+		CScanFile* file);
+	// A rewrite that holds: counted and told to the sink.
+	void Converted(const char* from, const char* type, CScanFile* file);
+	// What the run wrote, to the sink (not after a stop).
+	void Changed(const CFinding& change);
+	// A finding of what could not be read, unless it is gone.
+	void Unreadable(const char* path, status_t status, Walker* walker);
 	// The target of the first rule whose source is exactly type; null when
 	// conversion is off or no rule matches.
 	const char* Check_Convert(const char* type) const;

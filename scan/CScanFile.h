@@ -31,6 +31,8 @@ public:
 	BNodeInfo* Info();
 	// The file opened read-only as an application; null when it cannot be opened.
 	BAppFileInfo* AppInfo();
+	// Why AppInfo gave null.
+	status_t AppStatus() const { return mFile ? mFile->InitCheck() : B_NO_INIT; }
 
 	CScanFile(const CScanFile&) = delete;
 	CScanFile& operator=(const CScanFile&) = delete;

@@ -27,4 +27,5 @@ struct CScanOptions {
 	bool content = CSetting::Of(PREFS_TAB_CONTENT).mBool;
 	int threads = 1;              // threads walking each folder given, side by side
 	bool markExecutables = false; // tell of each file's finding whether it may be run
+	bool reportUntyped = true;    // files without a type are findings
 };

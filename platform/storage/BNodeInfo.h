@@ -36,15 +36,15 @@ public:
 	// The icon of the node's type; B_ERROR when the theme has none.
 	virtual status_t GetIcon(BBitmap* icon, icon_size which = B_LARGE_ICON) const;
 
+	// Reads a text attribute (such as "charset") into a buffer of
+	// B_MIME_TYPE_LENGTH bytes; a missing attribute gives B_ENTRY_NOT_FOUND.
+	status_t ReadTextAttr(const char* name, char* text) const;
+	status_t WriteTextAttr(const char* name, const char* text);
+
 	BNodeInfo(const BNodeInfo&) = delete;
 	BNodeInfo& operator=(const BNodeInfo&) = delete;
 
 protected:
 	BNode* mNode = nullptr;
 	status_t mStatus = B_NO_INIT;
-
-	// Reads a text attribute into a buffer of B_MIME_TYPE_LENGTH bytes; a missing
-	// attribute gives B_ENTRY_NOT_FOUND.
-	status_t ReadTextAttr(const char* name, char* text) const;
-	status_t WriteTextAttr(const char* name, const char* text);
 };

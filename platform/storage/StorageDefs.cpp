@@ -1,6 +1,7 @@
 #include "platform/storage/StorageDefs.h"
 
 #include <cerrno>
+#include <cstring>
 
 status_t status_from_errno(int error)
 {
@@ -35,7 +36,43 @@ status_t status_from_errno(int error)
 			return B_BAD_VALUE;
 		case EBUSY:
 			return B_BUSY;
+		case EIO:
+			return B_IO_ERROR;
 		default:
 			return B_FILE_ERROR;
+	}
+}
+
+const char* status_text(status_t status)
+{
+	switch (status) {
+		case B_OK:
+			return "Success";
+		case B_ENTRY_NOT_FOUND:
+			return std::strerror(ENOENT);
+		case B_FILE_EXISTS:
+			return std::strerror(EEXIST);
+		case B_NOT_A_DIRECTORY:
+			return std::strerror(ENOTDIR);
+		case B_IS_A_DIRECTORY:
+			return std::strerror(EISDIR);
+		case B_PERMISSION_DENIED:
+			return std::strerror(EACCES);
+		case B_BUFFER_OVERFLOW:
+			return std::strerror(ERANGE);
+		case B_DEVICE_FULL:
+			return std::strerror(ENOSPC);
+		case B_NO_MEMORY:
+			return std::strerror(ENOMEM);
+		case B_UNSUPPORTED:
+			return std::strerror(ENOTSUP);
+		case B_BAD_VALUE:
+			return std::strerror(EINVAL);
+		case B_BUSY:
+			return std::strerror(EBUSY);
+		case B_IO_ERROR:
+			return std::strerror(EIO);
+		default:
+			return "File system error";
 	}
 }

@@ -37,3 +37,5 @@ struct attr_info {
 
 // The status of an errno value.
 status_t status_from_errno(int error);
+// What a status says, in the system's words ("Permission denied").
+const char* status_text(status_t status);

@@ -23,6 +23,7 @@ enum : status_t {
 	B_NO_ERROR = 0,
 	B_ERROR = -1,
 	B_NO_MEMORY = -2147483647 - 1,
+	B_IO_ERROR = B_NO_MEMORY + 1,
 	B_BAD_VALUE = B_NO_MEMORY + 5,
 	B_NO_INIT = B_NO_MEMORY + 6,
 	B_BAD_INDEX = B_NO_MEMORY + 7,

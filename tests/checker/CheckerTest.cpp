@@ -251,10 +251,10 @@ TEST_F(Checker, ChecksFilesAndApplications)
 		std::vector<std::pair<const char*, const char*>> typesAfter;
 	} cases[] = {
 		{"untyped, identify off", {{"a/untyped"}}, {}, {},
-			{"<file type missing> (1)", "  1 a/untyped"}, {1, 1, 0, 1, 0}, {{"a/untyped", ""}}},
+			{"<file type missing> (1)", "  5 a/untyped"}, {1, 1, 0, 1, 0}, {{"a/untyped", ""}}},
 		{"identified and not", {{"photo", nullptr, nullptr, nullptr, PNG}, {"blob", nullptr, nullptr,
 			nullptr, std::string("\x01\x02\x03\xff\xfe", 5)}}, {true}, {},
-			{"<file type missing> (1)", "  1 blob"}, {0, 2, 1, 1, 0},
+			{"<file type missing> (1)", "  5 blob"}, {0, 2, 1, 1, 0},
 			{{"photo", "image/png"}, {"blob", ""}}},
 		{"legal type with a matching rule", {{"t", "text/plain"}}, {false, true},
 			{{"text/plain", "image/png"}}, {}, {0, 1, 0, 0, 0}, {{"t", "text/plain"}}},
@@ -309,7 +309,7 @@ TEST_F(Checker, LinksAreNeitherFollowedNorCounted)
 	EXPECT_EQ(PageCounts(), (Counts{1, 1, 0, 1, 0}));
 }
 
-TEST_F(Checker, UnreadableFolderIsCountedAndPassedOver)
+TEST_F(Checker, AnUnreadableFolderIsCountedAndReportedWithTheSystemsReason)
 {
 	MakeTree(mRoot, {{"open/a", "foo/a"}, {"shut/b", "foo/b"}, {"z", "foo/z"}});
 	chmod((mRoot + "/shut").c_str(), 0);
@@ -319,8 +319,11 @@ TEST_F(Checker, UnreadableFolderIsCountedAndPassedOver)
 		Scan(mRoot, {});
 	}
 	chmod((mRoot + "/shut").c_str(), 0755);
-	EXPECT_EQ(Rows(mRoot), (std::vector<std::string>{"foo/a (1)", "  1 open/a", "foo/z (1)", "  1 z"}));
-	EXPECT_EQ(PageCounts(), (Counts{2, 2, 0, 2, 0}));
+	EXPECT_EQ(Rows(mRoot), (std::vector<std::string>{"<unreadable> (1)", "  7 shut", "foo/a (1)",
+		"  1 open/a", "foo/z (1)", "  1 z"}));
+	EXPECT_EQ(PageCounts(), (Counts{2, 2, 0, 3, 0}));
+	EXPECT_STREQ(CListView::InfoText(CTabIllegalProbe::List(gPage)->FullListItemAt(1)).String(),
+		("Path:  " + mRoot + "/shut\nError:  Permission denied").c_str());
 }
 
 TEST_F(Checker, WalksInPreOrderThroughTenThousandNestedFolders)
@@ -475,8 +478,8 @@ TEST_F(Checker, ScanWithoutThePageHandsEveryFindingToItsSink)
 	CScanOptions options;
 	options.conversion = true;
 	RunScan(&scan, mRoot, options, {{"foo/bar", "bar/baz"}, {"image/jpg", "image/jpeg"}});
-	EXPECT_EQ(sink.Sorted(), (std::vector<std::string>{"1 <file type missing> untyped",
-		"1 bar/baz d/renamed from foo/bar", "2 bad signature app", "3 foo/a app"}));
+	EXPECT_EQ(sink.Sorted(), (std::vector<std::string>{"1 bar/baz d/renamed from foo/bar",
+		"2 bad signature app", "3 foo/a app", "5 <file type missing> untyped"}));
 	EXPECT_EQ(scan.Findings(), 4);
 	EXPECT_EQ(scan.Converted(), 2);
 	EXPECT_EQ(scan.Files(), 4);
@@ -1364,4 +1367,100 @@ TEST_F(Checker, ThePagesContentBoxHoldsTypesAgainstTheBytes)
 	ASSERT_NE(row, nullptr);
 	EXPECT_EQ(std::string(CListView::InfoText(row).String()),
 		"File: " + mRoot + "/picture.png\nError:  Content is image/png");
+}
+
+// Stored values as HTTP writes them: a legal type with well-formed
+// parameters is a finding of its own kind under the whole value; anything
+// else about it is an illegal type as before.
+TEST_F(Checker, ALegalTypeWithParametersIsItsOwnKindAndABrokenOneStaysIllegal)
+{
+	struct Case {
+		const char* value;
+		int kind;  // 0: no finding
+		bool caseSensitive = false;
+	} cases[] = {
+		{"text/html; charset=UTF-8", CFinding::eParameters},
+		{"text/html;charset=UTF-8", CFinding::eParameters},
+		{"text/html \t;\tcharset=\"utf-8\" ", CFinding::eParameters},
+		{"text/html;;", CFinding::eParameters},
+		{"text/html;", CFinding::eParameters},
+		{"text/plain; a=b; c=\"d;e \\\" f\"", CFinding::eParameters},
+		{"image/x-mine; q=1", CFinding::eParameters},
+		{"TEXT/HTML; charset=x", CFinding::eParameters},
+		{"TEXT/HTML; charset=x", CFinding::eFile, true},
+		{"text/html; charset", CFinding::eFile},
+		{"text/html; charset=", CFinding::eFile},
+		{"text/html; ch@rset=x", CFinding::eFile},
+		{"text/html; charset=\"open", CFinding::eFile},
+		{"text/html; charset=a b", CFinding::eFile},
+		{"text/htm; charset=UTF-8", CFinding::eFile},
+		{"foo/bar; charset=UTF-8", CFinding::eFile},
+		{"text/html\n", CFinding::eFile},
+		{"text/html", 0},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.value);
+		QTemporaryDir dir;
+		const std::string root = dir.path().toStdString();
+		MakeTree(root, {{"f", c.value}});
+		Options options;
+		options.caseSensitive = c.caseSensitive;
+		SetOptions(options);
+		Scan(root, {});
+		const std::vector<std::string> none;
+		EXPECT_EQ(Rows(root), c.kind == 0 ? none : (std::vector<std::string>{std::string(c.value)
+			+ " (1)", "  " + std::to_string(c.kind) + " f"}));
+	}
+	// The group says what is wrong.
+	MakeTree(mRoot, {{"p", "text/html; charset=UTF-8"}});
+	SetOptions({});
+	Scan(mRoot, {});
+	EXPECT_STREQ(CListView::InfoText(CTabIllegalProbe::List(gPage)->FullListItemAt(0)).String(),
+		"MIME type:  text/html; charset=UTF-8\nError:  MIME type with parameters");
+}
+
+// With Conversion on, a rule for the whole value wins; else the value loses
+// its parameters and its charset moves to user.charset, unless that holds
+// another one: then nothing is written and the file stays a finding.
+TEST_F(Checker, ConversionDropsTheParametersAndKeepsTheCharsetBeside)
+{
+	struct Case {
+		const char* name;
+		const char* value;
+		const char* charsetBefore;
+		std::vector<std::pair<const char*, const char*>> rules;
+		const char* typeAfter;
+		const char* charsetAfter;  // "": none
+		int32 converted;
+		int32 findings;
+	} cases[] = {
+		{"charset moves", "text/html; charset=UTF-8", nullptr, {}, "text/html", "UTF-8", 1, 0},
+		{"quoted charset", "text/plain;charset=\"iso-8859-1\"", nullptr, {}, "text/plain",
+			"iso-8859-1", 1, 0},
+		{"no charset", "text/html; level=1", nullptr, {}, "text/html", "", 1, 0},
+		{"the same charset", "text/html; charset=utf-8", "UTF-8", {}, "text/html", "UTF-8", 1, 0},
+		{"another charset", "text/html; charset=UTF-8", "ISO-8859-1", {},
+			"text/html; charset=UTF-8", "ISO-8859-1", 0, 1},
+		{"a rule of the whole value", "text/html; charset=UTF-8", nullptr,
+			{{"text/html; charset=UTF-8", "text/plain"}}, "text/plain", "", 1, 0},
+		{"a rule of the bare type does not apply", "text/html; charset=UTF-8", nullptr,
+			{{"text/html", "text/plain"}}, "text/html", "UTF-8", 1, 0},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		QTemporaryDir dir;
+		const std::string root = dir.path().toStdString();
+		MakeTree(root, {{"f", c.value}});
+		SetAttr(root + "/f", "user.charset", c.charsetBefore);
+		SetOptions({false, true});
+		Scan(root, c.rules);
+		EXPECT_EQ(GetType(root + "/f"), c.typeAfter);
+		char charset[64];
+		const ssize_t length = getxattr((root + "/f").c_str(), "user.charset", charset,
+			sizeof(charset));
+		EXPECT_EQ(length < 0 ? std::string() : std::string(charset, size_t(length)),
+			c.charsetAfter);
+		EXPECT_EQ(CTabIllegalProbe::Converted(gPage), c.converted);
+		EXPECT_EQ(CTabIllegalProbe::Findings(gPage), c.findings);
+	}
 }

@@ -41,7 +41,7 @@ class CRecorder : public CFindingSink {
 public:
 	bool Found(const CFinding& finding) override
 	{
-		mFindings.push_back(std::to_string(finding.kind) + " " + finding.type + " "
+		mFindings.push_back(std::to_string(finding.kind) + " " + finding.Group() + " "
 			+ finding.path);
 		return true;
 	}

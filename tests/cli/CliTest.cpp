@@ -298,7 +298,10 @@ TEST_F(Cli, JsonGivesEveryFindingFieldByFieldAndASummary)
 	std::vector<std::string> expected = {
 		"converted=3\tfiles=10\tfindings=8\tfolders=3\tidentified=0\tsummary=done\ttypes=5",
 		"converted_from=foo/old\tkind=type\tpath=" + root + "/renamed\ttype=foo/new",
-		"kind=missing\tpath=" + root + "/docs/untyped\ttype=<file type missing>",
+		"from=foo/old\tkind=converted\tpath=" + root + "/renamed\ttype=foo/new",
+		"from=image/jpg\tkind=converted\tpath=" + root + "/docs/old.jpg\ttype=image/jpeg",
+		"from=image/jpg\tkind=converted\tpath=" + root + "/fixed\ttype=image/jpeg",
+		"kind=missing\tpath=" + root + "/docs/untyped\ttype=null",
 		"kind=signature\tpath=" + root + "/tools/app\ttype=bad signature",
 		"kind=supported\tpath=" + root + "/tools/app\ttype=bar/baz",
 		"kind=supported\tpath=" + root + "/tools/app\ttype=foo/bar",

@@ -140,7 +140,7 @@ TEST_P(Watch, TellsEachNewVerdictOfWhatIsWrittenRetypedOrMovedInAndWhatIsFixed)
 		" && printf x > \"$(printf 'odd\\t\\033[2Jname')\""));
 	EXPECT_TRUE(guard->WaitFor("type\timage/bad\t" + mTree + "/sub/moved\n"));
 	EXPECT_TRUE(guard->WaitFor("\timage/worse\t" + mTree + "/deep/a/b/c/new\n"));
-	EXPECT_TRUE(guard->WaitFor("missing\t<file type missing>\t" + mTree + "/odd\\x09\\x1b[2Jname\n"));
+	EXPECT_TRUE(guard->WaitFor("missing\t<file type missing>\t" + mTree + "/odd\\x09\\x1B[2Jname\n"));
 	// The same verdict again is no news: a second write of the same type.
 	ASSERT_TRUE(Shell("cd '" + mTree + "' && sleep 0.2 && echo b >> sub/moved && echo end > marker"));
 	ASSERT_TRUE(guard->WaitFor("\t" + mTree + "/marker\n"));

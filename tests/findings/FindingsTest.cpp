@@ -261,12 +261,17 @@ TEST(FindingsList, InfoTextOfEveryKind)
 		{CListItem::eMimeType, "<file type missing>", "Files without MIME type"},
 		{CListItem::eMimeType, "image/x-foo", "MIME type:  image/x-foo\nError:  Illegal MIME type"},
 		{CListItem::eMimeType, "bad type/\x01",
-			"MIME type:  bad type/\x01\nError:  Illegal characters in  MIME type"},
+			"MIME type:  bad type/\\x01\nError:  Illegal characters in  MIME type"},
+		{CListItem::eMimeType, "image/png\n", "MIME type:  image/png\\x0A\nError:  Illegal "
+			"characters in  MIME type"},
 		{CListItem::eFile, "/a/b", "File: /a/b\nError:  Illegal MIME type"},
 		{CListItem::eApplSignature, "/bin/app", "Application:  /bin/app\nError:  Illegal Signature"},
 		{CListItem::eApplSupportedType, "/bin/app",
 			"Application:  /bin/app\nError:  Illegal MIME type in Supported Type list"},
-		{CListItem::eType(7), "/odd", ""},
+		{CListItem::eMissing, "/a/u", "File: /a/u\nError:  File without MIME type"},
+		{CListItem::eParameters, "/a/p", "File: /a/p\nError:  MIME type with parameters"},
+		{CListItem::eMimeType, "<unreadable>", "Folders and files that cannot be read"},
+		{CListItem::eType(20), "/odd", ""},
 	};
 	for (const Case& c : cases) {
 		CListItem row(c.kind, c.text, nullptr, c.kind == CListItem::eMimeType ? 0 : 1);
