@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include "app/CApplication.h"
+#include "benchmarks/common/OwnChild.h"
 #include "app/CWin.h"
 #include "checker/CTabIllegal.h"
 #include "findings/CListView.h"
@@ -90,13 +91,7 @@ double Run(const char* self)
 {
 	QTemporaryDir home;
 	const std::string path = home.path().toStdString();
-	std::vector<std::string> environment = {"HOME=" + path, "XDG_CONFIG_HOME=" + path + "/.config",
-		"XDG_RUNTIME_DIR=" + path};
-	for (char** entry = environ; *entry != nullptr; entry++) {
-		if (std::strncmp(*entry, "HOME=", 5) != 0 && std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) != 0
-			&& std::strncmp(*entry, "XDG_RUNTIME_DIR=", 16) != 0)
-			environment.push_back(*entry);
-	}
+	std::vector<std::string> environment = fresh_home_environment(path);
 	std::vector<char*> envp;
 	for (std::string& entry : environment)
 		envp.push_back(entry.data());
@@ -144,14 +139,12 @@ int main(int argc, char** argv)
 	if (argc > 1 && std::strcmp(argv[1], "--program") == 0)
 		return Program();
 
-	setenv("QT_QPA_PLATFORM", getenv("DISPLAY") != nullptr ? "xcb"
-		: getenv("WAYLAND_DISPLAY") != nullptr ? "wayland" : "offscreen", 0);
+	use_display_or_offscreen();
 	const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-	char self[4096];
-	const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-	if (length <= 0)
+	const std::string own = own_path();
+	if (own.empty())
 		return 1;
-	self[length] = '\0';
+	const char* self = own.c_str();
 	std::vector<double> times;
 	for (int run = 0; run < runs; run++) {
 		const double seconds = Run(self);

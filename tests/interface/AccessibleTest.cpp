@@ -23,32 +23,13 @@
 #include "platform/interface/BTextView.h"
 #include "platform/interface/BWindow.h"
 #include "tests/common/TestApp.h"
+#include "tests/interface/WindowFixture.h"
 
 namespace {
 
-class Recorder : public BWindow {
-public:
-	Recorder() : BWindow(BRect(40, 40, 439, 339), "accessible", B_TITLED_WINDOW, 0) {}
-	void MessageReceived(BMessage* message) override { codes.push_back(message->what); }
-	std::vector<uint32> codes;
-};
-
-class Accessible : public testing::Test {
+class Accessible : public WindowFixture {
 protected:
-	void SetUp() override
-	{
-		test_app();
-		window = new Recorder;
-		window->Show();
-		run_until([&] { return window->NativeWidget()->isVisible(); });
-	}
-	void TearDown() override
-	{
-		window->Lock();
-		window->Quit();
-		window->Unlock();
-		run_for(5);
-	}
+	Accessible() : WindowFixture(BRect(40, 40, 439, 339)) {}
 	void Add(BView* view)
 	{
 		window->Lock();
@@ -61,8 +42,6 @@ protected:
 		return QAccessible::queryAccessibleInterface(view->NativeWidget());
 	}
 	static QString Name(QAccessibleInterface* part) { return part->text(QAccessible::Name); }
-
-	Recorder* window = nullptr;
 };
 
 }

@@ -36,40 +36,11 @@
 #include "platform/interface/ViewRender.h"
 #include "tests/common/PopUpChoice.h"
 #include "tests/common/TestApp.h"
+#include "tests/interface/WindowFixture.h"
 
 namespace {
 
-// A window that keeps the codes of the messages it receives.
-class Recorder : public BWindow {
-public:
-	Recorder() : BWindow(BRect(40, 40, 339, 239), "controls", B_TITLED_WINDOW, 0) {}
-	void MessageReceived(BMessage* message) override { codes.push_back(message->what); }
-	void MenusBeginning() override { menusBeginning++; }
-	bool QuitRequested() override { return mayQuit; }
-
-	std::vector<uint32> codes;
-	int menusBeginning = 0;
-	bool mayQuit = true;
-};
-
-class Controls : public testing::Test {
-protected:
-	void SetUp() override
-	{
-		test_app();
-		window = new Recorder;
-		window->Show();
-		run_until([&] { return window->NativeWidget()->isVisible(); });
-	}
-	void TearDown() override
-	{
-		window->Lock();
-		window->Quit();
-		window->Unlock();
-		run_for(5);
-	}
-	Recorder* window = nullptr;
-};
+typedef WindowFixture Controls;
 
 TEST_F(Controls, ButtonsCheckBoxesAndTextFieldsSendTheirMessages)
 {
@@ -372,7 +343,7 @@ TEST_F(Controls, TheCloseBoxClosesOnlyWhenQuitRequestedAgrees)
 	EXPECT_EQ(test_app()->CountWindows(), 1);
 	EXPECT_TRUE(window->NativeWidget()->isVisible());
 	window->mayQuit = true;
-	auto* closing = new Recorder;
+	auto* closing = new Recorder(BRect(40, 40, 339, 239));
 	closing->Show();
 	run_for(10);
 	closing->NativeWidget()->close();
