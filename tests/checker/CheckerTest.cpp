@@ -1153,13 +1153,18 @@ TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
 		" Found 1 wrong MIME type in 3000 files\n Tested 3000 files in 31 folders");
 
 	// Stopped midway: what was found stays, nothing follows; a volume that
-	// goes meanwhile keeps its box alive for the worker until the run ends.
+	// goes meanwhile keeps its box alive for the run until it ends. One
+	// thread walks, so the run is still going when the stop comes: nothing
+	// of the run waits for this thread.
 	for (int i = 0; i < 40000; i++)
 		files.push_back({"more" + std::to_string(i % 100) + "/g" + std::to_string(i), "foo/baz",
 			nullptr, nullptr, ""});
 	MakeTree(volume.Point(), std::vector<File>(files.begin() + 3000, files.end()));
 	Mount late(mDir, "late", "late");
+	const int32 threads = CScanOptions::SettingThreads();
+	GPrefsMain->Put(PREFS_CHK_THREADS, int32(1));
 	gPage->StartStop(false);
+	GPrefsMain->Put(PREFS_CHK_THREADS, threads);
 	gWin->Unlock();
 	QElapsedTimer clock;
 	clock.start();
