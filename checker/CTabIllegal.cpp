@@ -457,6 +457,8 @@ CScanOptions CTabIllegal::RunOptions() const
 	options.supported = IsOn(mCheckSupported);
 	options.caseSensitive = IsOn(mCheckCase);
 	options.content = IsOn(mCheckContent);
+	// A hidden setting: the page has no box for it.
+	options.reportUntyped = CScanOptions::SettingReportUntyped();
 	// The rows' pictures tell executables from documents.
 	options.markExecutables = true;
 	options.threads = CScanOptions::SettingThreads();

@@ -14,6 +14,7 @@
 #include "cli/CCheckOptions.h"
 #include "cli/CCheckReport.h"
 #include "cli/CCommandLine.h"
+#include "common/CSafeText.h"
 #include "cli/CInterrupt.h"
 #include "platform/app/CommandLine.h"
 #include "platform/storage/BEntry.h"
@@ -53,7 +54,8 @@ private:
 		while (!mWake.wait_for(lock, std::chrono::milliseconds(250), [this] { return mDone; })) {
 			double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now()
 				- start).count();
-			std::string folder = mScan.CurrentFolder();
+			std::string folder = CSafeText::Shown(mScan.CurrentFolder().c_str(),
+				CSafeText::FOR_TERMINAL);
 			if (folder.size() > 60)
 				folder = "..." + folder.substr(folder.size() - 57);
 			std::fprintf(stderr, "\r\033[K %ld files, %.0f files/s  %s", long(mScan.Files()),
@@ -74,30 +76,64 @@ private:
 int CCheckCommand::Run(const std::vector<std::string>& arguments)
 {
 	const std::string& name = arguments[0];
-	CommandLine line(name.c_str(), "Checks the MIME types of the files below each PATH (a volume "
-		"or any folder)\nas the \"Illegal MIME Types\" page does.");
+	CommandLine line(name.c_str(), "Checks the MIME types of each file PATH and of the files below "
+		"each folder PATH\n(a volume or any folder) as the \"Illegal MIME Types\" page does.");
 	CCheckOptions::Declare(&line, "Output as text (the page's copy of all items) or json (one "
 		"object a line).");
-	line.AddArgument("PATH", "A mounted volume or any folder.", "PATH...");
+	line.AddOption("files-from", "Check the paths FILE holds, each ended by a NUL (as find "
+		"-print0 writes them;\n- reads standard input): files as the walk would, folders "
+		"counted, not entered.", "FILE");
+	line.AddArgument("PATH", "A file, a mounted volume or any folder.", "PATH...");
 	int exit = CCommandLine::EXIT_OK;
 	if (!CCommandLine::Parse(&line, arguments, &exit))
 		return exit;
 
 	CCheckOptions checking;
+	checking.takesFiles = true;
 	if ((exit = checking.Read(name, line, line.Arguments())) != CCommandLine::EXIT_OK)
 		return exit;
-	if (checking.folders.empty())
+	std::unique_ptr<FILE, int (*)(FILE*)> listed(nullptr, &std::fclose);
+	if (line.IsSet("files-from")) {
+		const std::string from = line.Value("files-from");
+		if (!checking.folders.empty())
+			return CCommandLine::UsageError(name, "--files-from takes no PATH and no --all-volumes");
+		listed.reset(from == "-" ? fdopen(dup(STDIN_FILENO), "r") : std::fopen(from.c_str(), "r"));
+		if (listed == nullptr)
+			return CCommandLine::UsageError(name, "cannot read the list \""
+				+ CSafeText::Shown(from.c_str(), CSafeText::FOR_TERMINAL) + "\"");
+	} else if (checking.folders.empty())
 		return CCommandLine::UsageError(name, "name a PATH, or --all-volumes");
 
 	CMediaTypeList types;
-	types.LoadRegisteredTypes();
+	const bool fromFile = types.LoadRegisteredTypes();
+	const std::string newest = types.Newest();
+	if (!fromFile)
+		CCommandLine::WarnBuiltInList(newest);
 	static char buffer[OUTPUT_BUFFER];
 	std::setvbuf(stdout, buffer, _IOFBF, sizeof(buffer));
 	CCheckReport report(stdout, checking.json ? CCheckReport::FORMAT_JSON
-		: CCheckReport::FORMAT_TEXT);
+		: CCheckReport::FORMAT_TEXT, isatty(STDOUT_FILENO));
+	report.SetList(CMediaTypeList::Source(fromFile), newest);
 	CInterrupt::Catch();
 	CScanRun run(&types, &report, checking.scan, checking.Rules());
-	run.SetFolders(checking.folders);
+	if (listed != nullptr) {
+		// Read as the run goes: find may still be choosing the rest.
+		auto path = std::make_shared<std::vector<char>>();
+		FILE* from = listed.get();
+		run.SetListed(true);
+		run.SetNextFolder([from, path](BEntry* entry) {
+			path->clear();
+			int c;
+			while ((c = std::getc(from)) != EOF && c != '\0')
+				path->push_back(char(c));
+			if (c == EOF && path->empty())
+				return false;
+			path->push_back('\0');
+			entry->SetTo(path->data(), false);
+			return true;
+		});
+	} else
+		run.SetFolders(checking.folders);
 	{
 		std::unique_ptr<Progress> progress;
 		if (isatty(STDERR_FILENO)) {
@@ -111,12 +147,19 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 		run.Wait(CInterrupt::Go());
 	}
 	const CScan& scan = run.Scan();
-	bool stopped = CInterrupt::Stopped();
+	const bool interrupted = CInterrupt::Stopped();
+	// A volume that went away leaves a check that only looks finished.
+	const std::string gone = scan.GoneVolume();
+	const bool stopped = interrupted || !gone.empty();
 	// The page's status text for a person at a terminal (and a stopped run
 	// says so); JSON carries it in its summary.
 	bool tell = !checking.json && (stopped || isatty(STDERR_FILENO));
-	report.Finish(scan, stopped, tell ? stderr : nullptr);
-	if (stopped)
+	report.Finish(scan, stopped, interrupted || gone.empty() ? nullptr : "volume unmounted",
+		tell ? stderr : nullptr);
+	if (!interrupted && !gone.empty())
+		CCommandLine::Complain(name, "stopped: the volume \""
+			+ CSafeText::Shown(gone.c_str(), CSafeText::FOR_TERMINAL) + "\" was unmounted");
+	if (interrupted)
 		return CCommandLine::EXIT_STOPPED;
-	return scan.Findings() > 0 ? CCommandLine::EXIT_FAILED : CCommandLine::EXIT_OK;
+	return scan.Findings() > 0 || stopped ? CCommandLine::EXIT_FAILED : CCommandLine::EXIT_OK;
 }

@@ -1,6 +1,7 @@
 #include "cli/CCheckOptions.h"
 
 #include "cli/CCommandLine.h"
+#include "common/CSafeText.h"
 #include "common/Constants.h"
 #include "conversion/CConvRules.h"
 #include "platform/app/CommandLine.h"
@@ -41,6 +42,8 @@ void CCheckOptions::Declare(CommandLine* line, const char* formatHelp)
 	line->AddOption("content", "Hold each legal type against the type the file's bytes show by "
 		"the desktop's magic rules (reads up to the rules' reach of each file).");
 	line->AddOption("all-volumes", "Check every volume the window offers.");
+	line->AddOption("no-untyped", "Leave files without a type out of the findings (the setting "
+		"\"CHK:Report Untyped\"\nsays the same when false).");
 	line->AddOption("format", formatHelp, "text|json");
 	const std::string threadsHelp = "Threads that walk side by side (1 to "
 		+ std::to_string(CScanOptions::MOST_THREADS) + "); by default the setting \""
@@ -68,8 +71,13 @@ int CCheckOptions::Read(const std::string& command, const CommandLine& line,
 	for (const std::string& path : paths) {
 		BEntry entry;
 		BDirectory folder;
-		if (entry.SetTo(path.c_str(), true) != B_OK || folder.SetTo(&entry) != B_OK)
-			return CCommandLine::UsageError(command, "cannot read the folder \"" + path + "\"");
+		const std::string shown = CSafeText::Shown(path.c_str(), CSafeText::FOR_TERMINAL);
+		// What the check cannot read is one of its findings; a name that is
+		// not there is a mistake of the command line.
+		if (takesFiles && (entry.SetTo(path.c_str(), true) != B_OK || !entry.Exists()))
+			return CCommandLine::UsageError(command, "no file or folder \"" + shown + "\"");
+		if (!takesFiles && (entry.SetTo(path.c_str(), true) != B_OK || folder.SetTo(&entry) != B_OK))
+			return CCommandLine::UsageError(command, "cannot read the folder \"" + shown + "\"");
 		folders.push_back(entry);
 	}
 	scan.caseSensitive = line.IsSet("case-sensitive");
@@ -78,6 +86,7 @@ int CCheckOptions::Read(const std::string& command, const CommandLine& line,
 	scan.identify = line.IsSet("identify");
 	scan.conversion = line.IsSet("convert");
 	scan.content = line.IsSet("content");
+	scan.reportUntyped = !line.IsSet("no-untyped") && CScanOptions::SettingReportUntyped();
 	return CCommandLine::EXIT_OK;
 }
 

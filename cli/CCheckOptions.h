@@ -26,6 +26,8 @@ struct CCheckOptions {
 	// The same, added to a scan.
 	void AddRules(CScan* scan) const;
 
+	// Whether a PATH may be a file (check) or must be a folder (watch).
+	bool takesFiles = false;
 	CScanOptions scan;
 	bool json = false;
 	std::vector<BEntry> folders;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/CJson.h"
+#include "common/CSafeText.h"
 #include "scan/CFinding.h"
 #include "scan/CScan.h"
 
@@ -44,9 +45,15 @@ std::string CCheckReport::JsonLine(const CFinding& finding, const std::string& l
 	return line + "}\n";
 }
 
-CCheckReport::CCheckReport(FILE* out, TFormat format)
-	: mOut(out), mFormat(format)
+CCheckReport::CCheckReport(FILE* out, TFormat format, bool terminal)
+	: mOut(out), mFormat(format), mTerminal(terminal)
 {
+}
+
+void CCheckReport::SetList(const std::string& source, const std::string& newest)
+{
+	mListSource = source;
+	mListNewest = newest;
 }
 
 bool CCheckReport::Found(const CFinding& finding)
@@ -65,7 +72,11 @@ int32 CCheckReport::FoundBatch(const CFinding* findings, int32 count)
 			bytes += std::strlen(findings[i].path);
 		chunk->Reserve(size_t(count), bytes);
 		for (int32 i = 0; i < count; i++)
-			chunk->Add(findings[i].Group(), findings[i].path);
+			if (mTerminal) {
+				chunk->Add(CSafeText::Shown(findings[i].Group(), CSafeText::FOR_TERMINAL).c_str(),
+					CSafeText::Shown(findings[i].path, CSafeText::FOR_TERMINAL).c_str());
+			} else
+				chunk->Add(findings[i].Group(), findings[i].path);
 		// Sorted here, on the walking thread, while the walk goes on.
 		chunk->Sort();
 		std::lock_guard<std::mutex> guard(mLock);
@@ -100,16 +111,27 @@ int32 CCheckReport::TypeCount() const
 	return int32(mFormat == FORMAT_JSON ? mTypes.size() : mText.TypeCount());
 }
 
-void CCheckReport::Finish(const CScan& scan, bool stopped, FILE* status)
+void CCheckReport::Finish(const CScan& scan, bool stopped, const char* reason, FILE* status)
 {
 	int32 types = TypeCount();
 	if (mFormat == FORMAT_TEXT)
 		mText.Write(mOut);
 	else {
-		std::fprintf(mOut, "{\"summary\":\"%s\",\"types\":%ld,\"findings\":%ld,\"converted\":%ld,"
-			"\"identified\":%ld,\"files\":%ld,\"folders\":%ld}\n", stopped ? "stopped" : "done",
-			long(types), long(scan.Findings()), long(scan.Converted()), long(scan.Identified()),
-			long(scan.Files()), long(scan.Folders()));
+		std::string summary = std::string("{\"summary\":\"") + (stopped ? "stopped" : "done") + "\"";
+		if (reason != nullptr)
+			summary += ",\"reason\":" + CJson::Quote(reason);
+		char counts[200];
+		std::snprintf(counts, sizeof(counts), ",\"types\":%ld,\"findings\":%ld,\"converted\":%ld,"
+			"\"identified\":%ld,\"files\":%ld,\"folders\":%ld", long(types), long(scan.Findings()),
+			long(scan.Converted()), long(scan.Identified()), long(scan.Files()),
+			long(scan.Folders()));
+		summary += counts;
+		if (!mListSource.empty()) {
+			summary += ",\"list\":{\"source\":" + CJson::Quote(mListSource.c_str())
+				+ ",\"newest\":" + CJson::Quote(mListNewest.empty() ? nullptr : mListNewest.c_str())
+				+ "}";
+		}
+		std::fprintf(mOut, "%s}\n", summary.c_str());
 	}
 	std::fflush(mOut);
 	if (status == nullptr)
@@ -118,5 +140,5 @@ void CCheckReport::Finish(const CScan& scan, bool stopped, FILE* status)
 	CScan::StatusText(text, sizeof(text), types, scan.Findings(), scan.Converted(),
 		scan.Identified(), scan.Files(), scan.Folders());
 	std::fprintf(status, "%s%s%s", text, text[0] != '\0' ? "\n" : "",
-		stopped ? " Stopped\n" : "");
+		!stopped ? "" : reason != nullptr ? "" : " Stopped\n");
 }

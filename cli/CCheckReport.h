@@ -21,14 +21,19 @@ public:
 		FORMAT_JSON
 	};
 
-	CCheckReport(FILE* out, TFormat format);
+	// terminal: the text goes to a terminal, so what a type or name holds
+	// that a terminal would act on is shown escaped.
+	CCheckReport(FILE* out, TFormat format, bool terminal = false);
+	// The list in use, for the JSON summary.
+	void SetList(const std::string& source, const std::string& newest);
 
 	bool Found(const CFinding& finding) override;
 	int32 FoundBatch(const CFinding* findings, int32 count) override;
 	void Changed(const CFinding& change) override;
 	// The text's groups, or the JSON summary; the page's status text of the
 	// run goes to status (null: nowhere). stopped: the run was cut short.
-	void Finish(const CScan& scan, bool stopped, FILE* status);
+	// reason: why a stopped run stopped, when not by the user (null).
+	void Finish(const CScan& scan, bool stopped, const char* reason, FILE* status);
 	int32 TypeCount() const;
 
 	// The finding's kind as JSON names it: type, missing, signature, supported.
@@ -40,6 +45,9 @@ public:
 private:
 	FILE* mOut;
 	TFormat mFormat;
+	bool mTerminal;
+	std::string mListSource;
+	std::string mListNewest;
 	// Findings may come from more than one walking thread.
 	mutable std::mutex mLock;
 	// The paths of each type (text); the types alone (JSON).

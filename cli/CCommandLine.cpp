@@ -151,6 +151,12 @@ int CCommandLine::UsageError(const std::string& command, const std::string& mess
 	return EXIT_USAGE;
 }
 
+void CCommandLine::WarnBuiltInList(const std::string& newest)
+{
+	std::fprintf(stderr, "%s: using the built-in type list of %s; run \"%s update\" for IANA's "
+		"current one\n", PROGRAM, newest.c_str(), PROGRAM);
+}
+
 void CCommandLine::Complain(const std::string& command, const std::string& message)
 {
 	std::fprintf(stderr, "%s: %s\n", command.c_str(), message.c_str());

@@ -34,6 +34,8 @@ public:
 	// Says what is wrong and where help is; EXIT_USAGE.
 	static int UsageError(const std::string& command, const std::string& message);
 	// A failure of the command itself ("typewarden update: ..."), on stderr.
+	// The one line that says the list in use is the built-in one of that date.
+	static void WarnBuiltInList(const std::string& newest);
 	static void Complain(const std::string& command, const std::string& message);
 
 	static const char* Version();

@@ -57,6 +57,8 @@ int CTypesCommand::Run(const std::vector<std::string>& arguments)
 	CMediaTypeList types;
 	BPath file;
 	bool fromFile = types.LoadRegisteredTypes() && CMediaTypeList::FindFile(&file);
+	if (!fromFile)
+		CCommandLine::WarnBuiltInList(types.Newest());
 	std::vector<Row> rows = Rows(types);
 	long top = std::count_if(rows.begin(), rows.end(), [](const Row& row) { return row.top; });
 	if (format == "json") {

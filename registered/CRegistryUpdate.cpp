@@ -15,6 +15,7 @@
 #include "platform/support/parsedate.h"
 #include "registered/CRegistryXml.h"
 #include "settings/CPrefs.h"
+#include "registry/CMediaTypeList.h"
 
 namespace {
 
@@ -258,6 +259,7 @@ bool CRegistryUpdate::RunHttps()
 	}
 	mWritten = true;
 	WriteValidators(&dir, &fetch);
+	WriteWhole(&dir, CMediaTypeList::SOURCE_FILE, "https\n");
 	return true;
 }
 
@@ -286,6 +288,7 @@ bool CRegistryUpdate::RunFtp()
 		return false;
 	mWritten = true;
 	WriteValidators(&dir, nullptr);
+	WriteWhole(&dir, CMediaTypeList::SOURCE_FILE, "ftp\n");
 	return true;
 }
 

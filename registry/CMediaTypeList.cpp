@@ -253,6 +253,45 @@ float CMediaTypeList::FillOutlineList(BOutlineListView* view, TMakeRow makeRow) 
 	return width;
 }
 
+std::string CMediaTypeList::Newest() const
+{
+	std::string newest;
+	auto take = [&newest](const char* date) {
+		int year, month, day;
+		char end;
+		if (std::sscanf(date, "%4d-%2d-%2d%c", &year, &month, &day, &end) == 3
+			&& std::strlen(date) == 10 && newest < date)
+			newest = date;
+	};
+	for (int32 i = 0; i < CountItems(); i++) {
+		const CMediaType* type = static_cast<const CMediaType*>(ItemAtFast(i));
+		take(type->Date());
+		for (long sub = 0; sub < type->CountSubTypes(); sub++)
+			take(type->SubDateAt(sub));
+	}
+	return newest;
+}
+
+std::string CMediaTypeList::Source(bool fromFile)
+{
+	if (!fromFile)
+		return "built-in";
+	BPath list;
+	if (!FindFile(&list))
+		return "file";
+	BPath folder;
+	list.GetParent(&folder);
+	folder.Append(SOURCE_FILE);
+	char text[16] = "";
+	if (FILE* file = std::fopen(folder.Path(), "r")) {
+		if (std::fgets(text, sizeof(text), file) == nullptr)
+			text[0] = '\0';
+		std::fclose(file);
+	}
+	const std::string source(text, std::strcspn(text, "\n"));
+	return source == "https" || source == "ftp" ? source : "file";
+}
+
 void CMediaTypeList::CountTypes(long* topCount, long* subCount) const
 {
 	*topCount = CountItems();

@@ -9,6 +9,7 @@
 // Loading, adding and walking the entries belong to the window thread.
 #include <cstddef>
 #include <shared_mutex>
+#include <string>
 
 #include "platform/support/BList.h"
 
@@ -57,6 +58,15 @@ public:
 	float FillOutlineList(BOutlineListView* view, TMakeRow makeRow) const;
 	// The number of top-level types and of subtypes, as the outline would show.
 	void CountTypes(long* topCount, long* subCount) const;
+	// The newest date of a registration in the list ("YYYY-MM-DD"), empty
+	// when no entry has one.
+	std::string Newest() const;
+	// Where the list in use came from: "built-in" when not from the file,
+	// else the source the last update wrote beside it ("https", "ftp"), or
+	// "file" for a list no update of ours wrote.
+	static std::string Source(bool fromFile);
+	// The file beside "mimetypes" that names the source of its list.
+	static constexpr const char* SOURCE_FILE = "mimetypes.source";
 
 private:
 	// IsInvalid's answer, with or without the "x-" subtypes of a registered

@@ -17,6 +17,7 @@
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BNodeInfo.h"
 #include "platform/storage/BPath.h"
+#include "platform/storage/BVolume.h"
 #include "platform/storage/ContentType.h"
 #include "platform/storage/Mime.h"
 #include "registry/CMediaTypeList.h"
@@ -160,11 +161,70 @@ void CScan::ClearRules()
 void CScan::FinishRun()
 {
 	ClearRules();
+	std::lock_guard<std::mutex> guard(mVolumeLock);
+	mGoneVolume.clear();
+	for (const auto& volume : mVolumes) {
+		if (BVolume(volume.first).InitCheck() != B_OK) {
+			mGoneVolume = volume.second;
+			break;
+		}
+	}
+	mVolumes.clear();
+}
+
+std::string CScan::GoneVolume() const
+{
+	std::lock_guard<std::mutex> guard(mVolumeLock);
+	return mGoneVolume;
+}
+
+void CScan::Remember(const BEntry* entry)
+{
+	struct stat st;
+	if (entry->GetStat(&st) != B_OK)
+		return;
+	std::lock_guard<std::mutex> guard(mVolumeLock);
+	if (mVolumes.count(st.st_dev) > 0)
+		return;
+	BVolume volume(st.st_dev);
+	char name[B_FILE_NAME_LENGTH];
+	if (volume.InitCheck() == B_OK && volume.GetName(name) == B_OK)
+		mVolumes[st.st_dev] = name;
+}
+
+void CScan::CheckPath(const BEntry* entry)
+{
+	if (entry->IsDirectory())
+		CheckDir(entry);
+	else {
+		Remember(entry);
+		CheckAlone(entry);
+	}
+}
+
+void CScan::CheckListed(const BEntry* entry)
+{
+	Remember(entry);
+	if (entry->IsDirectory())
+		mFolders++;
+	else
+		CheckAlone(entry);
+}
+
+void CScan::CheckAlone(const BEntry* entry)
+{
+	if (!entry->IsFile() || !Go())
+		return;
+	Walker walker;
+	CheckFile(nullptr, entry, &walker);
+	Tally(&walker);
+	Hand(&walker);
 }
 
 // With several threads, each keeps its share of the open folders.
 void CScan::CheckDir(const BEntry* start)
 {
+	Remember(start);
 	CWalkPool pool(std::max(1, mOptions.threads), mGo);
 	if (pool.Threads() > 1)
 		grow_memory_in_steps(MEMORY_STEP);

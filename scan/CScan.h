@@ -12,7 +12,10 @@
 // as the options say: they share the folders out, and the counts and the
 // findings are the same as one thread's (the sink then gets batches from
 // several threads at once; each thread's in the order it met them).
+#include <sys/types.h>
+
 #include <atomic>
+#include <map>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -48,6 +51,16 @@ public:
 
 	// Depth first and pre-order; the folder itself is not counted.
 	void CheckDir(const BEntry* folder);
+	// A path the user names: a folder is walked (CheckDir), a regular file
+	// checked as the walk would check it.
+	void CheckPath(const BEntry* entry);
+	// A path of a list another tool chose (find -print0): a regular file is
+	// checked as the walk would check it, a folder only counted, since the
+	// list names what lies in it on its own.
+	void CheckListed(const BEntry* entry);
+	// The name of a volume the run checked that was unmounted before its end
+	// (as FinishRun found it); empty when none.
+	std::string GoneVolume() const;
 	// One file, checked as the walk checks a regular file it meets; anything
 	// else (a folder, a link, a name that is gone) is passed over. Its
 	// findings reach the sink before it returns.
@@ -79,6 +92,10 @@ private:
 	// Depth first from start, alone; with several threads, the folders met
 	// are handed to the pool.
 	void WalkTree(CWalkPool::Folder* start, CWalkPool* pool, Walker* walker);
+	// One file on its own, by its path.
+	void CheckAlone(const BEntry* entry);
+	// Keeps the volume of a path the run checks, with its name.
+	void Remember(const BEntry* entry);
 	// A file of the walk; folder is its open folder, or null to reach it by path.
 	void CheckFile(const BDirectory* folder, const BEntry* entry, Walker* walker);
 
@@ -131,5 +148,10 @@ private:
 	std::atomic<int32> mConverted{0};
 	bool mTrackFolders = false;
 	mutable std::mutex mFolderLock;
+	// The volumes the run checked, by device, with their names; the one
+	// gone at the end.
+	mutable std::mutex mVolumeLock;
+	std::map<dev_t, std::string> mVolumes;
+	std::string mGoneVolume;
 	std::string mCurrentFolder;
 };

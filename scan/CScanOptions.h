@@ -17,6 +17,8 @@ struct CScanOptions {
 	// A thread count as written (after --threads, or to the setting): a whole
 	// number from 1 to MOST_THREADS, else false.
 	static bool ParseThreads(const std::string& text, int* threads);
+	// The setting "CHK:Report Untyped", on by default.
+	static bool SettingReportUntyped();
 
 	// Each as the settings table says of the page's box.
 	bool identify = CSetting::Of(PREFS_TAB_IDENTIFY).mBool;
@@ -27,5 +29,5 @@ struct CScanOptions {
 	bool content = CSetting::Of(PREFS_TAB_CONTENT).mBool;
 	int threads = 1;              // threads walking each folder given, side by side
 	bool markExecutables = false; // tell of each file's finding whether it may be run
-	bool reportUntyped = true;    // files without a type are findings
+	bool reportUntyped = CSetting::Of(PREFS_CHK_REPORT_UNTYPED).mBool;  // files without a type are findings
 };

@@ -54,8 +54,12 @@ bool CScanRun::Start(const char* name)
 int32 CScanRun::Walk()
 {
 	BEntry folder;
-	while (mWorker.Go() && mNext && mNext(&folder))
-		mScan.CheckDir(&folder);
+	while (mWorker.Go() && mNext && mNext(&folder)) {
+		if (mListed)
+			mScan.CheckListed(&folder);
+		else
+			mScan.CheckPath(&folder);
+	}
 	mScan.FinishRun();
 	mDone = true;
 	if (mWorker.Go() && mEnded)

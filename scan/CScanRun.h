@@ -44,6 +44,9 @@ public:
 
 	void SetFolders(std::vector<BEntry> folders);
 	void SetNextFolder(TNextFolder next);
+	// The paths given are a list another tool chose: each is checked alone
+	// (CScan::CheckListed), not walked.
+	void SetListed(bool listed) { mListed = listed; }
 	// Called on the run's thread once every folder is walked; not after a stop.
 	void SetOnEnd(std::function<void()> ended);
 	// Keeps the folder the walk is in (Scan().CurrentFolder()), for a progress line.
@@ -73,4 +76,5 @@ private:
 	TNextFolder mNext;
 	std::function<void()> mEnded;
 	std::atomic<bool> mDone{false};
+	bool mListed = false;
 };

@@ -13,6 +13,7 @@
 
 inline constexpr const char* PREFS_APP_CONTACT = "APP:Contact: Address";
 inline constexpr const char* PREFS_CHK_THREADS = "CHK:Threads";
+inline constexpr const char* PREFS_CHK_REPORT_UNTYPED = "CHK:Report Untyped";
 inline constexpr const char* PREFS_WCH_PATHS = "WCH:Paths";
 inline constexpr const char* PREFS_TAB_CONVERSION = "TAB:Illegal: Auto-Conversion";
 inline constexpr const char* PREFS_TAB_IDENTIFY = "TAB:Illegal: Auto-Identify";
@@ -106,6 +107,8 @@ inline constexpr CSetting SETTINGS[] = {
 	{.mKey = PREFS_APP_CONTACT, .mType = CSetting::eString,
 		.mString = "typewarden@korvath.example",
 		.mHelp = "The address \"Contact the Author...\" writes to."},
+	{.mKey = PREFS_CHK_REPORT_UNTYPED, .mBool = true,
+		.mHelp = "Files without a type are findings (check --no-untyped leaves them out)."},
 	{.mKey = PREFS_CHK_THREADS, .mType = CSetting::eInt32,
 		.mDefaultInWords = "the machine's cores, at most 16", .mLeast = 1, .mMost = 64,
 		.mHelp = "How many threads walk each volume in a check.",

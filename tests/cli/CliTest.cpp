@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -41,6 +43,10 @@
 #include "tests/common/RegistryDocument.h"
 
 namespace {
+
+// What check says on standard error while the built-in list is in use.
+const std::string BUILT_IN_WARNING = "typewarden: using the built-in type list of 2000-09-11; "
+	"run \"typewarden update\" for IANA's current one\n";
 
 // Before any thread starts: the mounts of these tests are seen by no one else.
 const bool GPrivateMounts = (UsePrivateMounts(), true);
@@ -245,7 +251,7 @@ TEST_F(Cli, CheckPrintsExactlyThePagesCopyOfAllItems)
 
 	Result check = Program({"check", root});
 	EXPECT_EQ(check.code, 1) << check.err;
-	EXPECT_EQ(check.err, "");
+	EXPECT_EQ(check.err, BUILT_IN_WARNING);
 
 	OpenWindow();
 	mWin->Lock();
@@ -293,10 +299,11 @@ TEST_F(Cli, JsonGivesEveryFindingFieldByFieldAndASummary)
 
 	Result check = Program({"check", "--convert", "--format", "json", root});
 	EXPECT_EQ(check.code, 1) << check.err;
-	EXPECT_EQ(check.err, "");
+	EXPECT_EQ(check.err, BUILT_IN_WARNING);
 	std::vector<std::string> parsed = SortedLines(ParsedByPython(check.out));
 	std::vector<std::string> expected = {
-		"converted=3\tfiles=10\tfindings=8\tfolders=3\tidentified=0\tsummary=done\ttypes=5",
+		"converted=3\tfiles=10\tfindings=8\tfolders=3\tidentified=0\tlist={\"source\": \"built-in\", "
+		"\"newest\": \"2000-09-11\"}\tsummary=done\ttypes=5",
 		"converted_from=foo/old\tkind=type\tpath=" + root + "/renamed\ttype=foo/new",
 		"from=foo/old\tkind=converted\tpath=" + root + "/renamed\ttype=foo/new",
 		"from=image/jpg\tkind=converted\tpath=" + root + "/docs/old.jpg\ttype=image/jpeg",
@@ -312,7 +319,7 @@ TEST_F(Cli, JsonGivesEveryFindingFieldByFieldAndASummary)
 	std::sort(expected.begin(), expected.end());
 	EXPECT_EQ(parsed, expected);
 	// The summary comes last.
-	EXPECT_EQ(check.out.rfind("{\"summary\":\"done\""), check.out.rfind('{'));
+	EXPECT_EQ(check.out.rfind("{\"summary\":\"done\""), check.out.rfind("\n{") + 1);
 	// Qt cannot remove a name that is not UTF-8.
 	unlink((root + "/caf\xE9.bin").c_str());
 }
@@ -339,8 +346,10 @@ TEST_F(Cli, ExitCodesAndUsageErrors)
 		{{"check", "--threads", "0", clean}, 2, "--threads is a whole number from 1 to 64, not"},
 		{{"check", "--threads", "65", clean}, 2, "--threads is a whole number from 1 to 64"},
 		{{"check", "--threads", "2x", clean}, 2, "--threads is a whole number from 1 to 64"},
-		{{"check", mTemp->Path() + "/nowhere"}, 2, "cannot read the folder"},
-		{{"check", file}, 2, "cannot read the folder"},
+		{{"check", mTemp->Path() + "/nowhere"}, 2, "no file or folder"},
+		{{"check", file}, 0, ""},
+		{{"check", "--files-from", mTemp->Path() + "/nowhere"}, 2, "cannot read the list"},
+		{{"check", "--files-from", "-", clean}, 2, "--files-from takes no PATH"},
 		{{"frobnicate"}, 2, "unknown command \"frobnicate\""},
 		{{"rules", "add", "only-one"}, 2, "list, add FROM TO, remove FROM [TO], or suggest\n"},
 		{{"rules", "remove"}, 2, "list, add FROM TO, remove FROM [TO], or suggest\n"},
@@ -371,7 +380,7 @@ TEST_F(Cli, ExitCodesAndUsageErrors)
 	}
 }
 
-TEST_F(Cli, AFolderTheUserMayNotReadIsAUsageError)
+TEST_F(Cli, WhatTheUserMayNotReadIsAFindingWithTheSystemsReason)
 {
 	REQUIRE_ROOT();
 	TempFolder open(TempFolder::IN_SYSTEM_TEMP);
@@ -384,10 +393,13 @@ TEST_F(Cli, AFolderTheUserMayNotReadIsAUsageError)
 	// folder is shut to it as to any other user, while the program itself stays
 	// reachable wherever the build lies.
 	const Result denied = RunCommand({"/usr/bin/setpriv",
-		"--bounding-set=-dac_override,-dac_read_search", PROGRAM, "check", shut});
-	EXPECT_EQ(denied.code, 2) << denied.err;
-	EXPECT_NE(denied.err.find("cannot read the folder \"" + shut + "\""), std::string::npos)
-		<< denied.err;
+		"--bounding-set=-dac_override,-dac_read_search", PROGRAM, "check", "--format", "json",
+		shut});
+	EXPECT_EQ(denied.code, 1) << denied.err;
+	EXPECT_EQ(denied.out.substr(0, denied.out.find('\n') + 1), "{\"kind\":\"unreadable\",\"path\":\""
+		+ shut + "\",\"error\":\"Permission denied\"}\n") << denied.out;
+	EXPECT_NE(denied.out.find("\"summary\":\"done\",\"types\":1,\"findings\":1,"),
+		std::string::npos) << denied.out;
 }
 
 TEST_F(Cli, CtrlCStopsALongCheckAndPrintsWhatWasFound)
@@ -419,7 +431,7 @@ TEST_F(Cli, CtrlCStopsALongCheckAndPrintsWhatWasFound)
 	EXPECT_EQ(result.code, 130) << result.err;
 	std::vector<std::string> lines = SortedLines(result.out);
 	ASSERT_FALSE(lines.empty());
-	const std::string& last = result.out.substr(result.out.rfind('{'));
+	const std::string& last = result.out.substr(result.out.rfind("{\"summary\""));
 	EXPECT_EQ(last.find("{\"summary\":\"stopped\",\"types\":1,\"findings\":"), 0u) << last;
 	long findings = std::atol(last.c_str() + last.find("\"findings\":") + 11);
 	EXPECT_EQ(findings, long(lines.size()) - 1);
@@ -837,4 +849,141 @@ TEST_F(Cli, AnOpenWindowShowsWhatCommandsChangeAndLosesNoneOfItWhenItCloses)
 	EXPECT_FALSE(Listed(rules, "image/pnm", "image/x-portable-anymap")) << rules;
 	EXPECT_EQ(Program({"config", "get", "TAB:Illegal: Check Case Sensitive"}).out, "true\n");
 	EXPECT_EQ(Program({"config", "get", "TAB:Illegal: Auto-Identify"}).out, "true\n");
+}
+
+// Stored values and names that a terminal would act on, on a real volume:
+// a pipe gets the page's bytes, a terminal sees every control character and
+// byte that is not UTF-8 escaped, JSON escapes them as JSON does.
+TEST_F(Cli, WhatATypeOrNameHoldsNeverReachesATerminalRaw)
+{
+	REQUIRE_ROOT();
+	const std::string root = MountVolume("safe");
+	ASSERT_FALSE(root.empty());
+	MakeFile(root + "/lines", "image/png\n");
+	MakeFile(root + "/odd\x1B]0;title\x07", "foo/bar");
+	MakeFile(root + "/caf\xE9", "foo/\x9B" "31m");
+	MakeFile(root + "/page", "text/html; charset=UTF-8");
+
+	const Result piped = Program({"check", root});
+	EXPECT_EQ(piped.code, 1);
+	EXPECT_NE(piped.out.find("image/png\n\n" + root + "/lines\n"), std::string::npos) << piped.out;
+	EXPECT_NE(piped.out.find(root + "/odd\x1B]0;title\x07\n"), std::string::npos) << piped.out;
+
+	const std::string terminal = "import os, pty, sys\n"
+		"pid, fd = pty.fork()\n"
+		"if pid == 0:\n"
+		"    os.execv(sys.argv[1], sys.argv[1:])\n"
+		"seen = b''\n"
+		"try:\n"
+		"    while True:\n"
+		"        more = os.read(fd, 65536)\n"
+		"        if not more: break\n"
+		"        seen += more\n"
+		"except OSError:\n"
+		"    pass\n"
+		"sys.stdout.buffer.write(seen)\n"
+		"sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))\n";
+	const Result shown = RunCommand({"/usr/bin/python3", "-c", terminal, PROGRAM, "check",
+		root});
+	EXPECT_EQ(shown.code, 1) << shown.out;
+	// The progress line's own erasing of itself is the program's, not a name's.
+	std::string text = shown.out;
+	for (size_t at; (at = text.find("\r\x1B[K")) != std::string::npos;)
+		text.erase(at, 4);
+	for (const char* part : {"image/png\\x0A", "/odd\\x1B]0;title\\x07", "/caf\\xE9",
+		"foo/\\x9B31m", "text/html; charset=UTF-8"})
+		EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+	for (char c : text) {
+		const unsigned char byte = static_cast<unsigned char>(c);
+		EXPECT_TRUE(byte >= 0x20 ? byte != 0x7F && byte != 0x9B : c == '\n' || c == '\r')
+			<< "a raw byte " << int(byte);
+	}
+
+	const Result json = Program({"check", "--format", "json", root});
+	for (const std::string& line : {"{\"kind\":\"type\",\"type\":\"image/png\\u000a\",\"path\":\"" + root
+		+ "/lines\"}\n", "{\"kind\":\"type\",\"type\":\"foo/bar\",\"path\":\"" + root
+		+ "/odd\\u001b]0;title\\u0007\"}\n", "{\"kind\":\"parameters\",\"type\":"
+		"\"text/html; charset=UTF-8\",\"path\":\"" + root + "/page\"}\n"})
+		EXPECT_NE(json.out.find(line), std::string::npos) << line << json.out;
+	// Qt cannot remove a name that is not UTF-8.
+	unlink((root + "/caf\xE9").c_str());
+}
+
+// check takes files as well as folders, the paths find chose, and can leave
+// untyped files out; the volume a check ran on going away makes it stop.
+TEST_F(Cli, SingleFilesListsOfFilesAndUntypedFilesLeftOut)
+{
+	REQUIRE_ROOT();
+	const std::string root = MountVolume("files");
+	ASSERT_FALSE(root.empty());
+	MakeFile(root + "/page", "text/html; charset=UTF-8");
+	MakeFile(root + "/untyped", nullptr);
+	MakeFile(root + "/d/good", "text/plain");
+	MakeFile(root + "/d/bad", "foo/bar");
+	struct Case {
+		const char* name;
+		std::vector<std::string> arguments;
+		std::string list;  // --files-from's bytes, when not empty
+		int code;
+		std::string out;
+	} cases[] = {
+		{"one file", {"check", root + "/page"}, "", 1, "text/html; charset=UTF-8\n" + root
+			+ "/page\n"},
+		{"a file and a folder", {"check", root + "/untyped", root + "/d"}, "", 1,
+			"<file type missing>\n" + root + "/untyped\n" + std::string(LINE) + "foo/bar\n" + root
+			+ "/d/bad\n"},
+		{"untyped left out", {"check", "--no-untyped", root + "/untyped", root + "/d"}, "", 1,
+			"foo/bar\n" + root + "/d/bad\n"},
+		{"a good file", {"check", root + "/d/good"}, "", 0, ""},
+		{"a list, a folder counted, what is gone passed over",
+			{"check", "--format", "json", "--files-from", "LIST"},
+			root + "/d/good" + '\0' + root + "/d" + '\0' + root + "/gone" + '\0' + root + "/d/bad",
+			1, "{\"kind\":\"type\",\"type\":\"foo/bar\",\"path\":\"" + root + "/d/bad\"}\n"
+			"{\"summary\":\"done\",\"types\":1,\"findings\":1,\"converted\":0,\"identified\":0,"
+			"\"files\":2,\"folders\":1,\"list\":{\"source\":\"built-in\",\"newest\":"
+			"\"2000-09-11\"}}\n"},
+	};
+	for (Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		const std::string list = mTemp->Path() + "/list";
+		for (std::string& argument : c.arguments) {
+			if (argument == "LIST") {
+				std::ofstream(list, std::ios::binary) << c.list;
+				argument = list;
+			}
+		}
+		const Result result = Program(c.arguments);
+		EXPECT_EQ(result.code, c.code) << result.err;
+		EXPECT_EQ(result.out, c.out);
+	}
+
+	// The list comes through a pipe whose writer unmounts the volume before
+	// it ends the list.
+	const std::string fifo = mTemp->Path() + "/paths";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	// Once the check has taken the second path off the pipe, it has checked
+	// the first: it reads a path only when it is done with the one before.
+	std::thread writer([&] {
+		const int paths = open(fifo.c_str(), O_WRONLY);
+		auto give = [paths](const std::string& path) {
+			const std::string bytes = path + '\0';
+			EXPECT_EQ(write(paths, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+			for (int waiting = 0, left = 1; left > 0 && waiting < 100000; waiting++) {
+				ioctl(paths, FIONREAD, &left);
+				if (left > 0)
+					usleep(1000);
+			}
+		};
+		give(root + "/d/bad");
+		give(root + "/d/good");
+		umount2(root.c_str(), MNT_DETACH);
+		close(paths);
+	});
+	const Result gone = Program({"check", "--format", "json", "--files-from", fifo});
+	writer.join();
+	EXPECT_EQ(gone.code, 1) << gone.err;
+	EXPECT_NE(gone.out.find("{\"summary\":\"stopped\",\"reason\":\"volume unmounted\","),
+		std::string::npos) << gone.out;
+	EXPECT_NE(gone.err.find("typewarden check: stopped: the volume \"files\" was unmounted\n"),
+		std::string::npos) << gone.err;
 }

@@ -152,8 +152,9 @@ TEST_F(UpdateTest, WritesTheArchiveAsAListInBothModes)
 		EXPECT_EQ(mOut.Stored(), sArchive->Expected());
 		EXPECT_EQ(mTop.load(), 3);
 		EXPECT_EQ(mSub.load(), 5);
-		EXPECT_EQ(QDir(QString::fromStdString(mOut.Path())).entryList(QDir::Files | QDir::Hidden)
-			.size(), 1);
+		// The list, and beside it the source it came from; nothing else.
+		EXPECT_EQ(QDir(QString::fromStdString(mOut.Path())).entryList(QDir::Files | QDir::Hidden),
+			QStringList({"mimetypes", "mimetypes.source"}));
 	}
 }
 
