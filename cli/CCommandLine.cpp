@@ -12,6 +12,7 @@
 #include "cli/CUpdateCommand.h"
 #include "cli/CWatchCommand.h"
 #include "common/BuildConfig.h"
+#include "common/CSafeText.h"
 #include "common/Constants.h"
 #include "platform/app/CommandLine.h"
 #include "settings/CPrefs.h"
@@ -42,6 +43,41 @@ const Command* Find(const char* name)
 			return &command;
 	}
 	return nullptr;
+}
+
+// Qt's own options, which the window takes (with one dash or two, and a
+// value after "=" or as the next argument).
+const char* const QT_OPTIONS[] = {"style", "stylesheet", "platform", "platformpluginpath",
+	"platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle", "reverse",
+	"session", "display", "geometry", "title", "name", "visual", "ncols", "cmap", "nograb",
+	"dograb", "sync", "widgetcount", "qmljsdebugger", "fn", "font", "bg", "background", "fg",
+	"foreground", "btn", "button", "im", "inputstyle", "testability"};
+
+bool IsQtOption(const char* argument)
+{
+	std::string name = argument + (argument[1] == '-' ? 2 : 1);
+	name = name.substr(0, name.find('='));
+	for (const char* option : QT_OPTIONS) {
+		if (name == option)
+			return true;
+	}
+	return false;
+}
+
+// QCommandLineParser's words in the program's own style: lower case, names
+// in double quotes, no full stop ("Unknown option 'x'." is
+// unknown option "x").
+std::string InOurWords(std::string text)
+{
+	if (!text.empty() && text.back() == '.')
+		text.pop_back();
+	for (char& c : text) {
+		if (c == '\'')
+			c = '"';
+	}
+	if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+		text[0] = char(text[0] - 'A' + 'a');
+	return text;
 }
 
 bool IsOneOf(const char* argument, std::initializer_list<const char*> names)
@@ -79,8 +115,8 @@ bool CCommandLine::IsCommand(int argc, char** argv)
 {
 	if (argc < 2)
 		return false;
-	return argv[1][0] != '-' || IsOneOf(argv[1], {"-h", "--help", "-help", "-v", "--version",
-		"-version"});
+	// An option that is not Qt's is a usage error, with a display or without.
+	return argv[1][0] != '-' || !IsQtOption(argv[1]);
 }
 
 int CCommandLine::Run(int argc, char** argv)
@@ -92,13 +128,21 @@ int CCommandLine::Run(int argc, char** argv)
 		return EXIT_OK;
 	}
 	if (IsOneOf(first, {"-v", "--version", "-version"})) {
-		std::printf("%s %s\n", PROGRAM, Version());
+		std::printf("%s %s\nCopyright (c) the Typewarden developers.\nLicense: MIT "
+			"<https://opensource.org/license/mit>.\nThis is free software: you are free to change "
+			"and redistribute it.\nThere is NO WARRANTY, to the extent permitted by law.\n",
+			PROGRAM, Version());
 		return EXIT_OK;
+	}
+	if (first[0] == '-') {
+		std::fprintf(stderr, "%s: unknown option \"%s\"\nTry '%s --help'.\n", PROGRAM,
+			CSafeText::Shown(first, CSafeText::FOR_TERMINAL).c_str(), PROGRAM);
+		return EXIT_USAGE;
 	}
 	const Command* command = Find(first);
 	if (command == nullptr) {
-		std::fprintf(stderr, "%s: unknown command \"%s\"\nTry '%s --help'.\n", PROGRAM, first,
-			PROGRAM);
+		std::fprintf(stderr, "%s: unknown command \"%s\"\nTry '%s --help'.\n", PROGRAM,
+			CSafeText::Shown(first, CSafeText::FOR_TERMINAL).c_str(), PROGRAM);
 		return EXIT_USAGE;
 	}
 	std::vector<std::string> arguments{std::string(PROGRAM) + " " + command->name};
@@ -124,7 +168,7 @@ bool CCommandLine::Parse(CommandLine* line, const std::vector<std::string>& argu
 {
 	line->AddOption("h,help", "Show this help.");
 	if (!line->Parse(arguments)) {
-		*exit = UsageError(arguments[0], line->Error());
+		*exit = UsageError(arguments[0], InOurWords(line->Error()));
 		return false;
 	}
 	if (line->IsSet("help")) {

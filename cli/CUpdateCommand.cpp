@@ -33,12 +33,13 @@ int CUpdateCommand::Run(const std::vector<std::string>& arguments)
 	if (line.IsSet("source"))
 		update.SetSource(source);
 	int32 result = update.Run();
+	// A failure is no result: it goes where errors go.
 	if (CInterrupt::Stopped()) {
-		std::printf(" Stopped; the registered list is as it was\n");
+		std::fprintf(stderr, " Stopped; the registered list is as it was\n");
 		return CCommandLine::EXIT_STOPPED;
 	}
 	if (result != 0) {
-		std::printf(" %s\n", update.Report().String());
+		std::fprintf(stderr, " %s\n", update.Report().String());
 		return CCommandLine::EXIT_FAILED;
 	}
 	// As the page's status line says it after an update.

@@ -340,7 +340,9 @@ TEST_F(Cli, ExitCodesAndUsageErrors)
 		{{"check", dirty}, 1, ""},
 		{{"check", clean, dirty}, 1, ""},
 		{{"check"}, 2, "name a PATH"},
-		{{"check", "--bogus", clean}, 2, "Unknown option 'bogus'"},
+		{{"check", "--bogus", clean}, 2, "typewarden check: unknown option \"bogus\"\nTry "
+			"'typewarden check --help'.\n"},
+		{{"--bogus"}, 2, "typewarden: unknown option \"--bogus\"\nTry 'typewarden --help'.\n"},
 		{{"check", "--format", "xml", clean}, 2, "--format is text or json"},
 		{{"check", "--threads", "3", dirty}, 1, ""},
 		{{"check", "--threads", "0", clean}, 2, "--threads is a whole number from 1 to 64, not"},
@@ -363,7 +365,8 @@ TEST_F(Cli, ExitCodesAndUsageErrors)
 		{{"config", "frobnicate"}, 2, "list, get KEY, set KEY [VALUE], or unset KEY\n"},
 		{{"config", "--help"}, 0, "list | get KEY | set KEY [VALUE] | unset KEY"},
 		{{"update", "--source", "carrier-pigeon"}, 2, "--source is auto, https or ftp"},
-		{{"--version"}, 0, "typewarden " TW_VERSION "\n"},
+		{{"--version"}, 0, "typewarden " TW_VERSION "\nCopyright (c) the Typewarden developers.\n"
+			"License: MIT"},
 		{{"--help"}, 0, "Commands:"},
 		{{"check", "--help"}, 0, "--no-signatures"},
 		{{"check", "--help"}, 0, "--threads <N>"},
@@ -378,6 +381,10 @@ TEST_F(Cli, ExitCodesAndUsageErrors)
 		EXPECT_NE((c.code == 0 ? result.out : result.err).find(c.says), std::string::npos)
 			<< result.out << result.err;
 	}
+	// With a display, an option that is not Qt's still opens no window.
+	const Result displayed = Program({"--bogus"}, Interrupt(), {"DISPLAY=:9"});
+	EXPECT_EQ(displayed.code, 2) << displayed.err;
+	EXPECT_EQ(displayed.err, "typewarden: unknown option \"--bogus\"\nTry 'typewarden --help'.\n");
 }
 
 TEST_F(Cli, WhatTheUserMayNotReadIsAFindingWithTheSystemsReason)
@@ -647,7 +654,8 @@ TEST_F(Cli, UpdatePrintsTheCountsOrTheFailure)
 	ASSERT_EQ(Program({"config", "set", "UPD:IANA: Host", "127.0.0.1:1"}).code, 0);
 	update = Program({"update", "--source", "ftp"});
 	EXPECT_EQ(update.code, 1);
-	EXPECT_NE(update.out.find("Can't connect to Server!"), std::string::npos) << update.out;
+	EXPECT_EQ(update.out, "");
+	EXPECT_NE(update.err.find("Can't connect to Server!"), std::string::npos) << update.err;
 }
 
 // Without a command the window starts, and Qt's own options reach it: with no
