@@ -256,7 +256,12 @@ void CTabIllegal::ShowState(const char* text)
 			scan != nullptr ? scan->Findings() : 0, scan != nullptr ? scan->Converted() : 0,
 			scan != nullptr ? scan->Identified() : 0, scan != nullptr ? scan->Files() : 0,
 			scan != nullptr ? scan->Folders() : 0);
-		mInfoView->SetText(status);
+		// A run whose volume went away only looks finished.
+		std::string shown = status;
+		const std::string gone = scan != nullptr ? scan->GoneVolume() : std::string();
+		if (!gone.empty())
+			shown += "\n Stopped: the volume \"" + gone + "\" was unmounted";
+		mInfoView->SetText(shown.c_str());
 	}
 	mBusyBar->SetState(true);
 }
