@@ -115,17 +115,19 @@ void ReadValue(const CSetting& setting, bool fromStdin, std::string* value)
 {
 	termios saved{};
 	if (!fromStdin) {
-		std::fprintf(stderr, "%s: ", setting.mKey);
-		std::fflush(stderr);
+		// Echo goes off before the prompt shows: what is typed after the prompt
+		// is never thrown away by the flush of what came before it.
 		const bool quiet = tcgetattr(STDIN_FILENO, &saved) == 0;
 		if (quiet) {
 			termios hidden = saved;
 			hidden.c_lflag &= ~tcflag_t(ECHO);
 			tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
 		}
+		std::fprintf(stderr, "%s: ", setting.mKey);
+		std::fflush(stderr);
 		std::getline(std::cin, *value);
 		if (quiet)
-			tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+			tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 		std::fputc('\n', stderr);
 		return;
 	}
