@@ -554,7 +554,11 @@ void CScan::Check_Content(const char* type, CScanFile* file, Walker* walker)
 		return;
 	std::string& content = walker->content;
 	bool byWords = false;
-	if (file->ReadContentType(&content, &byWords) != B_OK || content.empty())
+	const status_t status = file->ReadContentType(&content, &byWords);
+	// A link put in the file's place (B_BAD_VALUE) is no longer the file listed.
+	if (status != B_BAD_VALUE)
+		Unreadable(file->Path(), status, walker);
+	if (status != B_OK || content.empty())
 		return;
 	// Files side by side mostly pair the same two types.
 	if (walker->lastFits < 0 || walker->lastStored != type || walker->lastContent != content

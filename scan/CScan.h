@@ -104,7 +104,8 @@ private:
 	void Check_Signature(char* type, CScanFile* file, Walker* walker);
 	void Check_Supported(CScanFile* file, Walker* walker);
 	// A legal type against the definite type the file's bytes show, when
-	// the options ask for it; an empty file is not judged.
+	// the options ask for it; an empty file is not judged, one whose bytes
+	// cannot be read is unreadable.
 	void Check_Content(const char* type, CScanFile* file, Walker* walker);
 	// Whether the value is a legal type with well-formed parameters; gives the two.
 	bool HasParameters(const char* value, std::string* bare, std::string* parameters) const;

@@ -1372,6 +1372,20 @@ TEST_F(Checker, ThePagesContentBoxHoldsTypesAgainstTheBytes)
 	ASSERT_NE(row, nullptr);
 	EXPECT_EQ(std::string(CListView::InfoText(row).String()),
 		"File: " + mRoot + "/picture.png\nError:  Content is image/png");
+
+	// Bytes that cannot be read are said, with the system's reason.
+	SetAttr(mRoot + "/picture.png", "user.mime_type", "image/png");
+	chmod((mRoot + "/picture.png").c_str(), 0);
+	CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_CONTENT)->SetValue(B_CONTROL_ON);
+	{
+		WithoutFileRights rights;
+		Scan(mRoot, {});
+	}
+	CTabIllegalProbe::Option(gPage, CTabIllegal::OPT_CONTENT)->SetValue(B_CONTROL_OFF);
+	chmod((mRoot + "/picture.png").c_str(), 0644);
+	EXPECT_EQ(Rows(mRoot), (std::vector<std::string>{"<unreadable> (1)", "  7 picture.png"}));
+	EXPECT_STREQ(CListView::InfoText(CTabIllegalProbe::List(gPage)->FullListItemAt(1)).String(),
+		("Path:  " + mRoot + "/picture.png\nError:  Permission denied").c_str());
 }
 
 // Stored values as HTTP writes them: a legal type with well-formed
