@@ -12,7 +12,6 @@
 #include "conversion/CConvRules.h"
 #include "conversion/CRuleSuggestions.h"
 #include "platform/app/CommandLine.h"
-#include "registry/CMediaType.h"
 #include "registry/CMediaTypeList.h"
 #include "settings/CPrefs.h"
 
@@ -44,30 +43,13 @@ void List(const CConvRules& rules)
 	});
 }
 
-// The newest date of the list: when it was last brought up to date.
-std::string Newest(const CMediaTypeList& types)
-{
-	std::string newest;
-	auto take = [&](const char* date) {
-		if (date != nullptr && date[0] >= '0' && date[0] <= '9' && newest < date)
-			newest = date;
-	};
-	for (long i = 0; CMediaType* type = types.MediaTypeListAt(i); i++) {
-		take(type->Date());
-		for (long sub = 0; sub < type->CountSubTypes(); sub++)
-			take(type->SubDateAt(sub));
-	}
-	return newest;
-}
-
 // Suggestions from the built-in list of 2000 name today's types as
 // unregistered ones, and say so.
 int Suggest(const std::string& name, CConvRules* rules, bool add)
 {
 	CMediaTypeList types;
 	if (!types.LoadRegisteredTypes())
-		std::fprintf(stderr, "typewarden: using the built-in type list of %s; run \"typewarden "
-			"update\" for IANA's current one\n", Newest(types).c_str());
+		CCommandLine::WarnBuiltInList(types.Newest());
 	std::vector<CConvRules::TRule> suggestions = CRuleSuggestions::Find(types);
 	if (!add) {
 		Print(suggestions, [&](const CConvRules::TRule& rule) {
