@@ -55,6 +55,76 @@ constexpr const char* ART_FILE =
 	"...dddddddddddd."
 	"................";
 
+// The same pictures drawn again at twice the size, for scaled screens: thin
+// outlines and a round sun rather than each pixel made four.
+constexpr const char* ART_APPLICATION_2X =
+	"................................"
+	"................................"
+	"..KKKKKKKKKKKKKKKKKKKKKKKKKKKK.."
+	"..KBBBBBBBBBBBBBBBBBBBBBBBBBBK.."
+	"..KBBBBBBBBBBBBBBBBBBBBBBBBBBK.."
+	"..KBBWWWWBBBBBBBBBBBBBBBBBBBBK.."
+	"..KBBWWWWBBBBBBBBBBBBBBBBBBBBK.."
+	"..KBBBBBBBBBBBBBBBBBBBBBBBBBBK.."
+	"..KBBBBBBBBBBBBBBBBBBBBBBBBBBK.."
+	"..KKKKKKKKKKKKKKKKKKKKKKKKKKKK.."
+	"..KllllllllllllllllllllllllllKdd"
+	"..KllllllllllllllllllllllllllKdd"
+	"..KllllllllllllllllllllllllllKdd"
+	"..KlllllllOOlllllllllllllllllKdd"
+	"..KlllllOOOOOOllllllbbbblllllKdd"
+	"..KllllOOYYYYOOlllllbbbblllllKdd"
+	"..KllllOYYYYYYOlllllbbbblllllKdd"
+	"..KlllOOYYYYYYOOllllbbbblllllKdd"
+	"..KlllOOYYYYYYOOlllllllllllllKdd"
+	"..KllllOYYYYYYOllllllllllllllKdd"
+	"..KllllOOYYYYOOlllbbbbbbbblllKdd"
+	"..KlllllOOOOOOllllbbbbbbbblllKdd"
+	"..KlllllllOOlllllllllllllllllKdd"
+	"..KllllllllllllllllllllllllllKdd"
+	"..KllllllllllllllllllllllllllKdd"
+	"..KllllllllllllllllllllllllllKdd"
+	"..KllllllllllllllllllllllllllKdd"
+	"..KKKKKKKKKKKKKKKKKKKKKKKKKKKKdd"
+	"....dddddddddddddddddddddddddddd"
+	"....dddddddddddddddddddddddddddd"
+	"................................"
+	"................................";
+
+constexpr const char* ART_FILE_2X =
+	"....KKKKKKKKKKKKKKKK............"
+	"....KWWWWWWWWWWWWWWKK..........."
+	"....KWWWWWWWWWWWWWWKlK.........."
+	"....KWWWWWWWWWWWWWWKllK........."
+	"....KWWWWWWWWWWWWWWKlllK........"
+	"....KWWWWWWWWWWWWWWKllllK......."
+	"....KWWbbbbbbbbWWWWKlllllK......"
+	"....KWWbbbbbbbbWWWWKllllllK....."
+	"....KWWWWWWWWWWWWWWKKKKKKKKK...."
+	"....KWWWWWWWWWWWWWWWWWWWWWWK...."
+	"....KWWbbbbbbbbbbbbbbbbbbWWKdd.."
+	"....KWWbbbbbbbbbbbbbbbbbbWWKdd.."
+	"....KWWWWWWWWWWWWWWWWWWWWWWKdd.."
+	"....KWWWWWWWWWWWWWWWWWWWWWWKdd.."
+	"....KWWbbbbbbbbbbbbbbbbWWWWKdd.."
+	"....KWWbbbbbbbbbbbbbbbbWWWWKdd.."
+	"....KWWWWWWWWWWWWWWWWWWWWWWKdd.."
+	"....KWWWWWWWWWWWWWWWWWWWWWWKdd.."
+	"....KWWbbbbbbbbbbbbbbbbbbWWKdd.."
+	"....KWWbbbbbbbbbbbbbbbbbbWWKdd.."
+	"....KWWWWWWWWWWWWWWWWWWWWWWKdd.."
+	"....KWWWWWWWWWWWWWWWWWWWWWWKdd.."
+	"....KWWbbbbbbbbbbbWWWWWWWWWKdd.."
+	"....KWWbbbbbbbbbbbWWWWWWWWWKdd.."
+	"....KWWWWWWWWWWWWWWWWWWWWWWKdd.."
+	"....KWWWWWWWWWWWWWWWWWWWWWWKdd.."
+	"....KWWWWWWWWWWWWWWWWWWWWWWKdd.."
+	"....KKKKKKKKKKKKKKKKKKKKKKKKdd.."
+	"......dddddddddddddddddddddddd.."
+	"......dddddddddddddddddddddddd.."
+	"................................"
+	"................................";
+
 // Palette: 0 to 31 a grey ramp from black to white, 32 + 36 r + 6 g + b the
 // colour cube (r, g, b from 0 to 5), 255 transparent.
 constexpr uint8 Cube(int r, int g, int b)
@@ -92,25 +162,44 @@ constexpr uint8 GreyIndex(char pixel)
 	}
 }
 
-typedef std::array<uint8, 256> IconTable;
+template <size_t PIXELS>
+using IconTable = std::array<uint8, PIXELS>;
 
-constexpr IconTable MakeTable(const char* art, bool grey)
+template <size_t PIXELS>
+constexpr IconTable<PIXELS> MakeTable(const char* art, bool grey)
 {
-	IconTable table{};
-	for (int i = 0; i < 256; i++)
+	IconTable<PIXELS> table{};
+	for (size_t i = 0; i < PIXELS; i++)
 		table[i] = grey ? GreyIndex(art[i]) : ColourIndex(art[i]);
 	return table;
 }
 
-constexpr IconTable ICON_APPL = MakeTable(ART_APPLICATION, false);
-constexpr IconTable ICON_FILE = MakeTable(ART_FILE, false);
-constexpr IconTable ICON_APPL_G = MakeTable(ART_APPLICATION, true);
-constexpr IconTable ICON_FILE_G = MakeTable(ART_FILE, true);
+// An icon's plain picture and its picture at twice the size.
+struct IconTables {
+	IconTable<16 * 16> plain;
+	IconTable<32 * 32> detail;
+};
 
-BBitmap* MakeIcon(const IconTable& table)
+constexpr IconTables MakeTables(const char* art, const char* art2x, bool grey)
+{
+	return {MakeTable<16 * 16>(art, grey), MakeTable<32 * 32>(art2x, grey)};
+}
+
+constexpr IconTables ICON_APPL = MakeTables(ART_APPLICATION, ART_APPLICATION_2X, false);
+constexpr IconTables ICON_FILE = MakeTables(ART_FILE, ART_FILE_2X, false);
+constexpr IconTables ICON_APPL_G = MakeTables(ART_APPLICATION, ART_APPLICATION_2X, true);
+constexpr IconTables ICON_FILE_G = MakeTables(ART_FILE, ART_FILE_2X, true);
+
+BBitmap* MakeIcon(const IconTables& tables)
 {
 	BBitmap* icon = new BBitmap(MICON_RECT, B_CMAP8);
-	icon->SetBits(table.data(), icon->BitsLength(), 0, B_CMAP8);
+	icon->SetBits(tables.plain.data(), icon->BitsLength(), 0, B_CMAP8);
+	const BRect detailRect(0, 0, 31, 31);
+	BBitmap indexed(detailRect, B_CMAP8);
+	indexed.SetBits(tables.detail.data(), indexed.BitsLength(), 0, B_CMAP8);
+	BBitmap* detail = new BBitmap(detailRect, B_RGBA32);
+	detail->ImportBits(&indexed);
+	icon->SetDetail(detail);
 	return icon;
 }
 
@@ -162,6 +251,9 @@ private:
 			bounds.Width(), bounds.Height());
 		std::string picture(head, length);
 		picture.append((const char*)icon->Bits(), icon->BitsLength());
+		// Equal on a plain screen, they may differ on a scaled one.
+		if (const BBitmap* detail = icon->Detail())
+			picture.append((const char*)detail->Bits(), detail->BitsLength());
 		return picture;
 	}
 

@@ -148,6 +148,7 @@ void MakeGuiApplication()
 	new QApplication(GArgc, GArgv);
 	qInstallMessageHandler(GQtHandler);
 	GFontConfigReader.join();
+	IconTheme::UseTheme(QIcon::themeName().toUtf8().constData());
 	DeferredIconStyle::Install();
 }
 

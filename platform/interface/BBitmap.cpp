@@ -215,13 +215,24 @@ BBitmap::BBitmap(const BBitmap* source, bool acceptsViews)
 		source->BytesPerRow());
 	if (mBits != nullptr)
 		memcpy(mBits, source->mBits, BitsLength());
+	if (source->mDetail != nullptr)
+		mDetail = new BBitmap(source->mDetail);
 }
 
 BBitmap::~BBitmap()
 {
 	delete mPainter;
 	delete mRoot;
+	delete mDetail;
 	delete[] mBits;
+}
+
+void BBitmap::SetDetail(BBitmap* detail)
+{
+	if (detail == mDetail)
+		return;
+	delete mDetail;
+	mDetail = detail;
 }
 
 void BBitmap::Allocate(BRect bounds, color_space space, uint32 flags, int32 bytesPerRow)

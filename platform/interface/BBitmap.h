@@ -54,6 +54,12 @@ public:
 	// give alpha 0.
 	rgb_color ColorAt(int32 x, int32 y) const;
 
+	// A finer picture of the same thing (B_RGBA32, twice the pixels each way),
+	// drawn instead where a point has more than one pixel, so icons stay
+	// crisp on a scaled screen; the bitmap owns it.
+	void SetDetail(BBitmap* detail);
+	const BBitmap* Detail() const { return mDetail; }
+
 	void AddChild(BView* view);
 	bool RemoveChild(BView* view);
 	int32 CountChildren() const;
@@ -74,6 +80,7 @@ private:
 	int32 mBytesPerRow = 0;
 	int32 mRows = 0;
 	uint8* mBits = nullptr;
+	BBitmap* mDetail = nullptr;
 	BView* mRoot = nullptr;
 	BBitmapPainter* mPainter = nullptr;
 	int32 mLocks = 0;

@@ -187,10 +187,8 @@ float ViewPainter::DrawString(const char* string, int32 length, BPoint where)
 	return static_cast<float>(QFontMetricsF(font).horizontalAdvance(text));
 }
 
-void ViewPainter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
+QImage ViewPainter::ModeImage(const BBitmap* bitmap) const
 {
-	if (bitmap == nullptr || bitmap->InitCheck() != B_OK)
-		return;
 	QImage image = bitmap_private::to_image(bitmap);
 	QRgb* pixels = reinterpret_cast<QRgb*>(image.bits());
 	const qsizetype count = image.sizeInBytes() / 4;
@@ -212,7 +210,27 @@ void ViewPainter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destinat
 				c = qAlpha(c) < 128 ? qRgba(0, 0, 0, 0) : qRgb(qRed(c), qGreen(c), qBlue(c));
 		}
 	}
-	mPainter->drawImage(area(destination), image, area(source));
+	return image;
+}
+
+void ViewPainter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
+{
+	if (bitmap == nullptr || bitmap->InitCheck() != B_OK)
+		return;
+	// The device's pixels a point: the screen's ratio, or a scale to print.
+	const QTransform toDevice = mPainter->deviceTransform();
+	const double pixelsPerPoint = std::hypot(toDevice.m11(), toDevice.m12());
+	const BBitmap* detail = bitmap->Detail();
+	if (detail != nullptr && detail->InitCheck() == B_OK && pixelsPerPoint > 1.01) {
+		const double ratio = (detail->Bounds().Width() + 1) / (bitmap->Bounds().Width() + 1);
+		const QRectF from = area(source);
+		mPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+		mPainter->drawImage(area(destination), ModeImage(detail),
+			QRectF(from.topLeft() * ratio, from.size() * ratio));
+		mPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+		return;
+	}
+	mPainter->drawImage(area(destination), ModeImage(bitmap), area(source));
 }
 
 void ViewPainter::TileBitmap(QPainter* painter, const BBitmap* bitmap, BRect source,

@@ -33,6 +33,8 @@ private:
 	// The colour of a pattern's set bits and clear bits in the current mode.
 	QBrush Brush(const pattern& p) const;
 	QColor ModeColor(rgb_color color) const;
+	// The bitmap's pixels as the drawing mode puts them down.
+	QImage ModeImage(const BBitmap* bitmap) const;
 	void Prepare();
 
 	QPainter* mPainter;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QString>
@@ -15,7 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/interface/BBitmap.h"
@@ -25,13 +26,19 @@
 
 namespace {
 
-// The desktop's default theme and the fallback every theme inherits.
-const char* const THEMES[] = {"Adwaita", "hicolor"};
+// After the user's theme and those it inherits: the desktop's default theme
+// and the fallback every theme inherits.
+const char* const FALLBACK_THEMES[] = {"Adwaita", "hicolor"};
 
 struct ThemeDir {
 	std::string path;  // relative to the theme: "16x16/mimetypes"
-	int size;
+	int size;          // in pixels: the folder's size times its scale
+	int minSize;       // the pixel sizes a scalable folder's pictures fit
+	int maxSize;
 };
+
+// The user's theme, as the desktop names it to Qt; guarded by the cache's lock.
+std::string GUserTheme;
 
 std::vector<std::string> IconBases()
 {
@@ -57,30 +64,106 @@ std::vector<std::string> IconBases()
 	return bases;
 }
 
-// The folders of fixed-size pictures that the theme's index lists.
-std::vector<ThemeDir> ThemeDirs(const std::vector<std::string>& bases, const char* theme)
-{
-	const std::string key = "Directories=";
+struct ThemeIndex {
 	std::vector<ThemeDir> dirs;
+	std::vector<std::string> inherits;
+};
+
+std::vector<std::string> SplitList(const std::string& text)
+{
+	std::vector<std::string> items;
+	std::istringstream list(text);
+	std::string item;
+	while (std::getline(list, item, ',')) {
+		item.erase(0, item.find_first_not_of(" \t\r"));
+		item.erase(item.find_last_not_of(" \t\r") + 1);
+		if (!item.empty())
+			items.push_back(item);
+	}
+	return items;
+}
+
+// The theme's index: its folders (plain and scaled ones, each with its size
+// in pixels) and the themes it inherits.
+ThemeIndex ReadIndex(const std::vector<std::string>& bases, const std::string& theme)
+{
+	ThemeIndex index;
 	for (const std::string& base : bases) {
-		std::ifstream index(base + "/" + theme + "/index.theme");
-		if (!index)
+		std::ifstream file(base + "/" + theme + "/index.theme");
+		if (!file)
 			continue;
-		std::string line;
-		while (std::getline(index, line) && line.compare(0, key.size(), key) != 0) {
+		std::vector<std::string> listed;
+		std::map<std::string, std::map<std::string, std::string>> sections;
+		std::string line, section;
+		while (std::getline(file, line)) {
+			line.erase(line.find_last_not_of(" \t\r") + 1);
+			if (!line.empty() && line[0] == '[' && line.back() == ']') {
+				section = line.substr(1, line.size() - 2);
+				continue;
+			}
+			const size_t equals = line.find('=');
+			if (equals == std::string::npos || line[0] == '#')
+				continue;
+			std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+			key.erase(key.find_last_not_of(" \t") + 1);
+			value.erase(0, value.find_first_not_of(" \t"));
+			if (section == "Icon Theme" && (key == "Directories" || key == "ScaledDirectories")) {
+				for (const std::string& dir : SplitList(value))
+					listed.push_back(dir);
+			} else if (section == "Icon Theme" && key == "Inherits")
+				index.inherits = SplitList(value);
+			else
+				sections[section][key] = value;
 		}
-		std::istringstream list(line.substr(std::min(line.size(), key.size())));
-		std::string dir;
-		while (std::getline(list, dir, ',')) {
-			dir.erase(0, dir.find_first_not_of(" \t\r"));
-			dir.erase(dir.find_last_not_of(" \t\r") + 1);
-			const int size = std::atoi(dir.c_str());
-			if (size > 0)
-				dirs.push_back({dir, size});
+		for (const std::string& dir : listed) {
+			std::map<std::string, std::string>& keys = sections[dir];
+			const int size = std::atoi(keys["Size"].c_str());
+			const int scale = std::max(1, std::atoi(keys["Scale"].c_str()));
+			if (size <= 0)
+				continue;
+			int minSize = size, maxSize = size;
+			const std::string type = keys["Type"];
+			if (type == "Scalable") {
+				minSize = keys.count("MinSize") != 0 ? std::atoi(keys["MinSize"].c_str()) : size;
+				maxSize = keys.count("MaxSize") != 0 ? std::atoi(keys["MaxSize"].c_str()) : size;
+			} else if (type == "Threshold") {
+				const int threshold = keys.count("Threshold") != 0
+					? std::atoi(keys["Threshold"].c_str()) : 2;
+				minSize = size - threshold;
+				maxSize = size + threshold;
+			}
+			index.dirs.push_back({dir, size * scale, minSize * scale, maxSize * scale});
 		}
 		break;
 	}
-	return dirs;
+	return index;
+}
+
+// The themes to look in, in turn: the user's, those it inherits (each before
+// the ones they inherit), then the fallbacks.
+std::vector<std::string> ThemeChain(const std::vector<std::string>& bases)
+{
+	std::vector<std::string> chain;
+	std::vector<std::string> pending;
+	if (!GUserTheme.empty())
+		pending.push_back(GUserTheme);
+	for (const char* theme : FALLBACK_THEMES)
+		pending.push_back(theme);
+	while (!pending.empty() && chain.size() < 32) {
+		const std::string theme = pending.front();
+		pending.erase(pending.begin());
+		if (theme.empty() || theme.find('/') != std::string::npos
+			|| std::find(chain.begin(), chain.end(), theme) != chain.end())
+			continue;
+		chain.push_back(theme);
+		std::vector<std::string> inherits = ReadIndex(bases, theme).inherits;
+		pending.insert(pending.begin(), inherits.begin(), inherits.end());
+	}
+	// hicolor last, whoever inherits it.
+	auto hicolor = std::find(chain.begin(), chain.end(), "hicolor");
+	if (hicolor != chain.end())
+		std::rotate(hicolor, hicolor + 1, chain.end());
+	return chain;
 }
 
 // The picture files of one folder of a theme, listed once: a name that the
@@ -93,7 +176,8 @@ public:
 	std::string File(const std::string& name)
 	{
 		std::call_once(mListed, [this] { List(); });
-		return mNames.count(name) != 0 ? mPath + "/" + name + ".png" : std::string();
+		auto found = mNames.find(name);
+		return found != mNames.end() ? mPath + "/" + name + found->second : std::string();
 	}
 
 private:
@@ -102,17 +186,24 @@ private:
 		DIR* dir = opendir(mPath.c_str());
 		if (dir == nullptr)
 			return;
+		// Drawings only where an image reader knows them; a PNG beside one wins.
+		static const bool svg = QImageReader::supportedImageFormats().contains("svg");
 		while (const struct dirent* entry = readdir(dir)) {
 			const std::string file = entry->d_name;
-			if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0)
-				mNames.insert(file.substr(0, file.size() - 4));
+			if (file.size() <= 4)
+				continue;
+			const std::string suffix = file.substr(file.size() - 4);
+			if (suffix == ".png")
+				mNames[file.substr(0, file.size() - 4)] = suffix;
+			else if (suffix == ".svg" && svg)
+				mNames.emplace(file.substr(0, file.size() - 4), suffix);
 		}
 		closedir(dir);
 	}
 
 	std::string mPath;
 	std::once_flag mListed;
-	std::unordered_set<std::string> mNames;
+	std::unordered_map<std::string, std::string> mNames;  // name and suffix
 };
 
 class Theme {
@@ -120,7 +211,7 @@ public:
 	Theme()
 	{
 		const std::vector<std::string> bases = IconBases();
-		for (const char* theme : THEMES) {
+		for (const std::string& theme : ThemeChain(bases)) {
 			// Most bases hold no folder of the theme: theirs would list nothing.
 			std::vector<std::string> roots;
 			for (const std::string& base : bases) {
@@ -129,9 +220,9 @@ public:
 				if (stat(root.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
 					roots.push_back(root + "/");
 			}
-			for (const ThemeDir& dir : ThemeDirs(bases, theme)) {
+			for (const ThemeDir& dir : ReadIndex(bases, theme).dirs) {
 				for (const std::string& root : roots)
-					mFolders.push_back({dir.size, std::make_unique<Folder>(root + dir.path)});
+					mFolders.push_back({dir, std::make_unique<Folder>(root + dir.path)});
 			}
 			mThemeEnds.push_back(mFolders.size());
 		}
@@ -160,13 +251,17 @@ public:
 
 private:
 	struct Entry {
-		int size;
+		ThemeDir dir;
 		std::unique_ptr<Folder> folder;
 	};
 
-	static int Rank(int dirSize, int size)
+	// Folders whose pictures fit the size first, then bigger ones (made
+	// smaller they stay sharp), then smaller ones.
+	static int Rank(const ThemeDir& dir, int size)
 	{
-		return dirSize >= size ? dirSize - size : 1000 + size - dirSize;
+		if (size >= dir.minSize && size <= dir.maxSize)
+			return std::abs(dir.size - size) == 0 ? 0 : 1;
+		return dir.minSize > size ? 2 + dir.minSize - size : 100000 + size - dir.maxSize;
 	}
 
 	// Each theme's folders in the order they are asked for a size; sorted
@@ -182,7 +277,7 @@ private:
 			for (size_t at = begin; at < end; at++)
 				sorted.push_back(&mFolders[at]);
 			std::stable_sort(sorted.begin(), sorted.end(), [size](const Entry* a, const Entry* b) {
-				return Rank(a->size, size) < Rank(b->size, size);
+				return Rank(a->dir, size) < Rank(b->dir, size);
 			});
 			begin = end;
 		}
@@ -197,41 +292,86 @@ private:
 	std::map<int, std::vector<std::vector<const Entry*>>> mOrders;
 };
 
+// An icon at one size: palette indices for the plain bitmap, and the picture
+// at twice the size for scaled screens.
+struct Icon {
+	std::vector<uint8> pixels;
+	QImage detail;
+};
+
 // Icons repeat across a million files: each name and size is read once.
 class IconCache {
 public:
-	// The icon as 8-bit palette indices, or an empty vector.
-	std::vector<uint8> Icon(const std::string& name, int size)
+	// The icon, with no pixels when the theme has none of the name.
+	Icon Find(const std::string& name, int size)
 	{
 		std::lock_guard<std::mutex> guard(mLock);
+		if (mTheme == nullptr)
+			mTheme = std::make_unique<Theme>();
 		auto key = std::make_pair(name, size);
 		auto found = mIcons.find(key);
 		if (found != mIcons.end())
 			return found->second;
-		std::vector<uint8> pixels = Load(mTheme.Find(name, size), size);
-		mIcons[key] = pixels;
-		return pixels;
+		Icon icon;
+		QImage plain = Load(mTheme->Find(name, size), size);
+		if (!plain.isNull()) {
+			icon.pixels = Palette(plain, size);
+			icon.detail = Load(mTheme->Find(name, 2 * size), 2 * size);
+		}
+		mIcons[key] = icon;
+		return icon;
+	}
+
+	void UseTheme(const std::string& theme)
+	{
+		std::lock_guard<std::mutex> guard(mLock);
+		if (theme == GUserTheme)
+			return;
+		GUserTheme = theme;
+		mTheme.reset();
+		mIcons.clear();
 	}
 
 private:
-	static std::vector<uint8> Load(const std::string& file, int size)
+	// The picture at the size, centred on a transparent square.
+	static QImage Load(const std::string& file, int size)
 	{
 		if (file.empty())
-			return {};
+			return QImage();
 		QFile picture(QString::fromStdString(file));
-		QImage image = picture.open(QIODevice::ReadOnly) ? bitmap_private::read_image(&picture)
-			: QImage();
+		if (!picture.open(QIODevice::ReadOnly))
+			return QImage();
+		QImage image;
+		if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) {
+			// A drawing is drawn at the size, not drawn small and scaled.
+			QImageReader reader(&picture, "svg");
+			reader.setScaledSize(QSize(size, size));
+			image = reader.read();
+		} else
+			image = bitmap_private::read_image(&picture);
 		if (image.isNull())
-			return {};
+			return image;
 		image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
 			.convertToFormat(QImage::Format_ARGB32);
+		QImage square(size, size, QImage::Format_ARGB32);
+		square.fill(Qt::transparent);
+		const int left = (size - image.width()) / 2, top = (size - image.height()) / 2;
+		for (int y = 0; y < image.height(); y++)
+			std::copy_n(reinterpret_cast<const QRgb*>(image.constScanLine(y)), image.width(),
+				reinterpret_cast<QRgb*>(square.scanLine(top + y)) + left);
+		return square;
+	}
+
+	// The plain bitmap's palette indices: 8 bits a pixel, as the bitmaps
+	// that ask for icons are.
+	static std::vector<uint8> Palette(const QImage& image, int size)
+	{
 		std::vector<uint8> pixels(static_cast<size_t>(size * size), B_TRANSPARENT_MAGIC_CMAP8);
-		int left = (size - image.width()) / 2, top = (size - image.height()) / 2;
-		for (int y = 0; y < image.height(); y++) {
-			for (int x = 0; x < image.width(); x++) {
+		for (int y = 0; y < size; y++) {
+			for (int x = 0; x < size; x++) {
 				QRgb pixel = image.pixel(x, y);
 				if (qAlpha(pixel) >= 128)
-					pixels[static_cast<size_t>((top + y) * size + left + x)] = index_for_color(
+					pixels[static_cast<size_t>(y * size + x)] = index_for_color(
 						static_cast<uint8>(qRed(pixel)), static_cast<uint8>(qGreen(pixel)),
 						static_cast<uint8>(qBlue(pixel)));
 			}
@@ -240,8 +380,8 @@ private:
 	}
 
 	std::mutex mLock;
-	Theme mTheme;
-	std::map<std::pair<std::string, int>, std::vector<uint8>> mIcons;
+	std::unique_ptr<Theme> mTheme;
+	std::map<std::pair<std::string, int>, Icon> mIcons;
 };
 
 IconCache& Cache()
@@ -260,15 +400,21 @@ status_t IconTheme::FillIcon(const std::vector<std::string>& names, BBitmap* ico
 		|| icon->Bounds().IntegerWidth() + 1 != size || icon->Bounds().IntegerHeight() + 1 != size)
 		return B_BAD_VALUE;
 	for (const std::string& name : names) {
-		std::vector<uint8> pixels = Cache().Icon(name, size);
-		if (pixels.empty())
+		const Icon found = Cache().Find(name, size);
+		if (found.pixels.empty())
 			continue;
 		uint8* bits = static_cast<uint8*>(icon->Bits());
 		for (int y = 0; y < size; y++)
-			std::copy_n(pixels.data() + y * size, size, bits + y * icon->BytesPerRow());
+			std::copy_n(found.pixels.data() + y * size, size, bits + y * icon->BytesPerRow());
+		icon->SetDetail(bitmap_private::from_image(found.detail));
 		return B_OK;
 	}
 	return B_ERROR;
+}
+
+void IconTheme::UseTheme(const char* theme)
+{
+	Cache().UseTheme(theme != nullptr ? theme : "");
 }
 
 std::vector<std::string> IconTheme::NamesForType(const char* type)

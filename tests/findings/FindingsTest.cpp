@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QUrl>
@@ -31,12 +32,14 @@
 #include "platform/app/BMessage.h"
 #include "platform/interface/BBitmap.h"
 #include "platform/interface/BMenuItem.h"
+#include "platform/interface/BOutlineListView.h"
 #include "platform/interface/BPopUpMenu.h"
 #include "platform/interface/BTextView.h"
 #include "platform/interface/BView.h"
 #include "platform/interface/BWindow.h"
 #include "platform/interface/TypeEditorWindow.h"
 #include "platform/interface/ViewRender.h"
+#include "platform/storage/BMimeType.h"
 #include "tests/common/PopUpChoice.h"
 #include "tests/common/RowPicture.h"
 
@@ -532,6 +535,51 @@ TEST_F(ShownList, LatchTogglesLeftOfElevenAndTheButtonsSelect)
 	EXPECT_LT(mList->CurrentSelection(), 0);
 	EXPECT_STREQ(mInfo->Text(), "");
 	EXPECT_EQ(CListViewProbe::DragItem(mList), nullptr);
+}
+
+// Drawn at twice the pixels a point, the theme's icons of groups and files
+// and the built-in ones are drawn from their finer pictures, not each pixel
+// made four.
+TEST_F(ShownList, IconsAreCrispAtScaleTwo)
+{
+	const char* types[] = {"image/png", "text/plain"};
+	for (const char* type : types) {
+		BBitmap* icon = new BBitmap(MICON_RECT, B_CMAP8);
+		if (BMimeType(type).GetIcon(icon, B_MINI_ICON) != B_OK) {
+			delete icon;
+			GTEST_SKIP() << "the icon theme has no icon of " << type;
+		}
+		mList->AddListItem(CListItem::eFile, type, "/file", icon);
+	}
+	mList->ExpandAll();
+	Run(5);
+	QWidget* widget = mList->NativeWidget();
+	QImage picture(widget->size() * 2, QImage::Format_ARGB32);
+	picture.setDevicePixelRatio(2);
+	picture.fill(Qt::white);
+	widget->render(&picture);
+
+	int drawn = 0;
+	for (int32 row = 0; row < mList->CountItems(); row++) {
+		const CListItem* item = static_cast<const CListItem*>(mList->ItemAt(row));
+		drawn++;
+		const BRect frame = mList->ItemFrame(row);
+		// Rows are drawn right of their latches, one column a level.
+		const float indent = (item->OutlineLevel() + 1) * BOutlineListView::LATCH_WIDTH;
+		const int left = 2 * int(frame.left + indent + 1), top = 2 * int(frame.top + 1);
+		bool inked = false, fine = false;
+		for (int y = top; y < top + 32; y += 2) {
+			for (int x = left; x < left + 32; x += 2) {
+				const QRgb corner = picture.pixel(x, y);
+				inked = inked || corner != picture.pixel(left - 2, top);
+				fine = fine || corner != picture.pixel(x + 1, y) || corner != picture.pixel(x, y + 1)
+					|| corner != picture.pixel(x + 1, y + 1);
+			}
+		}
+		EXPECT_TRUE(inked) << "row " << row << " shows no icon";
+		EXPECT_TRUE(fine) << "row " << row << ": every 2x2 block of its icon is one colour";
+	}
+	EXPECT_EQ(drawn, 9);
 }
 
 TEST_F(ShownList, SecondaryButtonSelectsAndRunsTheMenu)

@@ -6,6 +6,7 @@
 #include <sys/utsname.h>
 
 #include <QDir>
+#include <QImage>
 #include <atomic>
 #include <cstdio>
 #include <set>
@@ -733,6 +734,53 @@ TEST(IconTheme, AProgramsIconIsInstalledWhenTheFallbackThemeHoldsIt)
 	EXPECT_TRUE(IconTheme::IsInstalled("tw-own"));
 	EXPECT_FALSE(IconTheme::IsInstalled("tw-other"));
 	EXPECT_FALSE(IconTheme::IsInstalled("tw-missing"));
+	if (saved != nullptr)
+		setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1);
+	else
+		unsetenv("XDG_DATA_DIRS");
+}
+
+// The user's theme comes first, the themes it inherits next; an icon's
+// picture at twice the size comes from the folder for scale 2, unreduced.
+TEST(IconTheme, TheUsersThemeAndWhatItInheritsGiveIconsAtBothScales)
+{
+	TempFolder temp;
+	const std::string icons = temp / "data/icons";
+	const auto write = [&](const std::string& file, const std::string& text) {
+		QDir().mkpath(QString::fromStdString(icons + "/" + file).section('/', 0, -2));
+		temp.Write("data/icons/" + file, text);
+	};
+	write("tw-user/index.theme", "[Icon Theme]\nName=User\nInherits=tw-base\nDirectories=\n");
+	write("tw-base/index.theme",
+		"[Icon Theme]\nName=Base\nDirectories=16x16/mimetypes\n"
+		"ScaledDirectories=16x16@2/mimetypes\n\n"
+		"[16x16/mimetypes]\nSize=16\nType=Fixed\n\n"
+		"[16x16@2/mimetypes]\nSize=16\nScale=2\nType=Fixed\n");
+	const rgb_color odd = {10, 200, 30, 255};
+	QImage plain(16, 16, QImage::Format_ARGB32);
+	plain.fill(QColor(0, 0, 0));
+	QImage fine(32, 32, QImage::Format_ARGB32);
+	for (int y = 0; y < 32; y++)
+		for (int x = 0; x < 32; x++)
+			fine.setPixel(x, y, (x + y) % 2 == 0 ? qRgb(odd.red, odd.green, odd.blue) : qRgb(255, 255, 255));
+	QDir().mkpath(QString::fromStdString(icons + "/tw-base/16x16/mimetypes"));
+	QDir().mkpath(QString::fromStdString(icons + "/tw-base/16x16@2/mimetypes"));
+	ASSERT_TRUE(plain.save(QString::fromStdString(icons + "/tw-base/16x16/mimetypes/image-x-generic.png")));
+	ASSERT_TRUE(fine.save(QString::fromStdString(icons + "/tw-base/16x16@2/mimetypes/image-x-generic.png")));
+	const char* saved = getenv("XDG_DATA_DIRS");
+	const std::string savedDirs = saved != nullptr ? saved : "";
+	setenv("XDG_DATA_DIRS", (temp / "data" + ":/usr/share").c_str(), 1);
+	IconTheme::UseTheme("tw-user");
+
+	BBitmap mini(BRect(0, 0, 15, 15), B_CMAP8);
+	EXPECT_EQ(BMimeType("image/png").GetIcon(&mini, B_MINI_ICON), B_OK);
+	EXPECT_EQ(mini.ColorAt(3, 3), make_color(0, 0, 0));
+	ASSERT_NE(mini.Detail(), nullptr);
+	EXPECT_EQ(mini.Detail()->Bounds(), BRect(0, 0, 31, 31));
+	EXPECT_EQ(mini.Detail()->ColorAt(0, 0), odd);
+	EXPECT_EQ(mini.Detail()->ColorAt(1, 0), make_color(255, 255, 255));
+
+	IconTheme::UseTheme("");
 	if (saved != nullptr)
 		setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1);
 	else
