@@ -13,7 +13,8 @@ shift 2
 # The fonts are those the program's look (and its pixel tests) are made for.
 program_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-formats-plugins
 	libfontconfig-dev libpng-dev libturbojpeg0-dev shared-mime-info adwaita-icon-theme
-	hicolor-icon-theme fonts-dejavu-core attr libqt6network6 libssl3 ca-certificates go-md2man libblkid-dev libxcb1-dev)
+	hicolor-icon-theme fonts-dejavu-core attr libqt6network6 libssl3 ca-certificates go-md2man libblkid-dev libxcb1-dev
+	libqt6svg6)
 test_packages=(libgtest-dev python3-pyftpdlib xvfb xauth x11-apps xdotool e2fsprogs mount
 	openssl clang libclang-rt-14-dev desktop-file-utils appstream linux-perf man-db
 	lintian devscripts xfsprogs btrfs-progs dosfstools exfatprogs ntfs-3g weston qt6-wayland
