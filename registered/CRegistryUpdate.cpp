@@ -24,6 +24,8 @@ const char* const NOT_A_SUBTYPE = "#text#";
 const char* const OUTPUT_NAME = "mimetypes";
 // The validators of the last list that came over HTTPS, beside it.
 const char* const VALIDATORS_NAME = "mimetypes.http";
+// The line of the source file that remembers an update over HTTPS.
+const char* const HTTPS_WORKED = "https-worked";
 const char* const ETAG_FIELD = "ETag: ";
 const char* const LAST_MODIFIED_FIELD = "Last-Modified: ";
 const size_t MAX_VALIDATORS = 4096;
@@ -208,9 +210,10 @@ int32 CRegistryUpdate::Run()
 	mStopped = false;
 	mDelivered = SOURCE_NONE;
 	mHttpsFailure = "";
+	mHttpsInsecure = false;
 	if (mSource != SOURCE_FTP && RunHttps()) {
 		mDelivered = SOURCE_HTTPS;
-	} else if (mSource != SOURCE_HTTPS && mGo()) {
+	} else if ((mSource == SOURCE_FTP || (mSource == SOURCE_AUTO && MayFallBack())) && mGo()) {
 		mFtpTried = true;
 		if (RunFtp())
 			mDelivered = SOURCE_FTP;
@@ -246,6 +249,7 @@ bool CRegistryUpdate::RunHttps()
 		return true;
 	}
 	if (result == CHttpsFetch::FETCH_FAILED) {
+		mHttpsInsecure = fetch.Insecure();
 		mHttpsFailure = fetch.Failure().IsEmpty() ? xml.Failure() : fetch.Failure();
 		return false;
 	}
@@ -259,7 +263,7 @@ bool CRegistryUpdate::RunHttps()
 	}
 	mWritten = true;
 	WriteValidators(&dir, &fetch);
-	WriteWhole(&dir, CMediaTypeList::SOURCE_FILE, "https\n");
+	WriteSource(&dir, "https");
 	return true;
 }
 
@@ -288,8 +292,43 @@ bool CRegistryUpdate::RunFtp()
 		return false;
 	mWritten = true;
 	WriteValidators(&dir, nullptr);
-	WriteWhole(&dir, CMediaTypeList::SOURCE_FILE, "ftp\n");
+	WriteSource(&dir, "ftp");
 	return true;
+}
+
+// The unauthenticated archive only where HTTPS could not be had at all or a
+// verified server failed: a certificate refused or a redirect to http may be
+// a man in the middle who wants the FTP path, and once an update over HTTPS
+// has worked (as HSTS remembers a site), auto keeps to it.
+bool CRegistryUpdate::MayFallBack()
+{
+	const char* why = mHttpsInsecure ? "no secure connection could be made"
+		: HttpsWorkedBefore() ? "an update over HTTPS has worked before" : nullptr;
+	if (why == nullptr)
+		return true;
+	mHttpsFailure << "; FTP not tried: " << why;
+	return false;
+}
+
+bool CRegistryUpdate::HttpsWorkedBefore() const
+{
+	BDirectory dir;
+	if (!OutputFolder(&dir))
+		return false;
+	BFile file(&dir, CMediaTypeList::SOURCE_FILE, B_READ_ONLY);
+	char text[64] = "";
+	const ssize_t size = file.InitCheck() == B_OK ? file.Read(text, sizeof(text) - 1) : 0;
+	text[size > 0 ? size : 0] = '\0';
+	return std::strstr(text, HTTPS_WORKED) != nullptr;
+}
+
+void CRegistryUpdate::WriteSource(BDirectory* dir, const char* source) const
+{
+	BString text;
+	text << source << "\n";
+	if (std::strcmp(source, "https") == 0 || HttpsWorkedBefore())
+		text << HTTPS_WORKED << "\n";
+	WriteWhole(dir, CMediaTypeList::SOURCE_FILE, text);
 }
 
 BString CRegistryUpdate::Report() const

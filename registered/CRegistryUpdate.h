@@ -85,6 +85,12 @@ private:
 	void AddSubtypes(const BString& listing, BString* output);
 	// The folder the list goes to.
 	bool OutputFolder(BDirectory* dir) const;
+	// Whether auto may take the FTP archive after HTTPS failed; when not, the
+	// HTTPS failure says why.
+	bool MayFallBack();
+	bool HttpsWorkedBefore() const;
+	// The source of the list written, and whether HTTPS ever worked, beside it.
+	void WriteSource(BDirectory* dir, const char* source) const;
 
 	BString mHost;
 	BString mUser;
@@ -104,4 +110,5 @@ private:
 	bool mStopped = false;
 	TSource mDelivered = SOURCE_NONE;
 	BString mHttpsFailure;
+	bool mHttpsInsecure = false;
 };

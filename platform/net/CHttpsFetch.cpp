@@ -185,6 +185,7 @@ private:
 	void Redirected(const QUrl& to)
 	{
 		if (to.scheme() != QLatin1String("https")) {
+			mFetch.mInsecure = true;
 			Fail("the server redirected to an address that is not https");
 			return;
 		}
@@ -196,6 +197,7 @@ private:
 	void CertificateRefused(const QList<QSslError>& errors)
 	{
 		// Never ignored: the handshake fails and the reply ends with it.
+		mFetch.mInsecure = true;
 		if (!errors.isEmpty() && mFetch.mFailure.IsEmpty())
 			mFetch.mFailure = CertificateFailure(errors.first());
 	}
@@ -275,6 +277,9 @@ private:
 			return FETCH_FAILED;
 		}
 		if (error != QNetworkReply::NoError) {
+			if (error == QNetworkReply::SslHandshakeFailedError
+				|| error == QNetworkReply::InsecureRedirectError)
+				mFetch.mInsecure = true;
 			if (failure.IsEmpty()) {
 				const char* plain = NetworkFailure(error);
 				failure = plain != nullptr ? BString(plain)
@@ -318,6 +323,7 @@ BString CHttpsFetch::HostOf(const char* url)
 CHttpsFetch::TResult CHttpsFetch::Run(const TSink& sink)
 {
 	mFailure = "";
+	mInsecure = false;
 	mETag = "";
 	mLastModified = "";
 	const QUrl url(QString::fromUtf8(mUrl.String()), QUrl::StrictMode);

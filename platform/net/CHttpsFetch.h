@@ -44,6 +44,10 @@ public:
 	// Why the download failed, in plain words ("the server's certificate is
 	// not trusted", "HTTP 404 Not Found").
 	const BString& Failure() const { return mFailure; }
+	// Whether the last download failed for want of a secure connection: a
+	// certificate that is not trusted, a failed handshake, a redirect to an
+	// address that is not https. Such a failure may be a man in the middle.
+	bool Insecure() const { return mInsecure; }
 
 	// The host an address names ("www.iana.org").
 	static BString HostOf(const char* url);
@@ -61,6 +65,7 @@ private:
 	BString mSentETag;
 	BString mSentLastModified;
 	BString mFailure;
+	bool mInsecure = false;
 	BString mETag;
 	BString mLastModified;
 };

@@ -227,15 +227,60 @@ TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 	}
 }
 
-TEST_F(HttpsUpdateTest, AutoFallsBackToFtpAndNamesBothCauses)
+// Auto takes the unauthenticated archive only where no HTTPS connection
+// could be made or a verified server failed; never after a refused
+// certificate or a redirect to http (a man in the middle), and never once an
+// update over HTTPS has worked.
+TEST_F(HttpsUpdateTest, AutoFallsBackToFtpOnlyWhereHttpsCouldNotBeHadAndNamesBothCauses)
 {
-	auto update = Update(sStranger->Url("/registry.xml"), CRegistryUpdate::SOURCE_AUTO);
-	EXPECT_EQ(update->Run(), 0);
-	EXPECT_EQ(update->Delivered(), CRegistryUpdate::SOURCE_FTP);
-	EXPECT_EQ(mOut.Stored().rfind("### text|", 0), 0u) << mOut.Stored();
-	EXPECT_NE(mOut.Stored().find("\nplain|"), std::string::npos);
-	EXPECT_EQ(update->Report().Std(), "from " + sFtp->Host()
-		+ " over FTP (HTTPS: the server's certificate is not trusted)");
+	std::string closedUrl;
+	{
+		const MuteServer closed;
+		closedUrl = "https://" + closed.Host() + "/registry.xml";
+	}
+	const struct {
+		const char* what;
+		std::string url;
+		bool fallsBack;
+		const char* cause;
+	} cases[] = {
+		{"untrusted certificate", sStranger->Url("/registry.xml"), false,
+			"the server's certificate is not trusted; FTP not tried: no secure connection could be "
+			"made"},
+		{"redirect to http", sTrusted->Url("/to-http"), false,
+			"the server redirected to an address that is not https; FTP not tried: no secure "
+			"connection could be made"},
+		{"HTTP error of a verified server", sTrusted->Url("/missing"), true, "HTTP 404"},
+		{"not the registry", sTrusted->Url("/foreign.xml"), true, "not the IANA registry format"},
+		{"connection refused", closedUrl, true, ""},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		mOut.PutOldList();
+		auto update = Update(test.url, CRegistryUpdate::SOURCE_AUTO);
+		EXPECT_EQ(update->Run(), test.fallsBack ? 0 : -1);
+		EXPECT_EQ(update->Delivered(), test.fallsBack ? CRegistryUpdate::SOURCE_FTP
+			: CRegistryUpdate::SOURCE_NONE);
+		if (test.fallsBack)
+			EXPECT_NE(mOut.Stored().find("\nplain|"), std::string::npos);
+		else
+			EXPECT_EQ(mOut.Stored(), OLD_LIST);
+		EXPECT_NE(update->Report().Std().find(test.cause), std::string::npos)
+			<< update->Report().String();
+	}
+
+	// Once HTTPS has worked, auto keeps to it; ftp chosen still works.
+	ASSERT_EQ(Update(sTrusted->Url("/registry.xml"), CRegistryUpdate::SOURCE_AUTO)->Run(), 0);
+	auto kept = Update(sTrusted->Url("/missing"), CRegistryUpdate::SOURCE_AUTO);
+	EXPECT_EQ(kept->Run(), -1);
+	EXPECT_NE(kept->Report().Std().find("FTP not tried: an update over HTTPS has worked before"),
+		std::string::npos) << kept->Report().String();
+	auto chosen = Update(sTrusted->Url("/missing"), CRegistryUpdate::SOURCE_FTP);
+	EXPECT_EQ(chosen->Run(), 0);
+	EXPECT_EQ(chosen->Delivered(), CRegistryUpdate::SOURCE_FTP);
+	ASSERT_EQ(Update(sTrusted->Url("/missing"), CRegistryUpdate::SOURCE_AUTO)->Run(), -1)
+		<< "the list from FTP leaves the memory of HTTPS";
+	unlink((mOut.Path() + "/mimetypes.source").c_str());
 
 	// Neither source: the FTP failure as ever, with the HTTPS cause.
 	mOut.PutOldList();
