@@ -59,6 +59,11 @@ protected:
 		process.SetEnv("WAYLAND_DISPLAY", mSocket.c_str());
 		process.SetEnv("DISPLAY", nullptr);
 		process.SetEnv("QT_QPA_PLATFORM", "wayland");
+		// Qt's Wayland plugin leaves its connection's memory behind at exit, in
+		// libwayland-client and in a plugin already unloaded, where no
+		// suppression can name it; every other start of the program keeps the
+		// leak check of our own code.
+		process.SetEnv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
 	}
 
 	// The command line's answer, to its end.

@@ -196,6 +196,21 @@ TEST_F(Accessible, ListsHaveOneChildPerRowShownAndTellTheCurrentRow)
 	EXPECT_TRUE(top->state().collapsed);
 	ASSERT_EQ(tree->childCount(), 2);
 	EXPECT_EQ(Name(tree->child(1)), "text/x-odd");
+
+	// The lists do not own their rows.
+	std::vector<BListItem*> rows;
+	for (int32 i = 0; i < flat->CountItems(); i++)
+		rows.push_back(flat->ItemAt(i));
+	for (int32 i = 0; i < outline->FullListCountItems(); i++)
+		rows.push_back(outline->FullListItemAt(i));
+	window->Lock();
+	flat->RemoveSelf();
+	outline->RemoveSelf();
+	window->Unlock();
+	delete flat;
+	delete outline;
+	for (BListItem* row : rows)
+		delete row;
 }
 
 TEST_F(Accessible, TextsGroupsAndAnimationsSayWhatTheyAre)

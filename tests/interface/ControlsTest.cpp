@@ -357,9 +357,13 @@ TEST_F(Controls, EveryControlThatTakesTheKeyboardShowsAMarkWhileItHasIt)
 	QWidget* native = window->NativeWidget();
 	native->activateWindow();
 	ASSERT_TRUE(QTest::qWaitForWindowActive(native));
-	auto list = [](BListView* view) {
-		view->AddItem(new BStringItem("text/plain"));
-		view->AddItem(new BStringItem("image/png"));
+	// A list does not own its rows: the test deletes them after their lists.
+	std::vector<std::unique_ptr<BStringItem>> rows;
+	auto list = [&rows](BListView* view) {
+		for (const char* text : {"text/plain", "image/png"}) {
+			rows.push_back(std::make_unique<BStringItem>(text));
+			view->AddItem(rows.back().get());
+		}
 		return new BScrollView("scroll", view, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false, true);
 	};
 	auto strip = [] {
