@@ -97,7 +97,8 @@ bool CRegistryXml::Parse()
 				return false;
 			break;
 		case CXmlStream::XML_END:
-			End();
+			if (!End())
+				return false;
 			break;
 		case CXmlStream::XML_TEXT:
 			Characters();
@@ -139,11 +140,11 @@ bool CRegistryXml::Start()
 	return true;
 }
 
-void CRegistryXml::End()
+bool CRegistryXml::End()
 {
 	if (mIgnored > 0) {
 		mIgnored--;
-		return;
+		return true;
 	}
 	switch (mPlace) {
 	case IN_NAME:
@@ -155,15 +156,15 @@ void CRegistryXml::End()
 		mPlace = IN_TYPE;
 		break;
 	case IN_TYPE:
-		EndType();
 		mPlace = IN_ROOT;
-		break;
+		return EndType();
 	case IN_ROOT:
 		mPlace = DONE;
 		break;
 	default:
 		break;
 	}
+	return true;
 }
 
 void CRegistryXml::Characters()
@@ -185,22 +186,30 @@ void CRegistryXml::StartType()
 	mTypeValid = mTypeName.FindFirst('/') < 0 && BMimeType::IsValid(mTypeName.String());
 	mTypeNewest = "";
 	mTypeLines = "";
+	mTypeRecords = 0;
 	if (mTypeValid)
 		Count(mFoundTop);
 }
 
-void CRegistryXml::EndType()
+// IANA's sub-registries all hold records: one without is no registry of
+// theirs (a document nested deep with no record would else become a list
+// of empty types).
+bool CRegistryXml::EndType()
 {
+	if (mTypeRecords == 0)
+		return Fail(NOT_THE_REGISTRY);
 	if (!mTypeValid)
-		return;
+		return true;
 	mText << "### " << mTypeName << "|"
 		<< (mTypeNewest.IsEmpty() ? BString(NO_DATE) : mTypeNewest) << "\n" << mTypeLines;
 	mTypes++;
+	return true;
 }
 
 void CRegistryXml::StartRecord()
 {
 	mPlace = IN_RECORD;
+	mTypeRecords++;
 	mRecordDate = Date(mXml->Attribute("date"));
 	const BString updated = Date(mXml->Attribute("updated"));
 	// The form YYYY-MM-DD sorts by date.

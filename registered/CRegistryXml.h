@@ -37,12 +37,13 @@ private:
 	// Reads every token the bytes so far hold.
 	bool Parse();
 	bool Start();
-	void End();
+	// False when what ends makes the document no registry.
+	bool End();
 	void Characters();
 	bool Fail(const char* why);
 
 	void StartType();
-	void EndType();
+	bool EndType();
 	void StartRecord();
 	void EndRecord();
 	// The subtype a record names, or empty.
@@ -55,6 +56,8 @@ private:
 	// Elements we are inside of that do not matter, below mPlace.
 	int32 mIgnored = 0;
 	bool mTypeValid = false;
+	// The records met in the type's sub-registry.
+	int32 mTypeRecords = 0;
 	BString mTypeName;
 	BString mTypeNewest;
 	BString mTypeLines;

@@ -68,6 +68,14 @@ TEST(RegistryXml, TheCountersMoveWhileTheBytesCome)
 	EXPECT_EQ(sub.load(), doc.mSubtypes);
 }
 
+std::string Repeated(const std::string& text, int times)
+{
+	std::string repeated;
+	for (int i = 0; i < times; i++)
+		repeated += text;
+	return repeated;
+}
+
 TEST(RegistryXml, ForeignBrokenAndDangerousDocumentsAreRefused)
 {
 	const std::string whole = MakeRegistryDocument(0).mXml;
@@ -97,6 +105,12 @@ TEST(RegistryXml, ForeignBrokenAndDangerousDocumentsAreRefused)
 			"</record></registry></registry>", "not well-formed"},
 		{"no top-level type", ROOT_START + "<registry id=\"no type\"><record><name>plain</name>"
 			"</record></registry></registry>", "holds no media types"},
+		{"a sub-registry without a record", ROOT_START + "<registry id=\"text\"><record><name>plain"
+			"</name></record></registry><registry id=\"image\"/></registry>",
+			"not the IANA registry format"},
+		{"a deep nesting with no record", ROOT_START + "<registry id=\"application\">"
+			+ Repeated("<a>", 10000) + Repeated("</a>", 10000) + "</registry></registry>",
+			"not the IANA registry format"},
 		{"two roots", ROOT_START + "<registry id=\"text\"><record><name>plain</name></record>"
 			"</registry></registry><registry/>", "not well-formed"},
 	};
