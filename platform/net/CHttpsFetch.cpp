@@ -280,10 +280,14 @@ private:
 			if (error == QNetworkReply::SslHandshakeFailedError
 				|| error == QNetworkReply::InsecureRedirectError)
 				mFetch.mInsecure = true;
+			// Qt's own words for a packed body end before their cause.
+			const QString said = mReply->errorString();
+			if (failure.IsEmpty() && said.startsWith(QLatin1String("Decompression failed")))
+				failure = "the packed (gzip) body could not be unpacked: it unpacks to far more "
+					"than it holds, or it is broken";
 			if (failure.IsEmpty()) {
 				const char* plain = NetworkFailure(error);
-				failure = plain != nullptr ? BString(plain)
-					: BString(mReply->errorString().toUtf8().constData());
+				failure = plain != nullptr ? BString(plain) : BString(said.toUtf8().constData());
 			}
 			return FETCH_FAILED;
 		}

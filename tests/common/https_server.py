@@ -3,6 +3,7 @@
 # Serves DOCUMENT (IANA's registry as the test wrote it) and the ways a
 # server can go wrong, one per path. Prints its port, then serves until killed.
 import gzip
+import zlib
 import http.server
 import ssl
 import sys
@@ -52,6 +53,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.head(406, 0)
                 return
             self.body(gzip.compress(DOCUMENT), [("Content-Encoding", "gzip")])
+        elif path == "/bomb.xml":
+            # 100 MiB of zeros packed into some 100 KiB.
+            packed = zlib.compressobj(9, zlib.DEFLATED, 31)
+            data = packed.compress(b"\0" * (100 * 1024 * 1024)) + packed.flush()
+            self.body(data, [("Content-Encoding", "gzip")])
         elif path == "/to-https":
             self.head(302, 0, [("Location", "/registry.xml")])
         elif path == "/to-http":

@@ -204,6 +204,7 @@ TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 			"the server sent nothing for 1 s", &TLimits::mIdle, 1000000},
 		{"slow server", sTrusted->Url("/slow.xml"), "the download took longer than 1.5 s",
 			&TLimits::mTotal, 1500000},
+		{"a gzip bomb", sTrusted->Url("/bomb.xml"), "unpacked"},
 		{"304 to a plain request", sTrusted->Url("/always-304"),
 			"the server answered 304 Not Modified to a plain request"},
 		{"not the registry", sTrusted->Url("/foreign.xml"), "not the IANA registry format"},
