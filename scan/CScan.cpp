@@ -20,6 +20,7 @@
 #include "platform/storage/BVolume.h"
 #include "platform/storage/ContentType.h"
 #include "platform/storage/Mime.h"
+#include "platform/storage/MountTable.h"
 #include "registry/CMediaTypeList.h"
 #include "registry/CTypeValue.h"
 #include "scan/CFindingBatch.h"
@@ -146,6 +147,9 @@ void CScan::StartRun(const CScanOptions& options)
 	mFindings = 0;
 	mConverted = 0;
 	mOptions = options;
+	const MountTable table;
+	mMountPoints = std::unordered_set<std::string>(table.MountPoints().begin(),
+		table.MountPoints().end());
 }
 
 void CScan::AddRule(const char* from, const char* to)
@@ -345,6 +349,8 @@ void CScan::WalkTree(CWalkPool::Folder* start, CWalkPool* pool, Walker* walker)
 		if (walker->files + walker->folders >= TALLY_EVERY)
 			Tally(walker);
 		if (entry.IsDirectory()) {
+			if (mMountPoints.count(entry.Path()) > 0)
+				continue;
 			walker->folders++;
 			if (pool->Threads() > 1)
 				give(entry, &level);

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -142,6 +143,9 @@ private:
 	const std::atomic<bool>* mGo;
 	CScanOptions mOptions;
 	std::vector<std::pair<std::string, std::string>> mRules;
+	// The mount points of the system when the run began: a walk stays on the
+	// volume it was given and never enters another one mounted inside it.
+	std::unordered_set<std::string> mMountPoints;
 	std::atomic<int32> mFolders{0};
 	std::atomic<int32> mFiles{0};
 	std::atomic<int32> mIdentified{0};

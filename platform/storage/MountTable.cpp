@@ -15,8 +15,10 @@ MountTable::MountTable(const char* path)
 	while (std::getline(in, line)) {
 		Mount mount;
 		std::string root;
-		if (ParseLine(line, &mount, &root))
-			Add(mount, root == "/");
+		if (!ParseLine(line, &mount, &root))
+			continue;
+		mMountPoints.push_back(mount.mountPoint);
+		Add(mount, root == "/");
 	}
 }
 

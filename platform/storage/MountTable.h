@@ -24,6 +24,9 @@ public:
 	explicit MountTable(const char* path = DEFAULT_PATH);
 
 	const std::vector<Mount>& Mounts() const { return mMounts; }
+	// Every mount point of the table, bind mounts and further mounts of a
+	// device included.
+	const std::vector<std::string>& MountPoints() const { return mMountPoints; }
 	// The entry of the device, or null.
 	const Mount* Find(dev_t device) const;
 
@@ -39,4 +42,5 @@ private:
 
 	std::vector<Mount> mMounts;
 	std::vector<bool> mWhole;
+	std::vector<std::string> mMountPoints;
 };

@@ -160,6 +160,21 @@ TEST_F(ScanFaults, AVolumeUnmountedWhileTheScanRuns)
 	ExpectNothingTwice(FILES);
 }
 
+// Another volume mounted inside the one checked (as /proc lies inside "/")
+// is its own volume: the walk does not go into it.
+TEST_F(ScanFaults, AWalkStaysOnItsOwnVolume)
+{
+	Mount volume(mDir, "outer", "outer", "ext4", nullptr, "32M");
+	MakeVolume(volume);
+	Mount inner(mDir, "outer/d0/inner", nullptr, "tmpfs");
+	ASSERT_TRUE(inner.Mounted());
+	std::ofstream(inner.Point() + "/untyped").put('x');
+	ScanWith(volume.Point(), nullptr);
+	EXPECT_EQ(mScan.Findings(), FILES);
+	for (const std::string& finding : mRecorder.mFindings)
+		EXPECT_EQ(finding.find("/inner"), std::string::npos) << finding;
+}
+
 TEST_F(ScanFaults, AttributesOf64KiBOnAVolumeThatKeepsThemInInodes)
 {
 	const std::string image = mDir.filePath("big.img").toStdString();
