@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CListColors.h"
 #include "common/Constants.h"
 #include "common/MessageCodes.h"
 #include "findings/CListView.h"
@@ -143,6 +144,8 @@ CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 	mVolumeView = new BView(BRect(textArea.right + BORDER + 2, textArea.top + 2,
 		buttonFrame.right - 2 - 14, buttonFrame.top - 2 - BORDER), "", B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW);
+	// Below its rows the volume area is a list's empty part.
+	mVolumeView->SetViewColor(CListColors::Base());
 	mVolumeScroll = new BScrollView("", mVolumeView, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, 0,
 		false, true, B_FANCY_BORDER);
 	AddChild(mVolumeScroll);

@@ -47,6 +47,7 @@
 #include "platform/interface/BMenuBar.h"
 #include "platform/interface/BMenuItem.h"
 #include "platform/interface/BOutlineListView.h"
+#include "platform/interface/BScrollView.h"
 #include "platform/interface/BTextControl.h"
 #include "platform/interface/BTextView.h"
 #include "platform/interface/ViewWidget.h"
@@ -411,6 +412,10 @@ TEST_F(WindowTest, ADarkPaletteMakesTheListsTextsAndBackgroundDark)
 	for (int y = 0; y < status.height(); y++)
 		lightest = std::max(lightest, LightestIn(status, y, 0, status.width() - 1));
 	EXPECT_GT(lightest, 160);
+	// The volume area's empty part below its rows.
+	QWidget* volumes = CTabIllegalProbe::VolumeScroll(Checker())->Target()->NativeWidget();
+	const QImage area = volumes->grab().toImage();
+	EXPECT_LT(Lightness(area.pixel(area.width() / 2, area.height() - 3)), 64);
 	// No light picture behind the window: its margin is the panel's colour.
 	const QImage window = mWin->NativeWidget()->grab().toImage();
 	EXPECT_EQ(QColor(window.pixel(2, window.height() - 3)), QColor(49, 54, 59));
