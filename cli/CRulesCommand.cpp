@@ -105,6 +105,9 @@ int CRulesCommand::Run(const std::vector<std::string>& arguments)
 		return CCommandLine::EXIT_OK;
 	}
 	if (action == "add") {
+		if (words[1] == words[2])
+			return CCommandLine::UsageError(name, "a rule from \"" + words[1]
+				+ "\" to itself changes nothing");
 		if (!rules.Add(words[1].c_str(), words[2].c_str()))
 			return CCommandLine::UsageError(name, "a rule needs a from-type and a to-type");
 	} else if (rules.Remove(words[1].c_str(), count == 3 ? words[2].c_str() : nullptr) == 0) {

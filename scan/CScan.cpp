@@ -516,9 +516,11 @@ const char* CScan::Check_Convert(const char* type) const
 {
 	if (!mOptions.conversion)
 		return nullptr;
+	// A rule to the type itself (the page may have stored one) changes
+	// nothing, and is no conversion.
 	for (const auto& rule : mRules) {
 		if (rule.first == type)
-			return rule.second.c_str();
+			return rule.second == type ? nullptr : rule.second.c_str();
 	}
 	return nullptr;
 }

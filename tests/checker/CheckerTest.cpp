@@ -470,19 +470,22 @@ void RunScan(CScan* scan, const std::string& root, const CScanOptions& options,
 TEST_F(Checker, ScanWithoutThePageHandsEveryFindingToItsSink)
 {
 	MakeTree(mRoot, {{"untyped"}, {"d/renamed", "foo/bar"}, {"d/fixed", "image/jpg"},
-		{"app", APP, "bad signature", "foo/a\nimage/png"}});
+		{"d/same", "foo/same"}, {"app", APP, "bad signature", "foo/a\nimage/png"}});
 	CMediaTypeList types;
 	types.LoadRegisteredTypes();
 	CollectingSink sink(mRoot);
 	CScan scan(&types, &sink);
 	CScanOptions options;
 	options.conversion = true;
-	RunScan(&scan, mRoot, options, {{"foo/bar", "bar/baz"}, {"image/jpg", "image/jpeg"}});
+	// A rule to the type itself changes nothing: no conversion.
+	RunScan(&scan, mRoot, options, {{"foo/bar", "bar/baz"}, {"image/jpg", "image/jpeg"},
+		{"foo/same", "foo/same"}});
 	EXPECT_EQ(sink.Sorted(), (std::vector<std::string>{"1 bar/baz d/renamed from foo/bar",
-		"2 bad signature app", "3 foo/a app", "5 <file type missing> untyped"}));
-	EXPECT_EQ(scan.Findings(), 4);
+		"1 foo/same d/same", "2 bad signature app", "3 foo/a app",
+		"5 <file type missing> untyped"}));
+	EXPECT_EQ(scan.Findings(), 5);
 	EXPECT_EQ(scan.Converted(), 2);
-	EXPECT_EQ(scan.Files(), 4);
+	EXPECT_EQ(scan.Files(), 5);
 	EXPECT_EQ(scan.Folders(), 1);
 }
 

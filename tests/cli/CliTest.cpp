@@ -355,6 +355,8 @@ TEST_F(Cli, ExitCodesAndUsageErrors)
 		{{"frobnicate"}, 2, "unknown command \"frobnicate\""},
 		{{"rules", "add", "only-one"}, 2, "list, add FROM TO, remove FROM [TO], or suggest\n"},
 		{{"rules", "remove"}, 2, "list, add FROM TO, remove FROM [TO], or suggest\n"},
+		{{"rules", "add", "image/jpg", "image/jpg"}, 2,
+			"a rule from \"image/jpg\" to itself changes nothing"},
 		{{"rules", "list", "more"}, 2, "list, add FROM TO, remove FROM [TO], or suggest\n"},
 		{{"rules", "list", "--add"}, 2, "--add goes with suggest"},
 		{{"rules", "remove", "no/such"}, 1, "no rule from \"no/such\""},
