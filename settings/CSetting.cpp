@@ -131,6 +131,8 @@ std::string CSetting::Takes() const
 		case eRect:
 			return "left,top,right,bottom";
 		case eString: {
+			if (mPrefix != nullptr)
+				return std::string("an address that begins with ") + mPrefix;
 			const std::vector<std::string> words = WordsOf(mWords);
 			if (words.empty())
 				return "a text";
@@ -152,6 +154,8 @@ bool CSetting::Allows(int32 value) const
 
 bool CSetting::Allows(const char* text) const
 {
+	if (mPrefix != nullptr)
+		return std::strncmp(text, mPrefix, std::strlen(mPrefix)) == 0;
 	if (mWords == nullptr)
 		return true;
 	const std::vector<std::string> words = WordsOf(mWords);

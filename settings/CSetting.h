@@ -59,6 +59,8 @@ struct CSetting {
 	int32 mLeast = 0;
 	int32 mMost = 0;
 	const char* mWords = nullptr;
+	// A string that must begin so (null: any).
+	const char* mPrefix = nullptr;
 	bool mSecret = false;
 	const char* mHelp = "";
 
@@ -135,7 +137,7 @@ inline constexpr CSetting SETTINGS[] = {
 		.mHelp = "auto: HTTPS, then FTP when HTTPS fails; https or ftp: that source alone."},
 	{.mKey = UPD_IANA_URL_KEY, .mType = CSetting::eString,
 		.mString = "https://www.iana.org/assignments/media-types/media-types.xml",
-		.mHelp = "The registry the update reads first, over HTTPS (only https:// addresses)."},
+		.mPrefix = "https://", .mHelp = "The registry the update reads first, over HTTPS (only https:// addresses)."},
 	{.mKey = PREFS_WCH_PATHS, .mType = CSetting::eStringList, .mDefaultInWords = "none",
 		.mHelp = "The folders \"typewarden watch\" watches when it is named none, one a line "
 		"(its service watches these)."},

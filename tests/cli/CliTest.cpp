@@ -488,6 +488,7 @@ TEST_F(Cli, ConfigSetThenGetRoundTripsAndAWrongTypeIsRefused)
 		{"WIN:Main: Selected Tab", "99999999999", "is of type int32"},
 		{"WIN:Main: Frame", "1,2,3", "is of type rect (left,top,right,bottom)"},
 		{"UPD:IANA: Source", "pigeon", "is auto, https or ftp"},
+		{"UPD:IANA: URL", "http://www.iana.org/", "is an address that begins with https://"},
 		{"CHK:Threads", "0", "is a whole number from 1 to 64"},
 		{"CHK:Threads", "65", "is a whole number from 1 to 64"},
 		{"No Such: Key", "1", "no key \"No Such: Key\""},
