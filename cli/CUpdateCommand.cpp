@@ -39,7 +39,10 @@ int CUpdateCommand::Run(const std::vector<std::string>& arguments)
 		return CCommandLine::EXIT_STOPPED;
 	}
 	if (result != 0) {
+		// The page's words, and the FTP side's cause beside the HTTPS one.
 		std::fprintf(stderr, " %s\n", update.Report().String());
+		if (!update.FtpFailure().IsEmpty())
+			std::fprintf(stderr, " FTP: %s\n", update.FtpFailure().String());
 		return CCommandLine::EXIT_FAILED;
 	}
 	// As the page's status line says it after an update.

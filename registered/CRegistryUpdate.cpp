@@ -211,6 +211,7 @@ int32 CRegistryUpdate::Run()
 	mDelivered = SOURCE_NONE;
 	mHttpsFailure = "";
 	mHttpsInsecure = false;
+	mFtpFailure = "";
 	if (mSource != SOURCE_FTP && RunHttps()) {
 		mDelivered = SOURCE_HTTPS;
 	} else if ((mSource == SOURCE_FTP || (mSource == SOURCE_AUTO && MayFallBack())) && mGo()) {
@@ -272,24 +273,37 @@ bool CRegistryUpdate::RunFtp()
 	CFtp ftp;
 	ftp.SetGo(mGo);
 	ftp.SetTimeLimit(mTimeLimit);
-	if (ftp.Connect(mHost.String(), mUser.String(), mPassword.String(), mPassive) != 0)
+	if (ftp.Connect(mHost.String(), mUser.String(), mPassword.String(), mPassive) != 0) {
+		mFtpFailure = "the server could not be reached or refused the log-in";
 		return false;
+	}
 	Store(mFoundTop, 0);
 	Store(mFoundSub, 0);
 	// Only a complete walk may replace the stored list; without the archive
 	// there is nothing to walk.
 	BString listing;
 	BString output;
-	bool complete = ftp.Cd(ARCHIVE) == 0 && ftp.Ls(listing) == 0
-		&& WalkArchive(ftp, listing, &output);
+	const bool entered = ftp.Cd(ARCHIVE) == 0;
+	const bool listed = entered && ftp.Ls(listing) == 0;
+	bool complete = listed && WalkArchive(ftp, listing, &output);
 	// A stopped run writes nothing and says no goodbye.
 	if (!mGo())
 		return false;
-	complete = complete && ftp.Connected();
+	const bool connected = ftp.Connected();
+	complete = complete && connected;
 	ftp.Disconnect();
 	BDirectory dir;
-	if (!complete || !OutputFolder(&dir) || !WriteWhole(&dir, OUTPUT_NAME, output))
+	mFtpFailure = !entered ? "the archive's folder could not be entered"
+		: !listed ? "the archive's folder could not be listed"
+		: !connected ? "the connection was lost on the way"
+		: !complete ? "a type's folder could not be listed, or the archive holds no type"
+		: !OutputFolder(&dir) ? "there is no folder to keep the list in" : "";
+	if (!complete || !mFtpFailure.IsEmpty())
 		return false;
+	if (!WriteWhole(&dir, OUTPUT_NAME, output)) {
+		mFtpFailure = "the list could not be written";
+		return false;
+	}
 	mWritten = true;
 	WriteValidators(&dir, nullptr);
 	WriteSource(&dir, "ftp");

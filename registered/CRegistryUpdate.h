@@ -67,6 +67,9 @@ public:
 	bool UpToDate() const { return mUpToDate; }
 	// Why HTTPS failed in the last run, in plain words; empty when it did not.
 	const BString& HttpsFailure() const { return mHttpsFailure; }
+	// Why FTP failed in the last run, in plain words; empty when it did not
+	// or was not tried.
+	const BString& FtpFailure() const { return mFtpFailure; }
 	// The end of the status line after a run that was not stopped: where the
 	// list came from, or why every source tried failed.
 	BString Report() const;
@@ -111,4 +114,5 @@ private:
 	TSource mDelivered = SOURCE_NONE;
 	BString mHttpsFailure;
 	bool mHttpsInsecure = false;
+	BString mFtpFailure;
 };

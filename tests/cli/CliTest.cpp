@@ -658,7 +658,8 @@ TEST_F(Cli, UpdatePrintsTheCountsOrTheFailure)
 	update = Program({"update", "--source", "ftp"});
 	EXPECT_EQ(update.code, 1);
 	EXPECT_EQ(update.out, "");
-	EXPECT_NE(update.err.find("Can't connect to Server!"), std::string::npos) << update.err;
+	EXPECT_NE(update.err.find("Can't connect to Server!\n FTP: the server could not be reached or "
+		"refused the log-in\n"), std::string::npos) << update.err;
 }
 
 // Without a command the window starts, and Qt's own options reach it: with no

@@ -296,6 +296,7 @@ TEST_F(HttpsUpdateTest, AutoFallsBackToFtpOnlyWhereHttpsCouldNotBeHadAndNamesBot
 	EXPECT_EQ(none.Run(), -1);
 	EXPECT_EQ(mOut.Stored(), OLD_LIST);
 	EXPECT_STREQ(none.Report().String(), "Can't connect to Server! (HTTPS: HTTP 404 Not Found)");
+	EXPECT_STREQ(none.FtpFailure().String(), "the server could not be reached or refused the log-in");
 }
 
 TEST_F(HttpsUpdateTest, AStopEndsEveryPhaseAtOnce)
