@@ -414,6 +414,14 @@ void CListItem::DrawItem(BView* owner, BRect frame, bool)
 	owner->SetLowColor(CListColors::Base());
 }
 
+BString CListItem::AccessibleText() const
+{
+	std::string text = CSafeText::Shown(mText, CSafeText::FOR_WINDOW);
+	if (OutlineLevel() == 0)
+		text += " (" + std::to_string(mCount) + ")";
+	return BString(text.c_str());
+}
+
 void CListItem::Update(BView*, const BFont*)
 {
 	SetHeight(OutlineLevel() == 0 ? mHeight0 : mHeight1);

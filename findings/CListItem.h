@@ -54,7 +54,9 @@ public:
 	// the type the file's bytes show; for eUnreadable, why it cannot be read;
 	// for a group, what is wrong with its type when its first row's kind says so.
 	const char* Detail() const { return mText + std::strlen(mText) + 1; }
-	BString AccessibleText() const override { return BString(mText); }
+	// What the row shows: its text with control characters as \xNN, and a
+	// group's count.
+	BString AccessibleText() const override;
 	eType Type() const { return mType; }
 	BBitmap* Icon() const { return mIcon.get(); }
 

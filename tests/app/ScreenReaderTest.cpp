@@ -154,8 +154,8 @@ TEST(ScreenReader, ReadsTheCheckerPageThroughTheAccessibilityBus)
 	for (const Node& child : ChildrenOf(tree, findings))
 		if (child.role == "table cell")
 			rows.push_back(child.name);
-	EXPECT_EQ(rows, (std::vector<std::string>{"text/bogus", bad})) << output;
-	const Node* group = Find(tree, "table cell", "text/bogus");
+	EXPECT_EQ(rows, (std::vector<std::string>{"text/bogus (1)", bad})) << output;
+	const Node* group = Find(tree, "table cell", "text/bogus (1)");
 	ASSERT_NE(group, nullptr);
 	EXPECT_TRUE(group->Has("expandable"));
 	EXPECT_TRUE(group->Has("expanded"));

@@ -228,6 +228,18 @@ TEST(FindingsList, ALargeListIsEmptiedAtOnceAndFilledAgain)
 	EXPECT_EQ(list.FullListCountItems(), 2);
 }
 
+// A screen reader hears what the row shows: no raw control character, and
+// the group's count.
+TEST(FindingsList, RowsTellScreenReadersWhatTheyShow)
+{
+	CListView list(ListFrame(), nullptr);
+	list.AddListItem(CListItem::eFile, "text/x\x1b[1m\a", "/a\nb", nullptr);
+	list.AddListItem(CListItem::eFile, "text/x\x1b[1m\a", "/c", nullptr);
+	ASSERT_EQ(list.FullListCountItems(), 3);
+	EXPECT_STREQ(list.FullListItemAt(0)->AccessibleText().String(), "text/x\\x1B[1m\\x07 (2)");
+	EXPECT_STREQ(list.FullListItemAt(1)->AccessibleText().String(), "/a\\x0Ab");
+}
+
 TEST(FindingsList, GroupsAndRowsInByteOrder)
 {
 	CListView list(ListFrame(), nullptr);
