@@ -18,7 +18,7 @@ program_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-image-format
 test_packages=(libgtest-dev python3-pyftpdlib xvfb xauth x11-apps xdotool e2fsprogs mount
 	openssl clang libclang-rt-14-dev desktop-file-utils appstream linux-perf man-db
 	lintian devscripts xfsprogs btrfs-progs dosfstools exfatprogs ntfs-3g weston qt6-wayland
-	at-spi2-core python3-pyatspi dbus-daemon systemd)
+	at-spi2-core python3-pyatspi dbus-daemon systemd curl)
 
 case "$kind" in
 	program) packages=("${program_packages[@]}") ;;

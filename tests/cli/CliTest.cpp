@@ -37,6 +37,7 @@
 #include "tests/common/ChildProcess.h"
 #include "tests/common/ContentSamples.h"
 #include "tests/common/LoopMount.h"
+#include "tests/common/PrivateNetwork.h"
 #include "tests/common/ProgramFixture.h"
 #include "tests/common/RealServer.h"
 #include "tests/common/RegisteredList.h"
@@ -50,6 +51,8 @@ const std::string BUILT_IN_WARNING = "typewarden: using the built-in type list o
 
 // Before any thread starts: the mounts of these tests are seen by no one else.
 const bool GPrivateMounts = (UsePrivateMounts(), true);
+// And their servers are met by no one else.
+const bool GPrivateNetwork = (UsePrivateNetwork(), true);
 
 const char* const PROGRAM = TW_BINARY_DIR "/bin/typewarden";
 
@@ -998,4 +1001,51 @@ TEST_F(Cli, SingleFilesListsOfFilesAndUntypedFilesLeftOut)
 		std::string::npos) << gone.out;
 	EXPECT_NE(gone.err.find("typewarden check: stopped: the volume \"files\" was unmounted\n"),
 		std::string::npos) << gone.err;
+}
+
+// What curl --xattr really stores: the whole Content-Type of a download,
+// from a server of the test's own network. The value is a finding of kind
+// parameters, and the conversion leaves the bare type and user.charset.
+TEST_F(Cli, ADownloadThatCurlTypedIsAParametersFindingAndConvertsWithItsCharset)
+{
+	REQUIRE_ROOT();
+	const std::string root = MountVolume("curl");
+	ASSERT_FALSE(root.empty());
+	const std::string download = "import http.server, subprocess, sys, threading\n"
+		"class Page(http.server.BaseHTTPRequestHandler):\n"
+		"    def do_GET(self):\n"
+		"        body = b'<html></html>'\n"
+		"        self.send_response(200)\n"
+		"        self.send_header('Content-Type', 'text/html; charset=UTF-8')\n"
+		"        self.send_header('Content-Length', str(len(body)))\n"
+		"        self.end_headers()\n"
+		"        self.wfile.write(body)\n"
+		"    def log_message(self, *arguments):\n"
+		"        pass\n"
+		"server = http.server.HTTPServer(('127.0.0.1', 0), Page)\n"
+		"threading.Thread(target=server.serve_forever, daemon=True).start()\n"
+		"sys.exit(subprocess.call(['/usr/bin/curl', '-s', '--xattr', '-o', sys.argv[1],\n"
+		"    'http://127.0.0.1:%d/page.html' % server.server_address[1]]))\n";
+	const std::string page = root + "/page.html";
+	const Result fetched = RunCommand({"/usr/bin/python3", "-c", download, page});
+	ASSERT_EQ(fetched.code, 0) << fetched.err << " (is curl installed?)";
+	char stored[64] = "";
+	ASSERT_GT(getxattr(page.c_str(), "user.mime_type", stored, sizeof(stored) - 1), 0);
+	EXPECT_STREQ(stored, "text/html; charset=UTF-8");
+
+	const Result check = Program({"check", "--format", "json", root});
+	EXPECT_EQ(check.code, 1);
+	EXPECT_EQ(check.out.substr(0, check.out.find('\n') + 1), "{\"kind\":\"parameters\",\"type\":"
+		"\"text/html; charset=UTF-8\",\"path\":\"" + page + "\"}\n") << check.out;
+
+	const Result converted = Program({"check", "--convert", "--format", "json", root});
+	EXPECT_EQ(converted.code, 0) << converted.out;
+	EXPECT_EQ(converted.out.substr(0, converted.out.find('\n') + 1), "{\"kind\":\"converted\","
+		"\"path\":\"" + page + "\",\"from\":\"text/html; charset=UTF-8\",\"type\":\"text/html\"}\n")
+		<< converted.out;
+	char type[64] = "", charset[64] = "";
+	ASSERT_GT(getxattr(page.c_str(), "user.mime_type", type, sizeof(type) - 1), 0);
+	ASSERT_GT(getxattr(page.c_str(), "user.charset", charset, sizeof(charset) - 1), 0);
+	EXPECT_STREQ(type, "text/html");
+	EXPECT_STREQ(charset, "UTF-8");
 }
