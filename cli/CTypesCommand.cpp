@@ -65,9 +65,12 @@ int CTypesCommand::Run(const std::vector<std::string>& arguments)
 		for (const Row& row : rows)
 			std::printf("{\"type\":%s,\"date\":%s}\n", CJson::Quote(row.name.c_str()).c_str(),
 				CJson::Quote(row.date).c_str());
-		std::printf("{\"summary\":\"done\",\"source\":%s,\"top\":%ld,\"sub\":%ld}\n",
+		const std::string newest = types.Newest();
+		std::printf("{\"summary\":\"done\",\"source\":%s,\"top\":%ld,\"sub\":%ld,"
+			"\"list\":{\"source\":%s,\"newest\":%s}}\n",
 			CJson::Quote(fromFile ? file.Path() : "built-in").c_str(), top,
-			long(rows.size()) - top);
+			long(rows.size()) - top, CJson::Quote(CMediaTypeList::Source(fromFile).c_str()).c_str(),
+			CJson::Quote(newest.empty() ? nullptr : newest.c_str()).c_str());
 		return CCommandLine::EXIT_OK;
 	}
 	size_t width = 0;

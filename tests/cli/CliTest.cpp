@@ -621,7 +621,9 @@ TEST_F(Cli, TypesShowsTheListInUseWithItsDates)
 	Result json = Program({"types", "--format", "json"});
 	std::string parsed = ParsedByPython(json.out);
 	EXPECT_NE(parsed.find("date=2000-09-11\ttype=application\n"), std::string::npos) << parsed;
-	EXPECT_NE(parsed.find("source=built-in"), std::string::npos);
+	EXPECT_NE(parsed.find("list={\"source\": \"built-in\", \"newest\": \"2000-09-11\"}"),
+		std::string::npos) << parsed;
+	EXPECT_EQ(json.err, BUILT_IN_WARNING);
 
 	std::string folder = mTemp->Config() + "/" + PREFS_FOLDER;
 	QDir().mkpath(QString::fromStdString(folder));
@@ -629,6 +631,15 @@ TEST_F(Cli, TypesShowsTheListInUseWithItsDates)
 	text = Program({"types"});
 	EXPECT_NE(text.out.find("text/plain  2002-02-02\n"), std::string::npos) << text.out;
 	EXPECT_NE(text.err.find(folder + "/mimetypes"), std::string::npos) << text.err;
+	EXPECT_EQ(text.err.find("built-in type list"), std::string::npos) << text.err;
+	// A list no update of ours wrote, then one the update wrote from HTTPS.
+	json = Program({"types", "--format", "json"});
+	EXPECT_NE(json.out.find("\"list\":{\"source\":\"file\",\"newest\":\"2002-02-02\"}"),
+		std::string::npos) << json.out;
+	std::ofstream(folder + "/mimetypes.source") << "https\nhttps-worked\n";
+	json = Program({"types", "--format", "json"});
+	EXPECT_NE(json.out.find("\"list\":{\"source\":\"https\",\"newest\":\"2002-02-02\"}"),
+		std::string::npos) << json.out;
 }
 
 TEST_F(Cli, CommandsNeedNoDisplayAndLoadNoGuiPlugin)
