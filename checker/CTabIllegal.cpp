@@ -517,7 +517,9 @@ bool CTabIllegal::StartRun(const char* name, const CScanOptions& options,
 		return folders(folder);
 	});
 	mRun->SetOnEnd([this] { WalkEnded(); });
-	if (mRun->Start(name))
+	// The walkers, a thread per core, give way to the window's thread, which
+	// files their rows and must answer within a frame.
+	if (mRun->Start(name, B_LOW_PRIORITY))
 		return true;
 	mAllFiled = true;
 	return false;

@@ -5,13 +5,13 @@ CWorker::~CWorker()
 	Stop();
 }
 
-bool CWorker::Start(const char* name, std::function<int32()> body)
+bool CWorker::Start(const char* name, std::function<int32()> body, int32 priority)
 {
 	if (Runs())
 		return false;
 	mBody = std::move(body);
 	mGo.store(true);
-	const thread_id thread = spawn_thread(Entry, name, B_NORMAL_PRIORITY, this);
+	const thread_id thread = spawn_thread(Entry, name, priority, this);
 	if (thread < 0)
 		return false;
 	mThread = thread;

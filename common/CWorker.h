@@ -16,9 +16,10 @@ public:
 	CWorker(const CWorker&) = delete;
 	CWorker& operator=(const CWorker&) = delete;
 
-	// Runs body on a new thread of that name; false, with nothing running,
-	// when the system has no thread to spare.
-	bool Start(const char* name, std::function<int32()> body);
+	// Runs body on a new thread of that name and priority; false, with
+	// nothing running, when the system has no thread to spare.
+	bool Start(const char* name, std::function<int32()> body,
+		int32 priority = B_NORMAL_PRIORITY);
 	// Lowers the go flag, joins the thread and gives the body's result (0
 	// when none ran).
 	int32 Stop();

@@ -45,10 +45,10 @@ void CScanRun::SetOnEnd(std::function<void()> ended)
 	mEnded = std::move(ended);
 }
 
-bool CScanRun::Start(const char* name)
+bool CScanRun::Start(const char* name, int32 priority)
 {
 	mDone = false;
-	return mWorker.Start(name, [this] { return Walk(); });
+	return mWorker.Start(name, [this] { return Walk(); }, priority);
 }
 
 int32 CScanRun::Walk()

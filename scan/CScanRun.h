@@ -52,9 +52,9 @@ public:
 	// Keeps the folder the walk is in (Scan().CurrentFolder()), for a progress line.
 	void TrackFolders() { mScan.TrackFolders(); }
 
-	// Starts the run on its thread; false when no thread could
-	// be made.
-	bool Start(const char* name = "Search");
+	// Starts the run on its thread, whose priority its walking threads share;
+	// false when no thread could be made.
+	bool Start(const char* name = "Search", int32 priority = B_NORMAL_PRIORITY);
 	// Asks the walk to stop and waits for its threads; what was found so far
 	// has reached the sink. Nothing happens when the run is not going.
 	void Stop();

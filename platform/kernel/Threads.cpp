@@ -1,6 +1,9 @@
 // Threads of the kernel kit on POSIX threads.
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -23,6 +26,7 @@ struct ThreadRecord {
 	std::string name;
 	thread_func func = nullptr;
 	void* data = nullptr;
+	int32 priority = B_NORMAL_PRIORITY;
 	pthread_t handle{};
 	std::mutex lock;
 	std::condition_variable changed;
@@ -48,6 +52,14 @@ void* ThreadEntry(void* argument)
 {
 	ThreadRecord* record = static_cast<ThreadRecord*>(argument);
 	GCurrentThreadId = record->id;
+	// Below normal, a thread gives way to the others by a nice value that
+	// much above its maker's, which the threads it starts inherit; above
+	// normal needs rights a user lacks, so it stays as its maker is.
+	if (record->priority < B_NORMAL_PRIORITY) {
+		const int nice = getpriority(PRIO_PROCESS, gettid());
+		setpriority(PRIO_PROCESS, gettid(),
+			std::min(nice + B_NORMAL_PRIORITY - record->priority, 19));
+	}
 	{
 		std::unique_lock<std::mutex> guard(record->lock);
 		record->changed.wait(guard, [record] { return record->resumed; });
@@ -64,7 +76,7 @@ void* ThreadEntry(void* argument)
 
 }  // namespace
 
-thread_id spawn_thread(thread_func func, const char* name, int32 /*priority*/, void* data)
+thread_id spawn_thread(thread_func func, const char* name, int32 priority, void* data)
 {
 	if (func == nullptr)
 		return B_BAD_VALUE;
@@ -73,6 +85,7 @@ thread_id spawn_thread(thread_func func, const char* name, int32 /*priority*/, v
 	record->name = name != nullptr ? name : "";
 	record->func = func;
 	record->data = data;
+	record->priority = priority;
 
 	pthread_attr_t attributes;
 	if (pthread_attr_init(&attributes) != 0)

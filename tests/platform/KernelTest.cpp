@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <thread>
 
 #include "platform/kernel/OS.h"
 
@@ -40,6 +44,29 @@ TEST(Threads, SpawnSuspendedResumeAndJoinWithExitValue)
 	EXPECT_EQ(wait_for_thread(id, &exitValue), B_BAD_THREAD_ID) << "joined once only";
 	EXPECT_EQ(resume_thread(id), B_BAD_THREAD_ID);
 	EXPECT_EQ(find_thread("probe"), B_NAME_NOT_FOUND);
+}
+
+// A low priority gives way to the others: a nice value the threads it starts
+// share.
+TEST(Threads, ALowPriorityThreadAndWhatItStartsAreNiced)
+{
+	struct Nices {
+		int own = 0;
+		int started = 0;
+	} nices;
+	auto body = [](void* data) -> int32 {
+		Nices* seen = static_cast<Nices*>(data);
+		seen->own = getpriority(PRIO_PROCESS, gettid());
+		std::thread([seen] { seen->started = getpriority(PRIO_PROCESS, gettid()); }).join();
+		return 0;
+	};
+	thread_id id = spawn_thread(body, "low", B_LOW_PRIORITY, &nices);
+	ASSERT_GT(id, 0);
+	resume_thread(id);
+	wait_for_thread(id, nullptr);
+	const int normal = getpriority(PRIO_PROCESS, gettid());
+	EXPECT_EQ(nices.own, normal + B_NORMAL_PRIORITY - B_LOW_PRIORITY);
+	EXPECT_EQ(nices.started, nices.own);
 }
 
 TEST(Threads, WaitStartsASuspendedThreadAndBadInputFails)
