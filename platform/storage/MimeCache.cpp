@@ -467,23 +467,27 @@ QString MimeCache::Sniff(const char* data, size_t size, int* accuracy) const
 	return QString::fromLatin1(UNKNOWN_TYPE);
 }
 
-QString MimeCache::Unalias(const QString& type) const
+uint32_t MimeCache::Lookup(uint32_t list, const char* name) const
 {
-	const uint32_t list = Number(ALIAS_LIST);
-	const QByteArray wanted = type.toLatin1();
 	uint32_t low = 0, high = Fitting(Number(list), list + 4, 8);
 	while (low < high) {
 		const uint32_t middle = low + (high - low) / 2;
 		const uint32_t entry = list + 4 + 8 * middle;
-		int order = std::strcmp(Text(Number(entry)), wanted.constData());
+		const int order = std::strcmp(Text(Number(entry)), name);
 		if (order == 0)
-			return QString::fromLatin1(Text(Number(entry + 4)));
+			return Number(entry + 4);
 		if (order < 0)
 			low = middle + 1;
 		else
 			high = middle;
 	}
-	return type;
+	return 0;
+}
+
+QString MimeCache::Unalias(const QString& type) const
+{
+	const uint32_t alias = Lookup(Number(ALIAS_LIST), type.toLatin1().constData());
+	return alias != 0 ? QString::fromLatin1(Text(alias)) : type;
 }
 
 // The parents the database names; without any, the ones every type has: text
@@ -492,23 +496,9 @@ QString MimeCache::Unalias(const QString& type) const
 QStringList MimeCache::Parents(const QString& type) const
 {
 	QStringList parents;
-	const uint32_t list = Number(PARENT_LIST);
-	const QByteArray wanted = type.toLatin1();
-	uint32_t low = 0, high = Fitting(Number(list), list + 4, 8);
-	while (low < high) {
-		const uint32_t middle = low + (high - low) / 2;
-		const uint32_t entry = list + 4 + 8 * middle;
-		int order = std::strcmp(Text(Number(entry)), wanted.constData());
-		if (order == 0) {
-			const uint32_t at = Number(entry + 4);
-			for (uint32_t i = 0, count = Fitting(Number(at), at + 4, 4); i < count; i++)
-				parents.append(QString::fromLatin1(Text(Number(at + 4 + 4 * i))));
-			break;
-		}
-		if (order < 0)
-			low = middle + 1;
-		else
-			high = middle;
+	if (const uint32_t at = Lookup(Number(PARENT_LIST), type.toLatin1().constData())) {
+		for (uint32_t i = 0, count = Fitting(Number(at), at + 4, 4); i < count; i++)
+			parents.append(QString::fromLatin1(Text(Number(at + 4 + 4 * i))));
 	}
 	if (!parents.isEmpty())
 		return parents;

@@ -94,6 +94,9 @@ private:
 	uint32_t Fitting(uint32_t count, uint32_t first, uint32_t entryBytes) const;
 	// The string at offset, or "" when it is not one inside the file.
 	const char* Text(uint32_t offset) const;
+	// The value beside the name in a list of (name, value) pairs sorted by
+	// name, as the alias and parent lists are; 0 when the name is not there.
+	uint32_t Lookup(uint32_t list, const char* name) const;
 	bool Valid() const;
 
 	static void MatchList(const std::vector<Pattern>& patterns, const QString& name,

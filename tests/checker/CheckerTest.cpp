@@ -1334,10 +1334,7 @@ TEST_F(Checker, ATypeTheBytesContradictIsAContentFinding)
 			CScanOptions options;
 			options.content = content;
 			options.threads = threads;
-			scan.StartRun(options);
-			BEntry entry(root.c_str());
-			scan.CheckDir(&entry);
-			scan.FinishRun();
+			RunScan(&scan, root, options, {});
 			EXPECT_EQ(sink.Sorted(), content ? expected : std::vector<std::string>());
 			EXPECT_EQ(scan.Findings(), content ? 9 : 0);
 		}
@@ -1347,10 +1344,7 @@ TEST_F(Checker, ATypeTheBytesContradictIsAContentFinding)
 	CScanOptions options;
 	options.content = true;
 	options.caseSensitive = true;
-	scan.StartRun(options);
-	BEntry entry(root.c_str());
-	scan.CheckDir(&entry);
-	scan.FinishRun();
+	RunScan(&scan, root, options, {});
 	const std::vector<std::string> found = sink.Sorted();
 	EXPECT_EQ(std::count(found.begin(), found.end(), "right/picture.png IMAGE/PNG - kind 1"), 1)
 		<< "in the case-sensitive mode the capitals are not registered";

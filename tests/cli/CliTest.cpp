@@ -164,6 +164,36 @@ Result Program(std::vector<std::string> arguments, const Interrupt& interrupt = 
 	return RunCommand(std::move(arguments), interrupt, std::move(extraEnvironment));
 }
 
+// Runs the program on a pseudo-terminal of its own and gives all it showed
+// there; when prompt is given, answer is typed once the prompt shows.
+Result OnTerminal(const std::vector<std::string>& arguments, const std::string& prompt = "",
+	const std::string& answer = "")
+{
+	static const char* const TERMINAL = "import os, pty, sys\n"
+		"prompt, answer = sys.argv[1].encode(), sys.argv[2].encode()\n"
+		"pid, fd = pty.fork()\n"
+		"if pid == 0:\n"
+		"    os.execv(sys.argv[3], sys.argv[3:])\n"
+		"seen = b''\n"
+		"if prompt:\n"
+		"    while prompt not in seen:\n"
+		"        seen += os.read(fd, 1024)\n"
+		"    os.write(fd, answer)\n"
+		"try:\n"
+		"    while True:\n"
+		"        more = os.read(fd, 65536)\n"
+		"        if not more: break\n"
+		"        seen += more\n"
+		"except OSError:\n"
+		"    pass\n"
+		"sys.stdout.buffer.write(seen)\n"
+		"sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))\n";
+	std::vector<std::string> command = {"/usr/bin/python3", "-c", TERMINAL, prompt, answer,
+		PROGRAM};
+	command.insert(command.end(), arguments.begin(), arguments.end());
+	return RunCommand(std::move(command));
+}
+
 void MakeFile(const std::string& path, const char* type, const char* signature = nullptr,
 	const char* supported = nullptr)
 {
@@ -804,24 +834,8 @@ TEST_F(Cli, ASecretGoesInThroughStandardInputIntoAFileOfTheUsersAlone)
 		"< /dev/null", PROGRAM}).code, 2);
 
 	// On a terminal it is asked for, and what is typed is not shown.
-	const std::string typist = "import os, pty, sys\n"
-		"pid, fd = pty.fork()\n"
-		"if pid == 0:\n"
-		"    os.execv(sys.argv[1], [sys.argv[1], 'config', 'set', 'UPD:IANA: Password'])\n"
-		"seen = b''\n"
-		"while b'Password: ' not in seen:\n"
-		"    seen += os.read(fd, 1024)\n"
-		"os.write(fd, b'typed secret\\n')\n"
-		"try:\n"
-		"    while True:\n"
-		"        more = os.read(fd, 1024)\n"
-		"        if not more: break\n"
-		"        seen += more\n"
-		"except OSError:\n"
-		"    pass\n"
-		"sys.stdout.buffer.write(seen)\n"
-		"sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))\n";
-	const Result asked = RunCommand({"/usr/bin/python3", "-c", typist, PROGRAM});
+	const Result asked = OnTerminal({"config", "set", "UPD:IANA: Password"}, "Password: ",
+		"typed secret\n");
 	EXPECT_EQ(asked.code, 0) << asked.out << asked.err;
 	EXPECT_NE(asked.out.find("UPD:IANA: Password: "), std::string::npos) << asked.out;
 	EXPECT_EQ(asked.out.find("typed secret"), std::string::npos) << "the terminal showed it";
@@ -895,22 +909,7 @@ TEST_F(Cli, WhatATypeOrNameHoldsNeverReachesATerminalRaw)
 	EXPECT_NE(piped.out.find("image/png\n\n" + root + "/lines\n"), std::string::npos) << piped.out;
 	EXPECT_NE(piped.out.find(root + "/odd\x1B]0;title\x07\n"), std::string::npos) << piped.out;
 
-	const std::string terminal = "import os, pty, sys\n"
-		"pid, fd = pty.fork()\n"
-		"if pid == 0:\n"
-		"    os.execv(sys.argv[1], sys.argv[1:])\n"
-		"seen = b''\n"
-		"try:\n"
-		"    while True:\n"
-		"        more = os.read(fd, 65536)\n"
-		"        if not more: break\n"
-		"        seen += more\n"
-		"except OSError:\n"
-		"    pass\n"
-		"sys.stdout.buffer.write(seen)\n"
-		"sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))\n";
-	const Result shown = RunCommand({"/usr/bin/python3", "-c", terminal, PROGRAM, "check",
-		root});
+	const Result shown = OnTerminal({"check", root});
 	EXPECT_EQ(shown.code, 1) << shown.out;
 	// The progress line's own erasing of itself is the program's, not a name's.
 	std::string text = shown.out;
