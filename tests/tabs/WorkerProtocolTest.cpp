@@ -134,6 +134,8 @@ protected:
 		if (page->ThreadRuns())
 			page->StartStop(true);
 		window->Unlock();
+		// What the stopped work handed over still names the page: run it first.
+		gui_queue::drain();
 		delete page;
 		delete window;
 		gui_queue::drain();
