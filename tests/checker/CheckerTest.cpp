@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -639,6 +640,25 @@ size_t OpenDescriptors()
 	return count;
 }
 
+// The most descriptors the process holds beyond those open before, looked at
+// every half millisecond while work runs.
+size_t MostDescriptorsDuring(const std::function<void()>& work)
+{
+	const size_t before = OpenDescriptors();
+	std::atomic<bool> working{true};
+	std::atomic<size_t> most{0};
+	std::thread counter([&] {
+		while (working) {
+			most = std::max(most.load(), OpenDescriptors());
+			usleep(500);
+		}
+	});
+	work();
+	working = false;
+	counter.join();
+	return most.load() > before ? most.load() - before : 0;
+}
+
 // The file manager's picture of a file, as 256 bytes.
 std::string TrackerIcon(const std::string& path)
 {
@@ -745,24 +765,14 @@ TEST_F(Checker, ThreadsKeepTheOpenFoldersBoundedInTotal)
 		}
 		MakeTree(mRoot, {{path.substr(mRoot.size() + 1) + "/deepest", "foo/deep"}});
 	}
-	size_t before = OpenDescriptors();
-	std::atomic<bool> walking{true};
-	std::atomic<size_t> most{0};
-	std::thread counter([&] {
-		while (walking) {
-			most = std::max(most.load(), OpenDescriptors());
-			usleep(1000);
-		}
-	});
 	SetOptions({});
-	PageRun run = ScanOffTheWindow(mRoot, 8);
-	walking = false;
-	counter.join();
+	PageRun run;
+	const size_t most = MostDescriptorsDuring([&] { run = ScanOffTheWindow(mRoot, 8); });
 	EXPECT_EQ(run.counts.folders, 8 * 201);
 	EXPECT_EQ(run.counts.findings, 8);
 	// An open folder holds two descriptors (the folder and its listing); a
 	// checked application one more per thread.
-	EXPECT_LE(most.load(), before + 2 * 128 + 8 + 16);
+	EXPECT_LE(most, size_t(2 * 128 + 8 + 16));
 }
 
 // Chains of folders one inside the other under root, named name (each level
@@ -868,21 +878,11 @@ TEST_F(Checker, FoldersWithTooLongPathsAreSharedOutAmongTheThreads)
 	PageRun alone = ScanOffTheWindow(mRoot, 1);
 	EXPECT_EQ(alone.counts.folders, 4 * 180);
 	EXPECT_EQ(alone.counts.findings, 4 * 180 * 2);
-	size_t before = OpenDescriptors();
-	std::atomic<bool> walking{true};
-	std::atomic<size_t> most{0};
-	std::thread counter([&] {
-		while (walking) {
-			most = std::max(most.load(), OpenDescriptors());
-			usleep(500);
-		}
-	});
-	PageRun together = ScanOffTheWindow(mRoot, 8);
-	walking = false;
-	counter.join();
+	PageRun together;
+	const size_t most = MostDescriptorsDuring([&] { together = ScanOffTheWindow(mRoot, 8); });
 	EXPECT_EQ(together.counts, alone.counts);
 	ASSERT_EQ(together.allItems, alone.allItems);
-	EXPECT_LE(most.load(), before + 2 * 128 + 2 * 128 + 16);
+	EXPECT_LE(most, size_t(2 * 128 + 2 * 128 + 16));
 	RemoveInside(open(mRoot.c_str(), O_RDONLY | O_DIRECTORY));
 }
 
