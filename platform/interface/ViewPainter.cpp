@@ -213,19 +213,30 @@ QImage ViewPainter::ModeImage(const BBitmap* bitmap) const
 	return image;
 }
 
+const BBitmap* ViewPainter::DrawnPicture(const QPainter* painter, const BBitmap* bitmap,
+	double* ratio)
+{
+	*ratio = 1;
+	// The device's pixels a point: the screen's ratio, or a scale to print.
+	const QTransform toDevice = painter->deviceTransform();
+	const double pixelsPerPoint = std::hypot(toDevice.m11(), toDevice.m12());
+	const BBitmap* detail = bitmap->Detail();
+	if (detail == nullptr || detail->InitCheck() != B_OK || pixelsPerPoint <= 1.01)
+		return bitmap;
+	*ratio = (detail->Bounds().Width() + 1) / (bitmap->Bounds().Width() + 1);
+	return detail;
+}
+
 void ViewPainter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
 {
 	if (bitmap == nullptr || bitmap->InitCheck() != B_OK)
 		return;
-	// The device's pixels a point: the screen's ratio, or a scale to print.
-	const QTransform toDevice = mPainter->deviceTransform();
-	const double pixelsPerPoint = std::hypot(toDevice.m11(), toDevice.m12());
-	const BBitmap* detail = bitmap->Detail();
-	if (detail != nullptr && detail->InitCheck() == B_OK && pixelsPerPoint > 1.01) {
-		const double ratio = (detail->Bounds().Width() + 1) / (bitmap->Bounds().Width() + 1);
+	double ratio;
+	const BBitmap* drawn = DrawnPicture(mPainter, bitmap, &ratio);
+	if (drawn != bitmap) {
 		const QRectF from = area(source);
 		mPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-		mPainter->drawImage(area(destination), ModeImage(detail),
+		mPainter->drawImage(area(destination), ModeImage(drawn),
 			QRectF(from.topLeft() * ratio, from.size() * ratio));
 		mPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
 		return;
@@ -238,11 +249,17 @@ void ViewPainter::TileBitmap(QPainter* painter, const BBitmap* bitmap, BRect sou
 {
 	if (bitmap == nullptr || bitmap->InitCheck() != B_OK)
 		return;
-	QImage tile = bitmap_private::to_image(bitmap).copy(qt_convert::pixels(source));
+	double ratio;
+	const BBitmap* drawn = DrawnPicture(painter, bitmap, &ratio);
+	const QRectF from = area(source);
+	QImage tile = bitmap_private::to_image(drawn).copy(
+		QRectF(from.topLeft() * ratio, from.size() * ratio).toAlignedRect());
 	if (tile.isNull())
 		return;
+	// The finer tile covers the same points as the coarse one.
+	tile.setDevicePixelRatio(ratio);
 	const QRectF target = area(rect);
-	const double w = tile.width(), h = tile.height();
+	const double w = tile.width() / ratio, h = tile.height() / ratio;
 	const double firstX = destination.left + std::floor((target.left() - destination.left) / w) * w;
 	const double firstY = destination.top + std::floor((target.top() - destination.top) / h) * h;
 	painter->save();

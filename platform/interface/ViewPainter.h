@@ -36,6 +36,11 @@ private:
 	// The bitmap's pixels as the drawing mode puts them down.
 	QImage ModeImage(const BBitmap* bitmap) const;
 	void Prepare();
+	// The picture to draw: the bitmap's detail where a point covers more
+	// than one of the device's pixels, with its pixels a point in ratio;
+	// otherwise the bitmap itself, ratio 1.
+	static const BBitmap* DrawnPicture(const QPainter* painter, const BBitmap* bitmap,
+		double* ratio);
 
 	QPainter* mPainter;
 	const DrawingState& mState;

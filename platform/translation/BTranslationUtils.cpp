@@ -36,7 +36,19 @@ BBitmap* BTranslationUtils::GetBitmap(const char* name)
 {
 	if (name == nullptr || *name == '\0')
 		return nullptr;
-	return DecodeFile(ResourcePath("name", QString::fromUtf8(name)));
+	const QString key = QString::fromUtf8(name);
+	BBitmap* bitmap = DecodeFile(ResourcePath("name", key));
+	if (bitmap == nullptr)
+		return nullptr;
+	// The finer copy goes with it only when it is exactly twice the size, as
+	// the drawing takes it to be.
+	BBitmap* detail = DecodeFile(ResourcePath("name", key + QStringLiteral("@2x")));
+	if (detail != nullptr && detail->Bounds().Width() == 2 * bitmap->Bounds().Width() + 1
+			&& detail->Bounds().Height() == 2 * bitmap->Bounds().Height() + 1)
+		bitmap->SetDetail(detail);
+	else
+		delete detail;
+	return bitmap;
 }
 
 BBitmap* BTranslationUtils::GetBitmap(uint32 type, int32 id)

@@ -8,7 +8,9 @@ class BBitmap;
 class BTranslationUtils {
 public:
 	// The resource ":/typewarden/name/<name>"; null when it is missing or
-	// cannot be decoded. The caller owns the bitmap.
+	// cannot be decoded. A resource "<name>@2x" of twice the pixels each way
+	// comes with it as its detail (BBitmap::SetDetail), drawn on a scaled
+	// screen. The caller owns the bitmap.
 	static BBitmap* GetBitmap(const char* name);
 	static BBitmap* GetBitmap(uint32 type, int32 id);
 	static BBitmap* GetBitmap(uint32 type, const char* name);

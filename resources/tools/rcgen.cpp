@@ -4,8 +4,10 @@
 //   rcgen int32 VALUE OUT...       a little-endian 32-bit number
 //   rcgen version MAJOR MIDDLE MINOR VARIETY INTERNAL SHORT LONG OUT...
 //   rcgen message OUT...           a flattened message without fields
-//   rcgen busybar SOURCE OUT...    the busy bar's Targa picture from its description
-//   rcgen background OUT...        the window's background tile, a JPEG
+//   rcgen busybar SCALE SOURCE OUT...  the busy bar's Targa picture from its description,
+//                                  at 1 or 2 pixels a point
+//   rcgen background SCALE OUT...  the window's background tile, a JPEG, or at scale
+//                                  2 a PNG of twice the pixels
 //   rcgen icon SIZE OUT...         the program's icon, SIZE x SIZE colour-map indices
 //   rcgen iconpng SIZE OUT...      the same icon as a PNG for the desktop
 // Every OUT gets the same bytes: a resource is reachable by id and by name.
@@ -98,13 +100,19 @@ bool Message(std::string* bytes)
 
 // The description holds colour lines "X red green blue" and pixel rows of
 // letters; the rows are repeated from the top until the picture is full.
-bool BusyBar(const std::string& source, std::string* bytes)
+// At scale 2 each column's shades stay and the stripes, which run along
+// x + y, are followed in half-pixel steps: pixel (x, y) of the finer picture
+// shows the described pixel of column x / 2 that lies (x + y) / 2 along the
+// diagonal, so each 2x2 block starts with the described pixel and the
+// stripes' edges are stepped twice as finely.
+bool BusyBar(int scale, const std::string& source, std::string* bytes)
 {
 	const int WIDTH = 8;
 	const int HEIGHT = 32;
 	// Header, pixels, a developer area naming the picture, and the TrueVision
-	// 2.0 footer that Qt's reader asks for: 18 + 768 + 14 + 12 + 26 bytes.
-	// (Qt's reader does not skip an image ID field, so the name is not there.)
+	// 2.0 footer that Qt's reader asks for: 18 + 768 + 14 + 12 + 26 bytes at
+	// scale 1. (Qt's reader does not skip an image ID field, so the name is
+	// not there.)
 	const char DEVELOPER_DATA[] = "Typewarden bar";
 	const uint32_t DEVELOPER_TAG = 1;
 	const char FOOTER_SIGNATURE[] = "TRUEVISION-XFILE.";
@@ -127,15 +135,18 @@ bool BusyBar(const std::string& source, std::string* bytes)
 		else
 			return false;
 	}
-	if (rows.empty())
+	if (rows.empty() || (scale != 1 && scale != 2))
 		return false;
 
+	const int width = WIDTH * scale, height = HEIGHT * scale;
 	const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-		WIDTH, 0, HEIGHT, 0, 24, 0x20};
+		static_cast<unsigned char>(width), 0, static_cast<unsigned char>(height), 0, 24, 0x20};
 	bytes->assign(reinterpret_cast<const char*>(header), sizeof(header));
-	for (int y = 0; y < HEIGHT; y++) {
-		for (char pixel : rows[static_cast<size_t>(y) % rows.size()]) {
-			auto colour = colours.find(pixel);
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++) {
+			const int column = x / scale;
+			const int row = scale == 1 ? y : (x + y) / 2 - column;
+			auto colour = colours.find(rows[static_cast<size_t>(row) % rows.size()][column]);
 			if (colour == colours.end())
 				return false;
 			bytes->append(colour->second.begin(), colour->second.end());
@@ -169,23 +180,30 @@ std::string Encoded(const QImage& image, const char* format, int quality)
 }
 
 // A light, calm tile: soft waves whose periods divide the tile's size, so the
-// tiles meet without a seam.
-bool Background(std::string* bytes)
+// tiles meet without a seam. At scale 2 the same waves are sampled twice as
+// densely, each 2x2 block centred on the point the coarse pixel samples.
+bool Background(int scale, std::string* bytes)
 {
 	const int SIZE = 110;
 	const double PI = 3.14159265358979323846;
-	QImage tile(SIZE, SIZE, QImage::Format_RGB32);
-	for (int y = 0; y < SIZE; y++) {
-		for (int x = 0; x < SIZE; x++) {
-			const double u = 2 * PI * x / SIZE;
-			const double v = 2 * PI * y / SIZE;
+	if (scale != 1 && scale != 2)
+		return false;
+	const int pixels = SIZE * scale;
+	const double offset = (scale - 1) / 2.0;
+	QImage tile(pixels, pixels, QImage::Format_RGB32);
+	for (int y = 0; y < pixels; y++) {
+		for (int x = 0; x < pixels; x++) {
+			const double u = 2 * PI * (x - offset) / pixels;
+			const double v = 2 * PI * (y - offset) / pixels;
 			const double wave = std::sin(u + v) * 0.5 + std::sin(2 * u - v) * 0.3
 				+ std::cos(u - 2 * v) * 0.2;
 			const int grey = 226 + static_cast<int>(std::lround(wave * 5));
 			tile.setPixel(x, y, qRgb(grey, grey + 1, grey + 4));
 		}
 	}
-	*bytes = Encoded(tile, "JPEG", 80);
+	// The finer tile is a PNG: its half-pixel steps between the grey levels
+	// are its detail, which JPEG's noise would cover.
+	*bytes = scale == 1 ? Encoded(tile, "JPEG", 80) : Encoded(tile, "PNG", -1);
 	return !bytes->empty();
 }
 
@@ -230,11 +248,12 @@ int main(int argc, char** argv)
 		used = 7;
 	} else if (kind == "message") {
 		done = Message(&bytes);
-	} else if (kind == "busybar" && args.size() >= 2) {
-		done = BusyBar(args[0], &bytes);
+	} else if (kind == "busybar" && args.size() >= 3) {
+		done = BusyBar(atoi(args[0].c_str()), args[1], &bytes);
+		used = 2;
+	} else if (kind == "background" && args.size() >= 2) {
+		done = Background(atoi(args[0].c_str()), &bytes);
 		used = 1;
-	} else if (kind == "background") {
-		done = Background(&bytes);
 	} else if ((kind == "icon" || kind == "iconpng") && args.size() >= 2) {
 		const int size = atoi(args[0].c_str());
 		done = kind == "icon" ? Icon(size, &bytes) : IconPng(size, &bytes);

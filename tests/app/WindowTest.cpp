@@ -60,6 +60,7 @@
 #include "tests/common/CTabIllegalProbe.h"
 #include "tests/common/ChildProcess.h"
 #include "tests/common/LoopMount.h"
+#include "tests/common/ScaleTwo.h"
 
 using namespace shelltest;
 
@@ -531,6 +532,23 @@ TEST_F(WindowTest, BackgroundTilesRunIntoTheTabStripWithoutASeam)
 			mismatches++;
 	}
 	EXPECT_EQ(mismatches, 0) << "column " << x;
+
+	// At two pixels a point the window shows the finer tile, pixel for
+	// pixel, also across the strip's edge; its steps fall inside points too.
+	const QImage fine = QImage(":/typewarden/name/ImgBackground@2x").convertToFormat(QImage::Format_RGB32);
+	ASSERT_EQ(fine.width(), 220);
+	const QImage scaled = drawn_at_scale_two(mWin->NativeWidget());
+	const int top = int(strip.top - BORDER);
+	mismatches = 0;
+	for (int px = 2 * from; px <= 2 * to + 1; px++) {
+		for (int py = 2 * top; py <= 2 * y + 1; py++) {
+			if (scaled.pixel(px, py) != fine.pixel(px % 220, py % 220))
+				mismatches++;
+		}
+	}
+	EXPECT_EQ(mismatches, 0) << "at scale 2, rows " << top << " to " << y << ", x " << from
+		<< " to " << to;
+	EXPECT_GT(share_of_steps_inside_points(scaled, from, top, to - from + 1, y - top + 1), 0.25);
 }
 
 TEST_F(WindowTest, MenuBarFollowsTheTable)

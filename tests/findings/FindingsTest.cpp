@@ -42,6 +42,7 @@
 #include "platform/storage/BMimeType.h"
 #include "tests/common/PopUpChoice.h"
 #include "tests/common/RowPicture.h"
+#include "tests/common/ScaleTwo.h"
 
 // The row a press armed for a drag, which the list keeps to itself.
 class CListViewProbe {
@@ -565,11 +566,7 @@ TEST_F(ShownList, IconsAreCrispAtScaleTwo)
 	}
 	mList->ExpandAll();
 	Run(5);
-	QWidget* widget = mList->NativeWidget();
-	QImage picture(widget->size() * 2, QImage::Format_ARGB32);
-	picture.setDevicePixelRatio(2);
-	picture.fill(Qt::white);
-	widget->render(&picture);
+	const QImage picture = drawn_at_scale_two(mList->NativeWidget());
 
 	int drawn = 0;
 	for (int32 row = 0; row < mList->CountItems(); row++) {
@@ -578,14 +575,12 @@ TEST_F(ShownList, IconsAreCrispAtScaleTwo)
 		const BRect frame = mList->ItemFrame(row);
 		// Rows are drawn right of their latches, one column a level.
 		const float indent = (item->OutlineLevel() + 1) * BOutlineListView::LATCH_WIDTH;
-		const int left = 2 * int(frame.left + indent + 1), top = 2 * int(frame.top + 1);
+		const int left = int(frame.left + indent + 1), top = int(frame.top + 1);
 		bool inked = false, fine = false;
-		for (int y = top; y < top + 32; y += 2) {
-			for (int x = left; x < left + 32; x += 2) {
-				const QRgb corner = picture.pixel(x, y);
-				inked = inked || corner != picture.pixel(left - 2, top);
-				fine = fine || corner != picture.pixel(x + 1, y) || corner != picture.pixel(x, y + 1)
-					|| corner != picture.pixel(x + 1, y + 1);
+		for (int y = top; y < top + 16; y++) {
+			for (int x = left; x < left + 16; x++) {
+				inked = inked || picture.pixel(2 * x, 2 * y) != picture.pixel(2 * left - 2, 2 * top);
+				fine = fine || !point_is_one_colour(picture, x, y);
 			}
 		}
 		EXPECT_TRUE(inked) << "row " << row << " shows no icon";

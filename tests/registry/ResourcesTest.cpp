@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "common/BuildConfig.h"
 #include "platform/app/BMessage.h"
 #include "platform/interface/GraphicsDefs.h"
+#include "tests/common/ScaleTwo.h"
 
 namespace {
 
@@ -64,6 +66,8 @@ TEST(Resources, EveryResourceByIdAndByName)
 		{"MIMS/2", "BEOS:TYPE", sizeof("application/x-vnd.Be-elfexecutable")},
 		{"bits/1", "ImgBackground", 0},
 		{"bits/2", "ImgBusyBar", 838},
+		{"bits/3", "ImgBackground@2x", 0},
+		{"bits/4", "ImgBusyBar@2x", 3142},
 		{"STmt/0", "Preset registered MIME-Types", 9250},
 		{"STco/0", "Preset Conversion Rules", 612},
 	};
@@ -185,6 +189,33 @@ TEST(Resources, BusyBarPixels)
 			ASSERT_EQ(image.pixel(x, y) | 0xff000000u, expected) << "x " << x << " y " << y;
 		}
 	}
+
+	// The finer picture: every 2x2 block starts with the coarse pixel, holds
+	// only the six colours, and splits where the coarse stripes step (a pixel
+	// unlike its right and its lower neighbour).
+	QImage fine;
+	ASSERT_TRUE(fine.load(":/typewarden/name/ImgBusyBar@2x", "TGA"));
+	ASSERT_EQ(fine.size(), QSize(16, 64));
+	for (int y = 0; y < 64; y++) {
+		for (int x = 0; x < 16; x++) {
+			bool known = false;
+			for (const auto& colour : colours)
+				known = known || (fine.pixel(x, y) | 0xff000000u) == colour.rgb;
+			ASSERT_TRUE(known) << "x " << x << " y " << y;
+		}
+	}
+	int stepped = 0;
+	for (int y = 0; y < 31; y++) {
+		for (int x = 0; x < 7; x++) {
+			const QRgb coarse = image.pixel(x, y);
+			ASSERT_EQ(fine.pixel(2 * x, 2 * y), coarse) << "x " << x << " y " << y;
+			if (coarse == image.pixel(x + 1, y) || coarse == image.pixel(x, y + 1))
+				continue;
+			stepped++;
+			EXPECT_FALSE(point_is_one_colour(fine, x, y)) << "x " << x << " y " << y;
+		}
+	}
+	EXPECT_GT(stepped, 30);
 }
 
 TEST(Resources, BackgroundTile)
@@ -199,6 +230,27 @@ TEST(Resources, BackgroundTile)
 			EXPECT_LT(qGray(image.pixel(x, y)), 245);
 		}
 	}
+
+	// The finer tile shows the same waves: each 2x2 block within two grey
+	// levels of the coarse pixel, and the steps between the levels fall
+	// inside blocks as often as between them, not only between as in a
+	// doubled picture.
+	QImage fine;
+	ASSERT_TRUE(fine.load(":/typewarden/name/ImgBackground@2x", "PNG"));
+	ASSERT_EQ(fine.size(), QSize(220, 220));
+	int far = 0;
+	for (int y = 0; y < 110; y++) {
+		for (int x = 0; x < 110; x++) {
+			int sum = 0;
+			for (int dy = 0; dy < 2; dy++)
+				for (int dx = 0; dx < 2; dx++)
+					sum += qGray(fine.pixel(2 * x + dx, 2 * y + dy));
+			if (std::abs(sum / 4.0 - qGray(image.pixel(x, y))) > 2)
+				far++;
+		}
+	}
+	EXPECT_EQ(far, 0);
+	EXPECT_GT(share_of_steps_inside_points(fine, 0, 0, 110, 110), 0.35);
 }
 
 TEST(Resources, IconsAreShapedAndColourMapped)

@@ -22,6 +22,7 @@
 #include "tabs/CTab.h"
 #include "tabs/CTabBase.h"
 #include "tabs/CTabView.h"
+#include "tests/common/ScaleTwo.h"
 #include "tests/common/TestApp.h"
 
 namespace {
@@ -218,6 +219,43 @@ TEST(BusyBar, EachStepShowsTheStripesOneRowFurtherAndTheIdleLookIsEmpty)
 	std::unique_ptr<BBitmap> idle(picture_of(bar));
 	EXPECT_EQ(idle->ColorAt(4, 10), ui_color(B_PANEL_BACKGROUND_COLOR));
 	EXPECT_EQ(idle->ColorAt(0, 0), make_color(192, 192, 192));
+	window->Lock();
+	window->Quit();
+	window->Unlock();
+}
+
+// On a screen scaled by 2 the bar draws its finer picture: each point
+// starts with the colour it has at scale 1, and where the stripes step at
+// scale 1 (a pixel unlike its right and its lower neighbour) the step is
+// made finer inside the point.
+TEST(BusyBar, AtScaleTwoTheStripesStepWithinAPoint)
+{
+	test_app();
+	auto* window = new BWindow(BRect(10, 10, 109, 69), "busy", B_TITLED_WINDOW, 0);
+	auto* bar = new CBusyBar(BRect(0, 0, 9, 20), "", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	window->AddChild(bar);
+	window->Show();
+	for (int call = 1; call <= 6; call++) {
+		SCOPED_TRACE(call);
+		window->Lock();
+		bar->SetState(true);
+		window->Unlock();
+		std::unique_ptr<BBitmap> coarse(picture_of(bar));
+		const QImage fine = drawn_at_scale_two(bar->NativeWidget());
+		int stepped = 0;
+		for (int y = 1; y <= 18; y++) {
+			for (int x = 1; x <= 7; x++) {
+				const rgb_color shown = coarse->ColorAt(x, y);
+				ASSERT_EQ(fine.pixel(2 * x, 2 * y) | 0xff000000u,
+					qRgb(shown.red, shown.green, shown.blue)) << "at " << x << "," << y;
+				if (shown != coarse->ColorAt(x + 1, y) && shown != coarse->ColorAt(x, y + 1)) {
+					stepped++;
+					EXPECT_FALSE(point_is_one_colour(fine, x, y)) << "at " << x << "," << y;
+				}
+			}
+		}
+		EXPECT_GT(stepped, 10);
+	}
 	window->Lock();
 	window->Quit();
 	window->Unlock();
