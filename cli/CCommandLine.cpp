@@ -8,6 +8,7 @@
 #include "cli/CCommandFiles.h"
 #include "cli/CConfigCommand.h"
 #include "cli/CRulesCommand.h"
+#include "cli/CStandardOutput.h"
 #include "cli/CTypesCommand.h"
 #include "cli/CUpdateCommand.h"
 #include "cli/CWatchCommand.h"
@@ -122,6 +123,12 @@ bool CCommandLine::IsCommand(int argc, char** argv)
 int CCommandLine::Run(int argc, char** argv)
 {
 	CommandLine::StartCore(argc, argv);
+	CStandardOutput::Take();
+	return CStandardOutput::Finish(RunCommand(argc, argv));
+}
+
+int CCommandLine::RunCommand(int argc, char** argv)
+{
 	const char* first = argv[1];
 	if (IsOneOf(first, {"-h", "--help", "-help"})) {
 		PrintHelp();
@@ -158,7 +165,6 @@ int CCommandLine::Run(int argc, char** argv)
 	GPrefsMain = new CPrefs(PREFS_MAIN, PREFS_FOLDER);
 	GPrefsMain->Get();
 	int exit = command->run(arguments);
-	std::fflush(stdout);
 	delete GPrefsMain;
 	GPrefsMain = nullptr;
 	return exit;

@@ -39,4 +39,8 @@ public:
 	static void Complain(const std::string& command, const std::string& message);
 
 	static const char* Version();
+
+private:
+	// The command, or the program's own --help or --version.
+	static int RunCommand(int argc, char** argv);
 };

@@ -422,6 +422,28 @@ TEST_F(Cli, ExitCodesAndUsageErrors)
 	EXPECT_EQ(displayed.err, "typewarden: unknown option \"--bogus\"\nTry 'typewarden --help'.\n");
 }
 
+// Results that cannot be written are a failure with the system's reason,
+// whichever command wrote them.
+TEST_F(Cli, OutputThatCannotBeWrittenIsAWriteError)
+{
+	const std::string dirty = mTemp->Path() + "/dirty";
+	MakeFile(dirty + "/a", "foo/bar");
+	const std::vector<std::vector<std::string>> commands = {{"types"}, {"rules", "list"},
+		{"check", dirty}, {"check", "--format", "json", dirty}, {"config", "list"}, {"--help"},
+		{"--version"}};
+	for (const std::vector<std::string>& arguments : commands) {
+		SCOPED_TRACE(arguments[0] + " " + (arguments.size() > 1 ? arguments[1] : ""));
+		std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full",
+			PROGRAM};
+		command.insert(command.end(), arguments.begin(), arguments.end());
+		const Result full = RunCommand(command);
+		EXPECT_EQ(full.code, 1);
+		const std::string said = "typewarden: write error: No space left on device\n";
+		ASSERT_GE(full.err.size(), said.size()) << full.err;
+		EXPECT_EQ(full.err.substr(full.err.size() - said.size()), said);
+	}
+}
+
 TEST_F(Cli, WhatTheUserMayNotReadIsAFindingWithTheSystemsReason)
 {
 	REQUIRE_ROOT();
