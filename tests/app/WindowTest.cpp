@@ -19,11 +19,13 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -41,8 +43,10 @@
 #include "findings/CListItem.h"
 #include "findings/CListView.h"
 #include "platform/app/BMessage.h"
+#include "platform/interface/BBox.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BCheckBox.h"
+#include "platform/interface/BFont.h"
 #include "platform/interface/BMenu.h"
 #include "platform/interface/BMenuBar.h"
 #include "platform/interface/BMenuItem.h"
@@ -238,12 +242,35 @@ TEST_F(WindowTest, IsBuiltWithItsNumbers)
 
 namespace {
 
-// Every shown child of the view lies inside it and covers no other; the
-// same down the tree, but not among the rows a view scrolls through. Views
-// placed edge to edge share their edge's pixels (a box's options, a button
-// on the page's last row): one pixel is no overlap.
+// The label of a button, check box, text field or box fits the room the
+// control gives it.
+void ExpectLabelWhole(BView* view)
+{
+	float wanted = 0, height = 0;
+	const char* label = nullptr;
+	if (auto* box = dynamic_cast<BBox*>(view)) {
+		label = box->Label();
+		if (label != nullptr)
+			box->GetPreferredSize(&wanted, &height);
+	} else if (auto* field = dynamic_cast<BTextControl*>(view)) {
+		EXPECT_LE(field->StringWidth(field->Label()), field->Divider()) << field->Label();
+		return;
+	} else if (auto* control = dynamic_cast<BControl*>(view)) {
+		label = control->Label();
+		if (*label != '\0')
+			control->GetPreferredSize(&wanted, &height);
+		EXPECT_GE(view->Bounds().Height() + 1, height) << label << " is cut below";
+	}
+	EXPECT_LE(wanted, view->Bounds().Width() + 1) << label << " is cut";
+}
+
+// Every shown child of the view lies inside it and covers no other, and its
+// label is whole; the same down the tree, but not among the rows a view
+// scrolls through. Views placed edge to edge share their edge's pixels (a
+// box's options, a button on the page's last row): one pixel is no overlap.
 void ExpectWholeAndApart(BView* view)
 {
+	ExpectLabelWhole(view);
 	if (view->ScrollBar(B_VERTICAL) != nullptr || view->ScrollBar(B_HORIZONTAL) != nullptr)
 		return;
 	const BRect bounds = view->Bounds();
@@ -283,6 +310,23 @@ TEST_F(WindowTest, AtItsSmallestEveryPageShowsEveryControlWhole)
 		ExpectWholeAndApart(mWin->CurrentTab());
 		mWin->Unlock();
 	}
+}
+
+// The program's fonts are the desktop's at the screen's dots per inch, so a
+// larger setting (QT_FONT_DPI, the desktop's Xft.dpi) enlarges them, or with
+// Qt's scaling makes every point more pixels. The runs at 144 dots per inch
+// on a real X server (tests/app/CMakeLists.txt) check here that the setting
+// took, and the layout tests then run at it.
+TEST_F(WindowTest, TheProgramsFontsFollowTheScreensDotsPerInch)
+{
+	const QScreen* screen = QGuiApplication::primaryScreen();
+	ASSERT_NE(screen, nullptr);
+	const int asked = qEnvironmentVariableIntValue("QT_FONT_DPI");
+	if (asked > 0) {
+		EXPECT_DOUBLE_EQ(screen->logicalDotsPerInch() * screen->devicePixelRatio(), asked);
+	}
+	const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+	EXPECT_NEAR(be_plain_font->Size(), desktop.pointSizeF() * screen->logicalDotsPerInch() / 72, 1);
 }
 
 TEST_F(WindowTest, TheRegisteredPagesFailureIsReadWhole)
