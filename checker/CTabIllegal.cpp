@@ -55,11 +55,6 @@ bool IsOn(const BCheckBox* box)
 	return box != nullptr && box->Value() == B_CONTROL_ON;
 }
 
-bool SettingOn(const char* key)
-{
-	return GPrefsMain != nullptr ? GPrefsMain->Bool(key) : CSetting::Find(key)->mBool;
-}
-
 // The settings keys of the option boxes, in the order of Options().
 const char* const OPTION_KEYS[] = {PREFS_TAB_CONVERSION, PREFS_TAB_IDENTIFY,
 	PREFS_TAB_SIGNATURES, PREFS_TAB_SUPPORTED, PREFS_TAB_CASE, PREFS_TAB_CONTENT};
@@ -199,7 +194,7 @@ BCheckBox* CTabIllegal::AddCheckbox(BBox* box, BView* previous, const char* labe
 	box->AddChild(checkBox);
 	checkBox->ResizeToPreferred();
 	checkBox->MoveTo(BORDER, previous != nullptr ? previous->Frame().bottom : FirstOptionTop(box));
-	checkBox->SetValue(SettingOn(key) ? B_CONTROL_ON : B_CONTROL_OFF);
+	checkBox->SetValue(CPrefs::Main().Bool(key) ? B_CONTROL_ON : B_CONTROL_OFF);
 
 	BRect frame = checkBox->Frame();
 	float width = box->Bounds().Width();
@@ -334,7 +329,7 @@ void CTabIllegal::SettingsChanged(const std::vector<std::string>& keys)
 	const auto options = Options();
 	for (size_t i = 0; i < options.size(); i++) {
 		if (std::find(keys.begin(), keys.end(), OPTION_KEYS[i]) != keys.end())
-			options[i]->SetValue(SettingOn(OPTION_KEYS[i]) ? B_CONTROL_ON : B_CONTROL_OFF);
+			options[i]->SetValue(CPrefs::Main().Bool(OPTION_KEYS[i]) ? B_CONTROL_ON : B_CONTROL_OFF);
 	}
 }
 
@@ -466,10 +461,10 @@ CScanOptions CTabIllegal::RunOptions() const
 	options.caseSensitive = IsOn(mCheckCase);
 	options.content = IsOn(mCheckContent);
 	// A hidden setting: the page has no box for it.
-	options.reportUntyped = CScanOptions::SettingReportUntyped();
+	options.reportUntyped = CPrefs::Main().Bool(PREFS_CHK_REPORT_UNTYPED);
 	// The rows' pictures tell executables from documents.
 	options.markExecutables = true;
-	options.threads = CScanOptions::SettingThreads();
+	options.threads = CPrefs::Main().Int32(PREFS_CHK_THREADS);
 	return options;
 }
 

@@ -58,7 +58,7 @@ int CCheckOptions::Read(const std::string& command, const CommandLine& line,
 	if (CCommandLine::ReadFormat(command, line, &format) != CCommandLine::EXIT_OK)
 		return CCommandLine::EXIT_USAGE;
 	json = format == "json";
-	scan.threads = CScanOptions::SettingThreads();
+	scan.threads = CPrefs::Main().Int32(PREFS_CHK_THREADS);
 	if (line.IsSet("threads") && !CScanOptions::ParseThreads(line.Value("threads"), &scan.threads))
 		return CCommandLine::UsageError(command, "--threads is a whole number from 1 to "
 			+ std::to_string(CScanOptions::MOST_THREADS) + ", not \"" + line.Value("threads")
@@ -86,7 +86,7 @@ int CCheckOptions::Read(const std::string& command, const CommandLine& line,
 	scan.identify = line.IsSet("identify");
 	scan.conversion = line.IsSet("convert");
 	scan.content = line.IsSet("content");
-	scan.reportUntyped = !line.IsSet("no-untyped") && CScanOptions::SettingReportUntyped();
+	scan.reportUntyped = !line.IsSet("no-untyped") && CPrefs::Main().Bool(PREFS_CHK_REPORT_UNTYPED);
 	return CCommandLine::EXIT_OK;
 }
 

@@ -56,16 +56,12 @@ public:
 	bool ListIsOutline() override;
 	bool ListIsSelected() override;
 
-	CConvList* List() const { return mList; }
-	BTextControl* FromControl() const { return mFromControl; }
-	BTextControl* ToControl() const { return mToControl; }
-	BButton* AddButton() const { return mAddButton; }
-	BButton* ChangeButton() const { return mChangeButton; }
-	BButton* RemoveButton() const { return mRemoveButton; }
-	BButton* StartButton() const { return mStartButton; }
-	BButton* SuggestButton() const { return mSuggestButton; }
-
 private:
+	// What the tests and the fuzz target look at and drive: the list, the
+	// fields and the buttons (tests/common/CTabConversionProbe.h).
+	friend class CTabConversionProbe;
+
+
 	void LayOut();
 	BButton* NewButton(const char* label, BMessage* message, uint32 resizingMode);
 	BTextControl* NewField(const char* label, float above);

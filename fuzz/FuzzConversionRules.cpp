@@ -18,6 +18,7 @@
 #include "platform/app/BApplication.h"
 #include "registry/CMediaTypeList.h"
 #include "tabs/CPageWindow.h"
+#include "tests/common/CTabConversionProbe.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TRules RulesOfANewPage(bool store)
 	CTabConversion* page = new CTabConversion(BRect(0, 0, 499, 399), gWindow);
 	gWindow->AddChild(page);
 	TRules rules;
-	for (int32 index = 0; CConvItem* rule = page->List()->ItemAt(index); index++)
+	for (int32 index = 0; CConvItem* rule = CTabConversionProbe::List(page)->ItemAt(index); index++)
 		rules.emplace_back(rule->Type1(), rule->Type2());
 	if (store)
 		page->PutPrefs();

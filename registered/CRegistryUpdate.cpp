@@ -90,11 +90,6 @@ void Count(std::atomic<int32>* counter)
 		counter->fetch_add(1);
 }
 
-BString SettingString(const char* key)
-{
-	return GPrefsMain != nullptr ? GPrefsMain->String(key) : BString(CSetting::Find(key)->mString);
-}
-
 // The old list stays whole whatever goes wrong.
 bool WriteWhole(BDirectory* dir, const char* name, const BString& text)
 {
@@ -161,14 +156,14 @@ CRegistryUpdate::CRegistryUpdate(const char* host, const char* user, const char*
 CRegistryUpdate CRegistryUpdate::FromSettings(TGo go, std::atomic<int32>* foundTop,
 	std::atomic<int32>* foundSub)
 {
-	const BString host = SettingString(UPD_IANA_HOST_KEY);
-	const BString password = SettingString(UPD_IANA_PASSWORD_KEY);
+	const BString host = CPrefs::Main().String(UPD_IANA_HOST_KEY);
+	const BString password = CPrefs::Main().String(UPD_IANA_PASSWORD_KEY);
 	CRegistryUpdate update(host.String(), ANONYMOUS_USER, password.String(), std::move(go),
 		foundTop, foundSub);
-	update.SetUrl(SettingString(UPD_IANA_URL_KEY).String());
+	update.SetUrl(CPrefs::Main().String(UPD_IANA_URL_KEY).String());
 	// A source we do not know is the default.
 	TSource source = SOURCE_AUTO;
-	if (ParseSource(SettingString(UPD_IANA_SOURCE_KEY).String(), &source))
+	if (ParseSource(CPrefs::Main().String(UPD_IANA_SOURCE_KEY).String(), &source))
 		update.SetSource(source);
 	return update;
 }

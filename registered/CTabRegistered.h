@@ -39,18 +39,15 @@ public:
 	void ShowState(const char* text) override;
 	void CollapseExpand(bool collapse) override;
 
-	BOutlineListView* List() const { return mList; }
-	BButton* Button() const { return mButton; }
-	BTextView* Status() const { return mStatus; }
-	CBusyBar* BusyBar() const { return mBusyBar; }
-	long LoadedTop() const { return mLoadedTop; }
-	long LoadedSub() const { return mLoadedSub; }
-
 protected:
 	bool StartWork(const char* name) override;
 	int32 StopWork() override;
 
 private:
+	// What the tests look at: the outline and the controls
+	// (tests/common/CTabRegisteredProbe.h).
+	friend class CTabRegisteredProbe;
+
 	void AddButtonAndBusyBar();
 	void AddStatusLine();
 	BScrollView* MakeOutline();

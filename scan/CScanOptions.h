@@ -10,15 +10,9 @@ struct CScanOptions {
 	static constexpr int MOST_THREADS = CSetting::Of(PREFS_CHK_THREADS).mMost;
 	// The machine's cores, at most 16.
 	static int MachineThreads();
-	// The threads the checker page and the command line walk with unless told
-	// otherwise: the setting "CHK:Threads", by default the machine's cores, at
-	// most 16; a number that makes no sense is taken as no number.
-	static int SettingThreads();
 	// A thread count as written (after --threads, or to the setting): a whole
 	// number from 1 to MOST_THREADS, else false.
 	static bool ParseThreads(const std::string& text, int* threads);
-	// The setting "CHK:Report Untyped", on by default.
-	static bool SettingReportUntyped();
 
 	// Each as the settings table says of the page's box.
 	bool identify = CSetting::Of(PREFS_TAB_IDENTIFY).mBool;
@@ -27,7 +21,9 @@ struct CScanOptions {
 	bool supported = CSetting::Of(PREFS_TAB_SUPPORTED).mBool;
 	bool caseSensitive = CSetting::Of(PREFS_TAB_CASE).mBool;
 	bool content = CSetting::Of(PREFS_TAB_CONTENT).mBool;
-	int threads = 1;              // threads walking each folder given, side by side
+	// Threads walking each folder given, side by side; the page and the
+	// command line give the setting "CHK:Threads".
+	int threads = 1;
 	bool markExecutables = false; // tell of each file's finding whether it may be run
 	bool reportUntyped = CSetting::Of(PREFS_CHK_REPORT_UNTYPED).mBool;  // files without a type are findings
 };

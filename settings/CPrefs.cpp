@@ -277,6 +277,12 @@ BRect CPrefs::Rect(const char* key) const
 	return value;
 }
 
+const CPrefs& CPrefs::Main()
+{
+	static const CPrefs sDefaults(PREFS_MAIN, PREFS_FOLDER);
+	return GPrefsMain != nullptr ? *GPrefsMain : sDefaults;
+}
+
 BString CPrefs::String(const char* key) const
 {
 	const CSetting* setting = CSetting::Find(key);

@@ -61,6 +61,11 @@ public:
 	BRect Rect(const char* key) const;
 	BString String(const char* key) const;
 
+	// The main store, or where there is none (a test, a tool) an empty store,
+	// whose reads give the table's defaults. Whoever runs a scan reads its
+	// settings here and hands them to the run.
+	static const CPrefs& Main();
+
 private:
 	bool HoldsBrokenFile(BDirectory* dir) const;
 	// The file into message: false when it is missing or unreadable.

@@ -357,7 +357,7 @@ double CheckHere(CMediaTypeList* types, const std::string& root, int threads, FI
 	scan.CheckDir(&folder);
 	scan.FinishRun();
 	if (out != nullptr)
-		report.Finish(scan, false, nullptr);
+		report.Finish(scan, false, nullptr, nullptr);
 	return Seconds(start);
 }
 

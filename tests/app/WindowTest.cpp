@@ -61,7 +61,9 @@
 #include "tabs/CTabView.h"
 #include "tests/app/ShellTest.h"
 #include "tests/app/UrlRecorder.h"
+#include "tests/common/CTabConversionProbe.h"
 #include "tests/common/CTabIllegalProbe.h"
+#include "tests/common/CTabRegisteredProbe.h"
 #include "tests/common/ChildProcess.h"
 #include "tests/common/LoopMount.h"
 #include "tests/common/ScaleTwo.h"
@@ -127,8 +129,8 @@ protected:
 	void SetRuleFields(const char* from, const char* to)
 	{
 		mWin->Lock();
-		Conversion()->FromControl()->SetText(from);
-		Conversion()->ToControl()->SetText(to);
+		CTabConversionProbe::FromControl(Conversion())->SetText(from);
+		CTabConversionProbe::ToControl(Conversion())->SetText(to);
 		mWin->Unlock();
 	}
 
@@ -332,7 +334,7 @@ TEST_F(WindowTest, TheProgramsFontsFollowTheScreensDotsPerInch)
 TEST_F(WindowTest, TheRegisteredPagesFailureIsReadWhole)
 {
 	Select(1);
-	QPlainTextEdit* status = Registered()->Status()->NativeWidget()->findChild<QPlainTextEdit*>();
+	QPlainTextEdit* status = CTabRegisteredProbe::Status(Registered())->NativeWidget()->findChild<QPlainTextEdit*>();
 	ASSERT_NE(status, nullptr);
 	struct Case {
 		const char* text;
@@ -516,7 +518,7 @@ TEST_F(WindowTest, EveryPageTellsScreenReadersItsControls)
 	}
 	// A row of the registered types is a child of its tree, named by its type.
 	Select(1);
-	BOutlineListView* types = Registered()->List();
+	BOutlineListView* types = CTabRegisteredProbe::List(Registered());
 	QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(types->NativeWidget());
 	ASSERT_NE(tree, nullptr);
 	mWin->Lock();
@@ -661,17 +663,17 @@ TEST_F(WindowTest, MenusBeginningEnablesByTheSelectedPage)
 	// The registered types: the preset list, an outline.
 	Select(1);
 	EXPECT_EQ(Enabled(), Flags({true, true, false, true, true}));
-	SelectRow(Registered()->List(), 0);
+	SelectRow(CTabRegisteredProbe::List(Registered()), 0);
 	EXPECT_EQ(Enabled(), Flags({true, true, true, true, true}));
 
 	// The rules: not an outline, so only the copies.
 	Select(2);
 	EXPECT_EQ(Enabled(), Flags({false, false, false, false, true}));
-	SelectRow(Conversion()->List(), 0);
+	SelectRow(CTabConversionProbe::List(Conversion()), 0);
 	EXPECT_EQ(Enabled(), Flags({false, false, true, false, true}));
 	mWin->Lock();
 	while (!Conversion()->ListIsEmpty()) {
-		Conversion()->List()->Select(0);
+		CTabConversionProbe::List(Conversion())->Select(0);
 		Conversion()->Edit(CTabConversion::eEditRemove);
 	}
 	mWin->Unlock();
@@ -682,32 +684,32 @@ TEST_F(WindowTest, ConversionCommandsReachTheRulesPage)
 {
 	Select(2);
 	CTabConversion* page = Conversion();
-	const int32 preset = page->List()->CountItems();
+	const int32 preset = CTabConversionProbe::List(page)->CountItems();
 	ASSERT_EQ(preset, 20);
 
 	SetRuleFields("audio/x-shell-test", "audio/basic");
 	Send(MSG_RULE_ADD);
-	EXPECT_EQ(page->List()->CountItems(), preset + 1);
+	EXPECT_EQ(CTabConversionProbe::List(page)->CountItems(), preset + 1);
 
-	SelectRow(page->List(), 0);
+	SelectRow(CTabConversionProbe::List(page), 0);
 	Send(MSG_RULE_SELECTED);
-	EXPECT_TRUE(page->ChangeButton()->IsEnabled());
-	EXPECT_STREQ(page->FromControl()->Text(), page->List()->ItemAt(0)->Type1());
+	EXPECT_TRUE(CTabConversionProbe::ChangeButton(page)->IsEnabled());
+	EXPECT_STREQ(CTabConversionProbe::FromControl(page)->Text(), CTabConversionProbe::List(page)->ItemAt(0)->Type1());
 
 	Send(MSG_RULE_REMOVE);
-	EXPECT_EQ(page->List()->CountItems(), preset);
+	EXPECT_EQ(CTabConversionProbe::List(page)->CountItems(), preset);
 
-	SelectRow(page->List(), 0);
+	SelectRow(CTabConversionProbe::List(page), 0);
 	Pump();  // the list's own MSG_RULE_SELECTED fills the fields first
 	SetRuleFields("zz/changed", "text/plain");
 	Send(MSG_RULE_CHANGE);
-	EXPECT_EQ(page->List()->CountItems(), preset);
-	EXPECT_STREQ(page->List()->ItemAt(preset - 1)->Type1(), "zz/changed");
+	EXPECT_EQ(CTabConversionProbe::List(page)->CountItems(), preset);
+	EXPECT_STREQ(CTabConversionProbe::List(page)->ItemAt(preset - 1)->Type1(), "zz/changed");
 
 	// The copies copy the rules page's list, now the selected page.
 	Send(MSG_COPY_ALL);
 	EXPECT_EQ(CountLines(ClipboardText()), preset);
-	SelectRow(page->List(), preset - 1);
+	SelectRow(CTabConversionProbe::List(page), preset - 1);
 	Send(MSG_COPY_SELECTED);
 	EXPECT_EQ(ClipboardText(), "zz/changed -> text/plain\n");
 }
@@ -715,7 +717,7 @@ TEST_F(WindowTest, ConversionCommandsReachTheRulesPage)
 TEST_F(WindowTest, ListCommandsActOnTheSelectedPage)
 {
 	Select(1);
-	BOutlineListView* list = Registered()->List();
+	BOutlineListView* list = CTabRegisteredProbe::List(Registered());
 	const int32 rows = list->FullListCountItems();
 	Send(MSG_EXPAND);
 	EXPECT_EQ(list->CountItems(), rows);
@@ -732,7 +734,7 @@ TEST_F(WindowTest, ListCommandsActOnTheSelectedPage)
 TEST_F(WindowTest, ShortcutsNeedTheirShiftKey)
 {
 	Select(1);
-	BOutlineListView* list = Registered()->List();
+	BOutlineListView* list = CTabRegisteredProbe::List(Registered());
 	Send(MSG_EXPAND);
 	const int32 rows = list->CountItems();
 	QWidget* native = mWin->NativeWidget();
@@ -776,8 +778,8 @@ TEST_F(WindowTest, ShortcutsObeyTheRulesOfThePageTheyActOn)
 		SCOPED_TRACE(c.name);
 		Select(c.menuPage);
 		mWin->Lock();
-		Conversion()->List()->Select(0);
-		Registered()->List()->Select(0);
+		CTabConversionProbe::List(Conversion())->Select(0);
+		CTabRegisteredProbe::List(Registered())->Select(0);
 		mWin->MenusBeginning();
 		mWin->Unlock();
 		Select(0);
@@ -822,7 +824,7 @@ TEST_F(WindowTest, WorkerCommandsToggle)
 	Select(1);
 	Send(MSG_UPDATE);
 	EXPECT_TRUE(WaitFor([&]() { return !registered->ThreadRuns(); }, 10000));
-	EXPECT_STREQ(registered->Status()->Text(),
+	EXPECT_STREQ(CTabRegisteredProbe::Status(registered)->Text(),
 		" Can't connect to Server! (HTTPS: the server refused the connection)");
 	GPrefsMain->RemoveName("UPD:IANA: Host");
 	GPrefsMain->RemoveName("UPD:IANA: URL");
@@ -1089,10 +1091,10 @@ TEST_F(WindowTest, TabAndShiftTabGoThroughEveryControlInReadingOrder)
 	};
 	const Case cases[] = {
 		{"Illegal MIME Types", 0, checkerStops},
-		{"Registered MIME Types", 1, {mWin->TabView(), Registered()->List(), Registered()->Button()}},
+		{"Registered MIME Types", 1, {mWin->TabView(), CTabRegisteredProbe::List(Registered()), CTabRegisteredProbe::Button(Registered())}},
 		// "Change" and "Remove" wait for a selection, "Start Conversion" for ever.
-		{"Auto-Conversion", 2, {mWin->TabView(), rules->List(), rules->FromControl(),
-			rules->ToControl(), rules->AddButton(), rules->SuggestButton()}},
+		{"Auto-Conversion", 2, {mWin->TabView(), CTabConversionProbe::List(rules), CTabConversionProbe::FromControl(rules),
+			CTabConversionProbe::ToControl(rules), CTabConversionProbe::AddButton(rules), CTabConversionProbe::SuggestButton(rules)}},
 	};
 	QWidget* native = mWin->NativeWidget();
 	ASSERT_TRUE(Activated(native));
@@ -1126,7 +1128,7 @@ TEST_F(WindowTest, TheKeyboardDrivesListsBoxesAndMenus)
 
 	// A list with the keyboard shows it, and its arrows move the selection.
 	Select(1);
-	BOutlineListView* list = Registered()->List();
+	BOutlineListView* list = CTabRegisteredProbe::List(Registered());
 	QWidget* frame = list->Parent()->NativeWidget();
 	const rgb_color mark = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
 	const QRgb markPixel = qRgb(mark.red, mark.green, mark.blue);

@@ -1164,7 +1164,7 @@ TEST_F(Checker, RunOverATickedVolumeEndsByItselfAndStopsWhenAsked)
 			nullptr, nullptr, ""});
 	MakeTree(volume.Point(), std::vector<File>(files.begin() + 3000, files.end()));
 	Mount late(mDir, "late", "late");
-	const int32 threads = CScanOptions::SettingThreads();
+	const int32 threads = CPrefs::Main().Int32(PREFS_CHK_THREADS);
 	GPrefsMain->Put(PREFS_CHK_THREADS, int32(1));
 	gPage->StartStop(false);
 	GPrefsMain->Put(PREFS_CHK_THREADS, threads);

@@ -38,6 +38,7 @@
 #include "tests/common/ContentSamples.h"
 #include "tests/common/LoopMount.h"
 #include "tests/common/PrivateNetwork.h"
+#include "tests/common/CTabConversionProbe.h"
 #include "tests/common/ProgramFixture.h"
 #include "tests/common/RealServer.h"
 #include "tests/common/RegisteredList.h"
@@ -590,7 +591,7 @@ TEST_F(Cli, ARuleAddedOnTheCommandLineIsOnThePage)
 	CTabConversion* page = PageAt<CTabConversion>(2);
 	ASSERT_NE(page, nullptr);
 	std::vector<std::string> rules;
-	for (int32 i = 0; CConvItem* rule = page->List()->ItemAt(i); i++)
+	for (int32 i = 0; CConvItem* rule = CTabConversionProbe::List(page)->ItemAt(i); i++)
 		rules.push_back(std::string(rule->Type1()) + " -> " + rule->Type2());
 	mWin->Unlock();
 	EXPECT_NE(std::find(rules.begin(), rules.end(), "image/jpg -> image/jpeg"), rules.end());
@@ -655,12 +656,12 @@ TEST_F(Cli, RulesSuggestedFromTheDesktopsAliasesFollowTheListInUse)
 	CTabConversion* page = PageAt<CTabConversion>(2);
 	ASSERT_NE(page, nullptr);
 	page->Suggest();
-	EXPECT_STREQ(page->FromControl()->Text(), "application/x-gzip") << "the one rule left";
-	EXPECT_STREQ(page->ToControl()->Text(), "application/gzip");
+	EXPECT_STREQ(CTabConversionProbe::FromControl(page)->Text(), "application/x-gzip") << "the one rule left";
+	EXPECT_STREQ(CTabConversionProbe::ToControl(page)->Text(), "application/gzip");
 	page->Edit(CTabConversion::eEditAdd);
-	page->FromControl()->SetText("typed/by-hand");
+	CTabConversionProbe::FromControl(page)->SetText("typed/by-hand");
 	page->Suggest();
-	EXPECT_STREQ(page->FromControl()->Text(), "typed/by-hand") << "none left: the fields stay";
+	EXPECT_STREQ(CTabConversionProbe::FromControl(page)->Text(), "typed/by-hand") << "none left: the fields stay";
 	mWin->Unlock();
 	CloseWindow();
 }
@@ -872,7 +873,7 @@ TEST_F(Cli, AnOpenWindowShowsWhatCommandsChangeAndLosesNoneOfItWhenItCloses)
 	ASSERT_NE(checker, nullptr);
 	ASSERT_NE(page, nullptr);
 	auto shown = [&](const std::string& from, const std::string& to) {
-		for (int32 i = 0; CConvItem* rule = page->List()->ItemAt(i); i++) {
+		for (int32 i = 0; CConvItem* rule = CTabConversionProbe::List(page)->ItemAt(i); i++) {
 			if (rule->Type1() == from && rule->Type2() == to)
 				return true;
 		}
@@ -891,8 +892,8 @@ TEST_F(Cli, AnOpenWindowShowsWhatCommandsChangeAndLosesNoneOfItWhenItCloses)
 
 	// The user's own changes in the window, then fifty writers while it closes.
 	CTabIllegalProbe::Option(checker, CTabIllegal::OPT_IDENTIFY)->SetValue(B_CONTROL_ON);
-	page->FromControl()->SetText("x/mine");
-	page->ToControl()->SetText("x/ours");
+	CTabConversionProbe::FromControl(page)->SetText("x/mine");
+	CTabConversionProbe::ToControl(page)->SetText("x/ours");
 	page->Edit(CTabConversion::eEditAdd);
 	std::vector<Result> results;
 	std::thread writers([&] { results = AllAtOnce(FiftyRules("x/closing-")); });

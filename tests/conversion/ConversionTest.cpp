@@ -25,6 +25,7 @@
 #include "platform/storage/BEntry.h"
 #include "platform/support/BList.h"
 #include "registry/CMediaTypeList.h"
+#include "tests/common/CTabConversionProbe.h"
 #include "tests/common/CTabIllegalProbe.h"
 #include "tests/common/ProgramFixture.h"
 #include "tests/common/RowPicture.h"
@@ -101,7 +102,7 @@ protected:
 		return mPage;
 	}
 
-	CConvList* List() { return mPage->List(); }
+	CConvList* List() { return CTabConversionProbe::List(mPage); }
 
 	void SelectRule(int32 index)
 	{
@@ -111,8 +112,8 @@ protected:
 
 	void SetFields(const char* from, const char* to)
 	{
-		mPage->FromControl()->SetText(from);
-		mPage->ToControl()->SetText(to);
+		CTabConversionProbe::FromControl(mPage)->SetText(from);
+		CTabConversionProbe::ToControl(mPage)->SetText(to);
 	}
 
 	// Writes a rules file of the two arrays, as an earlier run would have.
@@ -150,12 +151,12 @@ TEST_F(ConversionTest, FirstStartShowsThePresetSortedAndTracesItInResourceOrder)
 	EXPECT_FALSE(mPage->ListIsSelected());
 	EXPECT_FALSE(mPage->ListIsOutline());
 	EXPECT_FALSE(mPage->ListIsEmpty());
-	EXPECT_TRUE(mPage->AddButton()->IsEnabled());
-	EXPECT_FALSE(mPage->ChangeButton()->IsEnabled());
-	EXPECT_FALSE(mPage->RemoveButton()->IsEnabled());
-	EXPECT_FALSE(mPage->StartButton()->IsEnabled());
-	EXPECT_STREQ(mPage->FromControl()->Text(), "");
-	EXPECT_STREQ(mPage->ToControl()->Text(), "");
+	EXPECT_TRUE(CTabConversionProbe::AddButton(mPage)->IsEnabled());
+	EXPECT_FALSE(CTabConversionProbe::ChangeButton(mPage)->IsEnabled());
+	EXPECT_FALSE(CTabConversionProbe::RemoveButton(mPage)->IsEnabled());
+	EXPECT_FALSE(CTabConversionProbe::StartButton(mPage)->IsEnabled());
+	EXPECT_STREQ(CTabConversionProbe::FromControl(mPage)->Text(), "");
+	EXPECT_STREQ(CTabConversionProbe::ToControl(mPage)->Text(), "");
 	EXPECT_FALSE(QFile::exists(QString::fromStdString(SettingsFile(PREFS_CONV))));
 }
 
@@ -249,25 +250,25 @@ TEST_F(ConversionTest, SelectionDrivesTheButtonsAndFields)
 	SelectRule(3);
 	const CConvItem* rule = List()->ItemAt(3);
 	EXPECT_TRUE(mPage->ListIsSelected());
-	EXPECT_TRUE(mPage->ChangeButton()->IsEnabled());
-	EXPECT_TRUE(mPage->RemoveButton()->IsEnabled());
-	EXPECT_STREQ(mPage->FromControl()->Text(), rule->Type1());
-	EXPECT_STREQ(mPage->ToControl()->Text(), rule->Type2());
+	EXPECT_TRUE(CTabConversionProbe::ChangeButton(mPage)->IsEnabled());
+	EXPECT_TRUE(CTabConversionProbe::RemoveButton(mPage)->IsEnabled());
+	EXPECT_STREQ(CTabConversionProbe::FromControl(mPage)->Text(), rule->Type1());
+	EXPECT_STREQ(CTabConversionProbe::ToControl(mPage)->Text(), rule->Type2());
 
 	List()->DeselectAll();
 	mPage->Selected();
-	EXPECT_FALSE(mPage->ChangeButton()->IsEnabled());
-	EXPECT_FALSE(mPage->RemoveButton()->IsEnabled());
-	EXPECT_STREQ(mPage->FromControl()->Text(), rule->Type1());
-	EXPECT_STREQ(mPage->ToControl()->Text(), rule->Type2());
+	EXPECT_FALSE(CTabConversionProbe::ChangeButton(mPage)->IsEnabled());
+	EXPECT_FALSE(CTabConversionProbe::RemoveButton(mPage)->IsEnabled());
+	EXPECT_STREQ(CTabConversionProbe::FromControl(mPage)->Text(), rule->Type1());
+	EXPECT_STREQ(CTabConversionProbe::ToControl(mPage)->Text(), rule->Type2());
 
 	// A selection made in the list reaches the page through the window.
 	mWin->TabView()->Select(2);
 	List()->Select(0);
-	EXPECT_TRUE(Wait([this] { return mPage->ChangeButton()->IsEnabled(); }));
-	EXPECT_STREQ(mPage->FromControl()->Text(), "application/compress");
+	EXPECT_TRUE(Wait([this] { return CTabConversionProbe::ChangeButton(mPage)->IsEnabled(); }));
+	EXPECT_STREQ(CTabConversionProbe::FromControl(mPage)->Text(), "application/compress");
 	List()->DeselectAll();
-	EXPECT_TRUE(Wait([this] { return !mPage->RemoveButton()->IsEnabled(); }));
+	EXPECT_TRUE(Wait([this] { return !CTabConversionProbe::RemoveButton(mPage)->IsEnabled(); }));
 }
 
 TEST_F(ConversionTest, EditsOfTheThreeKinds)
@@ -289,7 +290,7 @@ TEST_F(ConversionTest, EditsOfTheThreeKinds)
 	mPage->Edit(CTabConversion::eEditChange);
 	EXPECT_EQ(RulesOf(List()), preset);
 	EXPECT_FALSE(mPage->ListIsSelected());
-	EXPECT_FALSE(mPage->ChangeButton()->IsEnabled());
+	EXPECT_FALSE(CTabConversionProbe::ChangeButton(mPage)->IsEnabled());
 
 	// "Remove" without a selection changes nothing, but still saves.
 	mPage->Edit(CTabConversion::eEditRemove);
@@ -299,10 +300,10 @@ TEST_F(ConversionTest, EditsOfTheThreeKinds)
 	// "Add", pressed, sorts the new rule into place and selects it.
 	mWin->TabView()->Select(2);
 	SetFields("audio/basic", "audio/x-basic");
-	mPage->AddButton()->Invoke();
+	CTabConversionProbe::AddButton(mPage)->Invoke();
 	ASSERT_TRUE(Wait([this] { return List()->CountItems() == 21; }));
 	EXPECT_STREQ(List()->ItemAt(List()->CurrentSelection())->Type1(), "audio/basic");
-	EXPECT_TRUE(mPage->RemoveButton()->IsEnabled());
+	EXPECT_TRUE(CTabConversionProbe::RemoveButton(mPage)->IsEnabled());
 	EXPECT_EQ(RulesOf(List()), Sorted([&] {
 		TRules more = PRESET;
 		more.emplace_back("audio/basic", "audio/x-basic");
@@ -316,9 +317,9 @@ TEST_F(ConversionTest, TheFieldsKeepWhatTheUserTypedWhenAddAddsNothing)
 	mWin->TabView()->Select(2);
 	SelectRule(3);
 	Wait([] { return false; }, 100);  // the list's own notice of the selection
-	QLineEdit* from = mPage->FromControl()->NativeWidget()->findChild<QLineEdit*>();
-	QLineEdit* to = mPage->ToControl()->NativeWidget()->findChild<QLineEdit*>();
-	auto* add = mPage->AddButton()->NativeWidget()->findChild<QPushButton*>();
+	QLineEdit* from = CTabConversionProbe::FromControl(mPage)->NativeWidget()->findChild<QLineEdit*>();
+	QLineEdit* to = CTabConversionProbe::ToControl(mPage)->NativeWidget()->findChild<QLineEdit*>();
+	auto* add = CTabConversionProbe::AddButton(mPage)->NativeWidget()->findChild<QPushButton*>();
 	ASSERT_NE(from, nullptr);
 	ASSERT_NE(to, nullptr);
 	ASSERT_NE(add, nullptr);
@@ -334,8 +335,8 @@ TEST_F(ConversionTest, TheFieldsKeepWhatTheUserTypedWhenAddAddsNothing)
 	EXPECT_EQ(List()->CountItems(), 20);
 	EXPECT_EQ(from->text(), "image/x-typed");
 	EXPECT_TRUE(to->text().isEmpty());
-	EXPECT_STREQ(mPage->FromControl()->Text(), "image/x-typed");
-	EXPECT_STREQ(mPage->ToControl()->Text(), "");
+	EXPECT_STREQ(CTabConversionProbe::FromControl(mPage)->Text(), "image/x-typed");
+	EXPECT_STREQ(CTabConversionProbe::ToControl(mPage)->Text(), "");
 }
 
 TEST_F(ConversionTest, ClipboardTexts)

@@ -23,6 +23,7 @@
 #include "registered/CTabRegistered.h"
 #include "tabs/CBusyBar.h"
 #include "tests/common/ProgramFixture.h"
+#include "tests/common/CTabRegisteredProbe.h"
 #include "tests/common/RealServer.h"
 #include "tests/common/RegistryDocument.h"
 #include "tests/common/RowPicture.h"
@@ -107,8 +108,8 @@ protected:
 		return mPage;
 	}
 
-	BOutlineListView* List() { return mPage->List(); }
-	std::string Status() { return mPage->Status()->Text(); }
+	BOutlineListView* List() { return CTabRegisteredProbe::List(mPage); }
+	std::string Status() { return CTabRegisteredProbe::Status(mPage)->Text(); }
 
 	CRegItem* Row(int32 fullIndex)
 	{
@@ -155,7 +156,7 @@ protected:
 	}
 
 	// The button, as the user presses it.
-	void Press() { mPage->Button()->Invoke(); }
+	void Press() { CTabRegisteredProbe::Button(mPage)->Invoke(); }
 
 	std::string MimeTypesFile() const { return SettingsFile("mimetypes"); }
 
@@ -169,8 +170,8 @@ TEST_F(RegisteredTest, ThePresetFillsTheOutlineWithItsCounts)
 	EXPECT_EQ(List()->FullListCountItems(), 362);
 	// Top-level rows start collapsed.
 	EXPECT_EQ(List()->CountItems(), 8);
-	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
-	EXPECT_FALSE(mPage->BusyBar()->IsBusy());
+	EXPECT_STREQ(CTabRegisteredProbe::Button(mPage)->Label(), "Update via Internet from IANA");
+	EXPECT_FALSE(CTabRegisteredProbe::BusyBar(mPage)->IsBusy());
 	EXPECT_TRUE(mPage->ListIsOutline());
 	EXPECT_FALSE(mPage->ListIsEmpty());
 	EXPECT_FALSE(mPage->ListIsSelected());
@@ -417,8 +418,8 @@ TEST_F(RegisteredTest, AnUpdateFromTheButtonReloadsTheOutline)
 		return !mPage->ThreadRuns() && QFile::exists(QString::fromStdString(MimeTypesFile()));
 	}));
 
-	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
-	EXPECT_FALSE(mPage->BusyBar()->IsBusy());
+	EXPECT_STREQ(CTabRegisteredProbe::Button(mPage)->Label(), "Update via Internet from IANA");
+	EXPECT_FALSE(CTabRegisteredProbe::BusyBar(mPage)->IsBusy());
 	EXPECT_EQ(Status(), " Top/Sub-level Types: 2/4, from 127.0.0.1:" + std::to_string(server.Port())
 		+ " over FTP");
 	std::vector<std::string> rows = FullRows();
@@ -445,13 +446,13 @@ TEST_F(RegisteredTest, AStopInTheMiddleKeepsTheOldList)
 	Press();
 	// Stop once the run is well under way: two types found.
 	ASSERT_TRUE(WaitUntilFound(2)) << Status();
-	EXPECT_STREQ(mPage->Button()->Label(), "Stop updating");
-	EXPECT_TRUE(mPage->BusyBar()->IsBusy());
+	EXPECT_STREQ(CTabRegisteredProbe::Button(mPage)->Label(), "Stop updating");
+	EXPECT_TRUE(CTabRegisteredProbe::BusyBar(mPage)->IsBusy());
 	Press();
 	ASSERT_TRUE(Wait([this] { return !mPage->ThreadRuns(); }));
 
-	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
-	EXPECT_FALSE(mPage->BusyBar()->IsBusy());
+	EXPECT_STREQ(CTabRegisteredProbe::Button(mPage)->Label(), "Update via Internet from IANA");
+	EXPECT_FALSE(CTabRegisteredProbe::BusyBar(mPage)->IsBusy());
 	EXPECT_EQ(Status(), " Top/Sub-level Types: 1/1");
 	EXPECT_EQ(FullRows(), (std::vector<std::string>{"text", "text/plain"}));
 	EXPECT_EQ(mTemp->Read(MimeTypesFile()), old);
@@ -502,7 +503,7 @@ TEST_F(RegisteredTest, AFailedRunSaysSoAndKeepsTheList)
 			<< Status();
 		EXPECT_FALSE(mPage->ThreadRuns());
 		EXPECT_EQ(List()->FullListCountItems(), 362);
-		EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
+		EXPECT_STREQ(CTabRegisteredProbe::Button(mPage)->Label(), "Update via Internet from IANA");
 		EXPECT_FALSE(QFile::exists(QString::fromStdString(MimeTypesFile())));
 		CloseWindow();
 	}
@@ -527,7 +528,7 @@ TEST_F(RegisteredTest, AnHttpsUpdateFromTheButtonThenAnUpToDateOne)
 	EXPECT_EQ(List()->FullListCountItems(), doc.mTypes + doc.mSubtypes);
 	EXPECT_STREQ(Row(0)->Text(), "application");
 	EXPECT_STREQ(Row(0)->Date(), "2025-11-30");
-	EXPECT_STREQ(mPage->Button()->Label(), "Update via Internet from IANA");
+	EXPECT_STREQ(CTabRegisteredProbe::Button(mPage)->Label(), "Update via Internet from IANA");
 
 	Press();
 	ASSERT_TRUE(WaitForStatus(counts + ", up to date at 127.0.0.1")) << Status();
@@ -559,7 +560,7 @@ TEST_F(RegisteredTest, AFailedHttpsUpdateNamesItsCauseAndClosingStopsARun)
 	Press();
 	ASSERT_TRUE(Wait([this] { return mPage->ThreadRuns(); }));
 	Wait([] { return false; }, 300);
-	EXPECT_TRUE(mPage->BusyBar()->IsBusy());
+	EXPECT_TRUE(CTabRegisteredProbe::BusyBar(mPage)->IsBusy());
 	CloseWindow();
 	EXPECT_FALSE(QFile::exists(QString::fromStdString(MimeTypesFile())));
 }
