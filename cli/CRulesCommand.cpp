@@ -8,11 +8,13 @@
 
 #include "cli/CCommandActions.h"
 #include "cli/CCommandLine.h"
+#include "common/CSafeText.h"
 #include "common/Constants.h"
 #include "conversion/CConvRules.h"
 #include "conversion/CRuleSuggestions.h"
 #include "platform/app/CommandLine.h"
 #include "registry/CMediaTypeList.h"
+#include "scan/CFinding.h"
 #include "settings/CPrefs.h"
 
 namespace {
@@ -41,6 +43,35 @@ void List(const CConvRules& rules)
 			: "   (from-type not registered)")
 			+ (types.IsInvalid(rule.second.c_str(), false) == 0 ? "" : "   (to-type not registered)");
 	});
+}
+
+std::string Quoted(const std::string& text)
+{
+	return "\"" + CSafeText::Shown(text.c_str(), CSafeText::FOR_TERMINAL) + "\"";
+}
+
+// Why the rule may not be added, in the program's words; empty when it may.
+std::string Refusal(const CConvRules& rules, const std::string& from, const std::string& to)
+{
+	CConvRules::TRule there;
+	switch (rules.Fault(from.c_str(), to.c_str(), &there)) {
+		case CConvRules::FAULT_NONE:
+			return std::string();
+		case CConvRules::FAULT_FROM_FORM:
+			return "the from-type " + Quoted(from) + " is not of the form type/subtype (with "
+				"parameters or without, or " + Quoted(CFinding::MISSING_TYPE) + ")";
+		case CConvRules::FAULT_TO_FORM:
+			return "the to-type " + Quoted(to) + " is not of the form type/subtype (without "
+				"parameters)";
+		case CConvRules::FAULT_TO_ITSELF:
+			return "a rule from " + Quoted(from) + " to itself changes nothing";
+		case CConvRules::FAULT_SAME_RULE:
+			return "the rule from " + Quoted(from) + " to " + Quoted(to) + " is there already";
+		case CConvRules::FAULT_OTHER_RULE:
+			return "a rule from " + Quoted(there.first) + " to " + Quoted(there.second)
+				+ " is there already; remove it first";
+	}
+	return std::string();
 }
 
 // Suggestions from the built-in list of 2000 name today's types as
@@ -105,11 +136,10 @@ int CRulesCommand::Run(const std::vector<std::string>& arguments)
 		return CCommandLine::EXIT_OK;
 	}
 	if (action == "add") {
-		if (words[1] == words[2])
-			return CCommandLine::UsageError(name, "a rule from \"" + words[1]
-				+ "\" to itself changes nothing");
-		if (!rules.Add(words[1].c_str(), words[2].c_str()))
-			return CCommandLine::UsageError(name, "a rule needs a from-type and a to-type");
+		const std::string refusal = Refusal(rules, words[1], words[2]);
+		if (!refusal.empty())
+			return CCommandLine::UsageError(name, refusal);
+		rules.Add(words[1].c_str(), words[2].c_str());
 	} else if (rules.Remove(words[1].c_str(), count == 3 ? words[2].c_str() : nullptr) == 0) {
 		CCommandLine::Complain(name, "no rule from \"" + words[1] + "\""
 			+ (count == 3 ? " to \"" + words[2] + "\"" : std::string()));

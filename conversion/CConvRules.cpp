@@ -7,6 +7,8 @@
 
 #include "common/CAppFiles.h"
 #include "common/Constants.h"
+#include "registry/CTypeValue.h"
+#include "scan/CFinding.h"
 #include "settings/CPrefs.h"
 
 namespace {
@@ -151,6 +153,28 @@ status_t CConvRules::Save()
 	if (status == B_OK)
 		Take(std::move(merged));
 	return status;
+}
+
+CConvRules::TFault CConvRules::Fault(const char* from, const char* to, TRule* inTheWay) const
+{
+	if (std::strcmp(from, CFinding::MISSING_TYPE) != 0 && !CTypeValue::IsValueForm(from))
+		return FAULT_FROM_FORM;
+	if (!CTypeValue::IsWholeType(to))
+		return FAULT_TO_FORM;
+	if (std::strcmp(from, to) == 0)
+		return FAULT_TO_ITSELF;
+	// A from-type that differs from a rule's in letter case alone may have a
+	// rule of its own to the same type: the case-sensitive check needs both.
+	for (const TRule& rule : mRules) {
+		if (!CTypeValue::SameButCase(rule.first.c_str(), from))
+			continue;
+		const bool same = rule.first == from && rule.second == to;
+		if (same || rule.second != to) {
+			*inTheWay = rule;
+			return same ? FAULT_SAME_RULE : FAULT_OTHER_RULE;
+		}
+	}
+	return FAULT_NONE;
 }
 
 bool CConvRules::Add(const char* from, const char* to)

@@ -40,6 +40,22 @@ public:
 	// nothing: 0 or -1.
 	status_t Save();
 
+	// What stands against a new rule, as the command line refuses it: a
+	// from-type that is no stored value's form (type/subtype, parameters
+	// allowed, or the group of untyped files), a to-type that is no bare
+	// type/subtype, a rule to the type itself, the same rule again, or a
+	// rule from a from-type that has one to another type already (letter
+	// case aside, as the case-insensitive check matches them).
+	enum TFault {
+		FAULT_NONE,
+		FAULT_FROM_FORM,
+		FAULT_TO_FORM,
+		FAULT_TO_ITSELF,
+		FAULT_SAME_RULE,
+		FAULT_OTHER_RULE
+	};
+	// The fault; for the last two, inTheWay gets the rule that is there.
+	TFault Fault(const char* from, const char* to, TRule* inTheWay) const;
 	// Inserts after every rule of a smaller or equal from-type; false, adding
 	// nothing, when a side is empty.
 	bool Add(const char* from, const char* to);

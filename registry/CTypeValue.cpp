@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/storage/BMimeType.h"
+
 namespace {
 
 bool IsBlank(char c)
@@ -122,4 +124,25 @@ bool CTypeValue::Parameter(const char* parameters, const char* name, std::string
 		return false;
 	});
 	return had;
+}
+
+bool CTypeValue::IsWholeType(const char* text)
+{
+	return std::strchr(text, '/') != nullptr && BMimeType::IsValid(text);
+}
+
+bool CTypeValue::IsValueForm(const char* text)
+{
+	std::string type, parameters;
+	if (!Split(text, &type, &parameters))
+		return IsWholeType(text);
+	return IsWholeType(type.c_str()) && WellFormed(parameters.c_str());
+}
+
+bool CTypeValue::SameButCase(const char* one, const char* other)
+{
+	auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+	for (; *one != '\0' && folded(*one) == folded(*other); one++, other++) {
+	}
+	return folded(*one) == folded(*other);
 }

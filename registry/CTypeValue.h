@@ -19,4 +19,14 @@ public:
 	// The value of the parameter of that name (letter case ignored), a quoted
 	// one unquoted; false when there is none. The parameters must be well formed.
 	static bool Parameter(const char* parameters, const char* name, std::string* value);
+
+	// Whether the text is a whole type, "type/subtype", by the syntax test
+	// (letters of either case).
+	static bool IsWholeType(const char* text);
+	// Whether the text has the form of a stored value: a whole type, alone
+	// or with well-formed parameters.
+	static bool IsValueForm(const char* text);
+	// Whether the two are the same but for the case of ASCII letters, as the
+	// validity check folds them without the case mode.
+	static bool SameButCase(const char* one, const char* other);
 };

@@ -516,13 +516,22 @@ const char* CScan::Check_Convert(const char* type) const
 {
 	if (!mOptions.conversion)
 		return nullptr;
+	// The rule for the value as it is stored comes first; without the case
+	// mode, a rule whose source differs from it in letter case alone
+	// matches too, as the validity check takes the two for one type.
+	const std::pair<std::string, std::string>* found = nullptr;
+	for (const auto& rule : mRules) {
+		if (rule.first == type) {
+			found = &rule;
+			break;
+		}
+		if (found == nullptr && !mOptions.caseSensitive
+			&& CTypeValue::SameButCase(rule.first.c_str(), type))
+			found = &rule;
+	}
 	// A rule to the type itself (the page may have stored one) changes
 	// nothing, and is no conversion.
-	for (const auto& rule : mRules) {
-		if (rule.first == type)
-			return rule.second == type ? nullptr : rule.second.c_str();
-	}
-	return nullptr;
+	return found == nullptr || found->second == type ? nullptr : found->second.c_str();
 }
 
 void CScan::Check_Signature(char* type, CScanFile* file, Walker* walker)

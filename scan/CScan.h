@@ -120,8 +120,9 @@ private:
 	void Changed(const CFinding& change);
 	// A finding of what could not be read, unless it is gone.
 	void Unreadable(const char* path, status_t status, Walker* walker);
-	// The target of the first rule whose source is exactly type; null when
-	// conversion is off or no rule matches.
+	// The target of the first rule whose source is exactly type, else
+	// (without the case mode) of the first whose source differs in letter
+	// case alone; null when conversion is off or no rule matches.
 	const char* Check_Convert(const char* type) const;
 	// Writes the rule's target and reads the type back into type; true when
 	// the file now carries the target.

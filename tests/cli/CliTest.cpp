@@ -581,10 +581,10 @@ TEST_F(Cli, ARuleAddedOnTheCommandLineIsOnThePage)
 	// Without a rules file the list starts from the preset rules.
 	EXPECT_NE(added.out.find("image/pnm"), std::string::npos);
 	EXPECT_NE(added.out.find("image/jpg"), std::string::npos);
-	EXPECT_EQ(Program({"rules", "add", "x/from", "not a type"}).code, 0);
+	EXPECT_EQ(Program({"rules", "add", "x/from", "x/to"}).code, 0);
 	Result list = Program({"rules", "list"});
 	EXPECT_NE(list.out.find("x/from.."), std::string::npos);
-	EXPECT_NE(list.out.find("-> not a type   (from-type not registered)   (to-type not registered)"), std::string::npos);
+	EXPECT_NE(list.out.find("-> x/to   (from-type not registered)   (to-type not registered)"), std::string::npos);
 
 	OpenWindow();
 	mWin->Lock();
@@ -595,7 +595,7 @@ TEST_F(Cli, ARuleAddedOnTheCommandLineIsOnThePage)
 		rules.push_back(std::string(rule->Type1()) + " -> " + rule->Type2());
 	mWin->Unlock();
 	EXPECT_NE(std::find(rules.begin(), rules.end(), "image/jpg -> image/jpeg"), rules.end());
-	EXPECT_NE(std::find(rules.begin(), rules.end(), "x/from -> not a type"), rules.end());
+	EXPECT_NE(std::find(rules.begin(), rules.end(), "x/from -> x/to"), rules.end());
 	CloseWindow();
 
 	EXPECT_EQ(Program({"rules", "remove", "x/from"}).code, 0);
@@ -618,6 +618,78 @@ bool HasRule(const std::string& listing, const std::string& from, const std::str
 			return true;
 	}
 	return false;
+}
+
+// Only rules the check can use are added: both sides typed as a type is
+// stored, no rule twice, no from-type with two targets (letter case aside,
+// as the default check matches them). Each case runs on the rules the ones
+// before it left.
+TEST_F(Cli, RulesAddRefusesWhatNoCheckCouldUse)
+{
+	struct Case {
+		std::string from, to;
+		int code;
+		const char* says;  // on stderr
+	} cases[] = {
+		{"image/jpg", "image/jpeg", 0, ""},
+		{"image/jpg", "image/jpeg", 2,
+			"typewarden rules: the rule from \"image/jpg\" to \"image/jpeg\" is there already\n"
+			"Try 'typewarden rules --help'.\n"},
+		{"image/jpg", "image/png", 2, "a rule from \"image/jpg\" to \"image/jpeg\" is there "
+			"already; remove it first\n"},
+		{"IMAGE/JPG", "image/png", 2, "a rule from \"image/jpg\" to \"image/jpeg\" is there"},
+		// The same target for a case variant: the case-sensitive check needs it.
+		{"IMAGE/JPG", "image/jpeg", 0, ""},
+		{"jpeg", "image/jpeg", 2, "the from-type \"jpeg\" is not of the form type/subtype"},
+		{"text/html/extra", "text/html", 2, "the from-type \"text/html/extra\" is not of"},
+		{"text/html; charset", "text/html", 2, "the from-type"},
+		{"", "text/html", 2, "the from-type \"\" is not"},
+		{"image/x", "not a type", 2, "the to-type \"not a type\" is not of the form type/subtype "
+			"(without parameters)"},
+		{"image/x", "text/plain; charset=UTF-8", 2, "the to-type"},
+		{"image/x", "image", 2, "the to-type \"image\""},
+		{"image/x", "", 2, "the to-type \"\""},
+		{"text/html; charset=UTF-8", "text/html", 0, ""},
+		{"<file type missing>", "application/octet-stream", 0, ""},
+		{"image/y", "image/y", 2, "a rule from \"image/y\" to itself changes nothing"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.from + " -> " + c.to);
+		const Result added = Program({"rules", "add", c.from, c.to});
+		EXPECT_EQ(added.code, c.code) << added.err;
+		EXPECT_NE(added.err.find(c.says), std::string::npos) << added.err;
+		EXPECT_EQ(added.out.empty(), c.code != 0);
+	}
+	const std::string list = Program({"rules", "list"}).out;
+	const char* const NOT_REGISTERED = "   (from-type not registered)";
+	EXPECT_TRUE(HasRule(list, "image/jpg", "image/jpeg", NOT_REGISTERED)) << list;
+	EXPECT_TRUE(HasRule(list, "IMAGE/JPG", "image/jpeg", NOT_REGISTERED)) << list;
+	EXPECT_TRUE(HasRule(list, "text/html; charset=UTF-8", "text/html", NOT_REGISTERED)) << list;
+	EXPECT_TRUE(HasRule(list, "<file type missing>", "application/octet-stream", NOT_REGISTERED))
+		<< list;
+	for (const char* absent : {"image/png", "\njpeg", "image/x ", "image/x.", "image/y",
+			"text/html/extra"})
+		EXPECT_EQ(list.find(std::string(absent)), std::string::npos) << absent;
+}
+
+// A rule's source matches as the validity check does: without the case mode
+// letter case aside, with it exactly.
+TEST_F(Cli, ARuleConvertsByTheCaseMode)
+{
+	const std::string root = mTemp->Path() + "/case";
+	MakeFile(root + "/shouted", "IMAGE/JPG");
+	ASSERT_EQ(Program({"rules", "add", "image/jpg", "image/jpeg"}).code, 0);
+	const Result exact = Program({"check", "--convert", "--case-sensitive", "--format", "json",
+		root});
+	EXPECT_EQ(exact.out.find("\"kind\":\"converted\""), std::string::npos) << exact.out;
+	EXPECT_NE(exact.out.find("\"converted\":0,"), std::string::npos) << exact.out;
+	const Result folded = Program({"check", "--convert", "--format", "json", root});
+	EXPECT_NE(folded.out.find("{\"kind\":\"converted\",\"path\":\"" + root
+		+ "/shouted\",\"from\":\"IMAGE/JPG\",\"type\":\"image/jpeg\"}"), std::string::npos)
+		<< folded.out;
+	char type[64] = "";
+	ASSERT_GT(getxattr((root + "/shouted").c_str(), "user.mime_type", type, sizeof(type) - 1), 0);
+	EXPECT_STREQ(type, "image/jpeg");
 }
 
 // The desktop's aliases give rules from a name the list in use lacks to one
