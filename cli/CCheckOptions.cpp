@@ -1,5 +1,8 @@
 #include "cli/CCheckOptions.h"
 
+#include <cstdlib>
+#include <memory>
+
 #include "cli/CCommandLine.h"
 #include "common/CSafeText.h"
 #include "common/Constants.h"
@@ -8,6 +11,7 @@
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BVolume.h"
 #include "platform/storage/BVolumeRoster.h"
+#include "platform/storage/MountTable.h"
 #include "scan/CScan.h"
 #include "settings/CPrefs.h"
 #include "settings/CSetting.h"
@@ -28,6 +32,71 @@ std::vector<BEntry> AllVolumes()
 			folders.push_back(entry);
 	}
 	return folders;
+}
+
+// A path as the file system resolves it, so that two names of one folder
+// compare equal; the path as given when it cannot be resolved.
+std::string RealPath(const BEntry& entry)
+{
+	std::unique_ptr<char, decltype(&std::free)> real(realpath(entry.Path(), nullptr), &std::free);
+	return real != nullptr ? std::string(real.get()) : std::string(entry.Path());
+}
+
+bool IsInside(const std::string& inner, const std::string& outer)
+{
+	return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0
+		&& (outer.back() == '/' || inner[outer.size()] == '/');
+}
+
+// Whether the walk of folder checks path: it is the folder or lies in it
+// on the folder's own volume (the walk enters no other volume).
+bool Covers(const std::string& folder, const std::string& path,
+	const std::vector<std::string>& mountPoints)
+{
+	if (path == folder)
+		return true;
+	if (!IsInside(path, folder))
+		return false;
+	for (const std::string& point : mountPoints) {
+		if (IsInside(point, folder) && (path == point || IsInside(path, point)))
+			return false;
+	}
+	return true;
+}
+
+// Each file once, in the order of first mention: a path named again, or
+// lying in a folder named before, goes; a folder that holds paths named
+// before takes the place of the first of them.
+std::vector<BEntry> Distinct(const std::vector<BEntry>& named)
+{
+	struct Kept {
+		BEntry entry;
+		std::string real;
+		bool folder;
+	};
+	const MountTable table;
+	std::vector<Kept> kept;
+	for (const BEntry& entry : named) {
+		Kept next{entry, RealPath(entry), entry.IsDirectory()};
+		bool covered = false;
+		for (const Kept& before : kept)
+			covered = covered || (before.folder ? Covers(before.real, next.real,
+				table.MountPoints()) : before.real == next.real);
+		if (covered)
+			continue;
+		size_t place = kept.size();
+		for (size_t index = kept.size(); index-- > 0;) {
+			if (next.folder && Covers(next.real, kept[index].real, table.MountPoints())) {
+				kept.erase(kept.begin() + long(index));
+				place = index;
+			}
+		}
+		kept.insert(kept.begin() + long(place), std::move(next));
+	}
+	std::vector<BEntry> distinct;
+	for (Kept& one : kept)
+		distinct.push_back(std::move(one.entry));
+	return distinct;
 }
 
 }
@@ -80,6 +149,7 @@ int CCheckOptions::Read(const std::string& command, const CommandLine& line,
 			return CCommandLine::UsageError(command, "cannot read the folder \"" + shown + "\"");
 		folders.push_back(entry);
 	}
+	folders = Distinct(folders);
 	scan.caseSensitive = line.IsSet("case-sensitive");
 	scan.supported = !line.IsSet("no-supported-types");
 	scan.signatures = !line.IsSet("no-signatures");

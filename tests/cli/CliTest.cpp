@@ -445,6 +445,36 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsAWriteError)
 	}
 }
 
+// Each file once however often its path is named, alone or through a folder
+// around it, in the order of first mention; a volume mounted inside a named
+// folder is no part of that folder's walk, so naming it too checks it.
+TEST_F(Cli, EachFileIsCheckedOnceHoweverOftenItIsNamed)
+{
+	REQUIRE_ROOT();
+	const std::string volume = MountVolume("inside");
+	ASSERT_FALSE(volume.empty());
+	const std::string around = volume.substr(0, volume.rfind('/'));
+	const std::string root = around + "/tree";
+	MakeFile(root + "/a", "foo/bar");
+	MakeFile(root + "/sub/b", "foo/bar");
+	MakeFile(volume + "/c", "foo/bar");
+	auto times = [](const std::string& text, const std::string& part) {
+		size_t count = 0;
+		for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size())
+			count++;
+		return count;
+	};
+	const Result once = Program({"check", "--format", "json", "--threads", "1", root});
+	ASSERT_EQ(times(once.out, "\"path\""), 2u) << once.out;
+	const Result often = Program({"check", "--format", "json", "--threads", "1", root + "/sub",
+		root + "/sub/b", root, root + "/./a", root + "/", root + "/sub/../a"});
+	EXPECT_EQ(often.out, once.out);
+	const Result mixed = Program({"check", "--format", "json", around, volume, root});
+	EXPECT_EQ(times(mixed.out, "\"path\":\"" + volume + "/c\""), 1u) << mixed.out;
+	EXPECT_EQ(times(mixed.out, "\"path\":\"" + root + "/a\""), 1u) << mixed.out;
+	EXPECT_EQ(times(mixed.out, "\"path\":\"" + root + "/sub/b\""), 1u) << mixed.out;
+}
+
 TEST_F(Cli, WhatTheUserMayNotReadIsAFindingWithTheSystemsReason)
 {
 	REQUIRE_ROOT();
