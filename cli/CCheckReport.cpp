@@ -1,7 +1,6 @@
 #include "cli/CCheckReport.h"
 
 #include <cstring>
-#include <memory>
 
 #include "cli/CJson.h"
 #include "common/CSafeText.h"
@@ -61,26 +60,17 @@ bool CCheckReport::Found(const CFinding& finding)
 	return FoundBatch(&finding, 1) == 1;
 }
 
-// What a batch adds is made ready without the lock, which the other walking
-// threads wait for.
+// Text goes to the walking thread's own store; JSON lines are made ready
+// without the lock, which the other walking threads wait for.
 int32 CCheckReport::FoundBatch(const CFinding* findings, int32 count)
 {
 	if (mFormat == FORMAT_TEXT) {
-		auto chunk = std::make_unique<CSortedText::CChunk>();
-		size_t bytes = 0;
-		for (int32 i = 0; i < count; i++)
-			bytes += std::strlen(findings[i].path);
-		chunk->Reserve(size_t(count), bytes);
 		for (int32 i = 0; i < count; i++)
 			if (mTerminal) {
-				chunk->Add(CSafeText::Shown(findings[i].Group(), CSafeText::FOR_TERMINAL).c_str(),
+				mText.Add(CSafeText::Shown(findings[i].Group(), CSafeText::FOR_TERMINAL).c_str(),
 					CSafeText::Shown(findings[i].path, CSafeText::FOR_TERMINAL).c_str());
 			} else
-				chunk->Add(findings[i].Group(), findings[i].path);
-		// Sorted here, on the walking thread, while the walk goes on.
-		chunk->Sort();
-		std::lock_guard<std::mutex> guard(mLock);
-		mText.Take(std::move(chunk));
+				mText.Add(findings[i].Group(), findings[i].path);
 		return count;
 	}
 	std::string lines;
@@ -107,8 +97,10 @@ void CCheckReport::Changed(const CFinding& change)
 
 int32 CCheckReport::TypeCount() const
 {
+	if (mFormat == FORMAT_TEXT)
+		return int32(mText.TypeCount());
 	std::lock_guard<std::mutex> guard(mLock);
-	return int32(mFormat == FORMAT_JSON ? mTypes.size() : mText.TypeCount());
+	return int32(mTypes.size());
 }
 
 void CCheckReport::Finish(const CScan& scan, bool stopped, const char* reason, FILE* status)

@@ -48,9 +48,10 @@ private:
 	bool mTerminal;
 	std::string mListSource;
 	std::string mListNewest;
-	// Findings may come from more than one walking thread.
-	mutable std::mutex mLock;
-	// The paths of each type (text); the types alone (JSON).
+	// The paths of each type (text), each walking thread's in a store of its own.
 	CSortedText mText;
+	// The JSON lines come from more than one walking thread.
+	mutable std::mutex mLock;
+	// The types alone (JSON).
 	std::set<std::string, std::less<>> mTypes;
 };

@@ -1,9 +1,9 @@
 #include "cli/CSortedText.h"
 
 #include <algorithm>
+#include <barrier>
 #include <cstring>
 #include <functional>
-#include <numeric>
 #include <thread>
 
 #include "scan/CFindingsText.h"
@@ -11,10 +11,19 @@
 
 namespace {
 
-// Fewer entries than this a part are sorted by one thread.
+// Fewer entries than this a part are laid out by one thread.
 const size_t LEAST_PER_PART = 16384;
 // Entries sampled a part to pick the ranges.
 const size_t SAMPLES_PER_PART = 64;
+// Types whose numbers a store keeps, so a thread seldom takes the lock.
+const size_t KEPT_GROUPS = 16;
+// The first block of a store's paths, and the largest: a thread that finds
+// little takes little, one that finds much takes few blocks.
+const size_t FIRST_BLOCK = 4096;
+const size_t LARGEST_BLOCK = 1 << 20;
+// How far ahead of the merge a run's next paths are fetched: the merge
+// reads them in an order no cache foresees.
+const size_t FETCH_AHEAD = 8;
 
 // Runs work(0 .. count-1), each on a thread of its own (the first on this one).
 void Together(size_t count, const std::function<void(size_t)>& work)
@@ -28,62 +37,130 @@ void Together(size_t count, const std::function<void(size_t)>& work)
 		helper.join();
 }
 
-// The share-th of shares even ranges of 0 .. total-1: its first and its end.
-std::pair<size_t, size_t> Share(size_t share, size_t shares, size_t total)
-{
-	return {share * total / shares, (share + 1) * total / shares};
-}
+// Which store the calling thread adds to, and for which text.
+struct TOwnStore {
+	uint64_t text = 0;
+	void* store = nullptr;
+};
+thread_local TOwnStore tOwnStore;
+std::atomic<uint64_t> GTexts{0};
 
 }  // namespace
 
-void CSortedText::CChunk::Reserve(size_t findings, size_t bytes)
+class CSortedText::CStore {
+public:
+	// A copy of the path that stays where it is.
+	const char* Keep(const char* path, size_t length)
+	{
+		if (length > mLeft) {
+			mBlockSize = std::min(mBlockSize * 2, LARGEST_BLOCK);
+			const size_t size = std::max(mBlockSize, length);
+			mBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+			mFree = mBlocks.back().get();
+			mLeft = size;
+		}
+		char* kept = mFree;
+		std::memcpy(kept, path, length);
+		mFree += length;
+		mLeft -= length;
+		return kept;
+	}
+
+	// The type's number, from the types this thread met last or from the text.
+	uint32_t Group(const char* type, CSortedText* text)
+	{
+		for (const auto& [known, group] : mGroups) {
+			if (std::strcmp(known->c_str(), type) == 0)
+				return group;
+		}
+		const std::pair<const std::string*, uint32_t> kept = text->GroupOf(type);
+		if (mGroups.size() < KEPT_GROUPS)
+			mGroups.push_back(kept);
+		else {
+			mGroups[mNextGroup] = kept;
+			mNextGroup = (mNextGroup + 1) % KEPT_GROUPS;
+		}
+		return kept.second;
+	}
+
+	std::vector<TEntry> entries;
+	// From which entry on the keys were taken from which offset.
+	std::vector<std::pair<size_t, size_t>> keyed;
+
+private:
+	std::vector<std::unique_ptr<char[]>> mBlocks;
+	char* mFree = nullptr;
+	size_t mLeft = 0;
+	size_t mBlockSize = FIRST_BLOCK / 2;
+	std::vector<std::pair<const std::string*, uint32_t>> mGroups;
+	size_t mNextGroup = 0;
+};
+
+CSortedText::CSortedText()
+	: mId(++GTexts)
 {
-	found.reserve(findings);
-	paths.reserve(bytes);
 }
 
-void CSortedText::CChunk::Add(const char* type, const char* path)
+CSortedText::~CSortedText() = default;
+
+CSortedText::CStore* CSortedText::OwnStore(const char* path)
 {
-	uint32_t index = 0;
-	while (index < types.size() && types[index] != type)
-		index++;
-	if (index == types.size())
-		types.push_back(type);
+	if (tOwnStore.text == mId)
+		return static_cast<CStore*>(tOwnStore.store);
+	std::lock_guard<std::mutex> guard(mLock);
+	if (mStores.empty()) {
+		mReference = path;
+		mShared = mReference.size();
+	}
+	mStores.push_back(std::make_unique<CStore>());
+	tOwnStore = {mId, mStores.back().get()};
+	return mStores.back().get();
+}
+
+std::pair<const std::string*, uint32_t> CSortedText::GroupOf(const char* type)
+{
+	std::lock_guard<std::mutex> guard(mLock);
+	auto found = mGroups.find(std::string_view(type));
+	if (found == mGroups.end()) {
+		found = mGroups.emplace(type, uint32_t(mTypes.size())).first;
+		mTypes.push_back(&found->first);
+	}
+	return {&found->first, found->second};
+}
+
+// The reference is set before any store is made and never changes; the
+// shared length only ever shrinks.
+size_t CSortedText::Shared(const char* path, size_t length)
+{
+	size_t shared = mShared.load(std::memory_order_relaxed);
+	const size_t most = std::min(shared, length);
+	size_t same = 0;
+	while (same < most && path[same] == mReference[same])
+		same++;
+	if (same == shared)
+		return shared;
+	while (same < shared && !mShared.compare_exchange_weak(shared, same,
+			std::memory_order_relaxed)) {
+	}
+	return same;
+}
+
+void CSortedText::Add(const char* type, const char* path)
+{
+	CStore* store = OwnStore(path);
 	const size_t length = std::strlen(path);
-	found.push_back({index, uint32_t(length), uint64_t(paths.size())});
-	paths.append(path, length);
-	sorted = false;
-}
-
-// By type, then by path, in byte order.
-void CSortedText::CChunk::Sort()
-{
-	std::vector<uint32_t> byName(types.size());
-	std::iota(byName.begin(), byName.end(), 0);
-	std::sort(byName.begin(), byName.end(),
-		[this](uint32_t a, uint32_t b) { return types[a] < types[b]; });
-	std::vector<uint32_t> rank(types.size());
-	for (uint32_t i = 0; i < byName.size(); i++)
-		rank[byName[i]] = i;
-	const char* text = paths.data();
-	std::sort(found.begin(), found.end(), [&](const TFound& a, const TFound& b) {
-		if (a.type != b.type)
-			return rank[a.type] < rank[b.type];
-		const int order = std::memcmp(text + a.offset, text + b.offset,
-			std::min(a.length, b.length));
-		return order != 0 ? order < 0 : a.length < b.length;
-	});
-	sorted = true;
-}
-
-void CSortedText::Take(std::unique_ptr<CChunk> chunk)
-{
-	mChunks.push_back(std::move(chunk));
+	const size_t offset = Shared(path, length);
+	if (store->keyed.empty() || store->keyed.back().second != offset)
+		store->keyed.emplace_back(store->entries.size(), offset);
+	TEntry entry{0, 0, store->Keep(path, length), store->Group(type, this), uint32_t(length)};
+	SetKeys(&entry, offset);
+	store->entries.push_back(entry);
 }
 
 size_t CSortedText::TypeCount() const
 {
-	return Groups().size();
+	std::lock_guard<std::mutex> guard(mLock);
+	return mGroups.size();
 }
 
 // Byte order: the keys hold the bytes after the shared prefix, a short
@@ -97,100 +174,78 @@ bool CSortedText::Less(const TEntry& a, const TEntry& b) const
 	if (a.key2 != b.key2)
 		return a.key2 < b.key2;
 	const size_t both = std::min(a.length, b.length);
-	const int order = std::memcmp(a.path + mShared, b.path + mShared, both - mShared);
+	const size_t shared = mShared.load(std::memory_order_relaxed);
+	const int order = std::memcmp(a.path + shared, b.path + shared, both - shared);
 	return order != 0 ? order < 0 : a.length < b.length;
 }
 
-std::map<std::string, uint32_t> CSortedText::Groups() const
-{
-	std::map<std::string, uint32_t> groups;
-	for (const std::unique_ptr<CChunk>& chunk : mChunks) {
-		for (const std::string& type : chunk->types)
-			groups.emplace(type, 0);
-	}
-	uint32_t next = 0;
-	for (auto& group : groups)
-		group.second = next++;
-	return groups;
-}
-
-// Chunks taken unsorted are sorted here; then the prefix all paths share is
-// found, and each chunk's entries are made, a share of the chunks a thread.
-void CSortedText::Gather(int threads)
-{
-	const std::map<std::string, uint32_t> groups = Groups();
-	for (const auto& group : groups)
-		mTypes.push_back(group.first);
-	const CChunk* reference = nullptr;
-	for (const std::unique_ptr<CChunk>& chunk : mChunks) {
-		if (reference == nullptr && !chunk->found.empty())
-			reference = chunk.get();
-	}
-	if (reference == nullptr)
-		return;
-	const char* first = reference->paths.data() + reference->found.front().offset;
-	const size_t shares = size_t(threads);
-	const size_t chunks = mChunks.size();
-	std::vector<size_t> shared(shares, reference->found.front().length);
-	Together(shares, [&](size_t share) {
-		size_t& length = shared[share];
-		const auto [begin, end] = Share(share, shares, chunks);
-		for (size_t c = begin; c < end; c++) {
-			CChunk& chunk = *mChunks[c];
-			if (!chunk.sorted)
-				chunk.Sort();
-			for (const CChunk::TFound& found : chunk.found) {
-				const char* path = chunk.paths.data() + found.offset;
-				length = std::min<size_t>(length, found.length);
-				size_t same = 0;
-				while (same < length && path[same] == first[same])
-					same++;
-				length = same;
-			}
-		}
-	});
-	mShared = *std::min_element(shared.begin(), shared.end());
-	mEntries.resize(chunks);
-	Together(shares, [&](size_t share) {
-		const auto [begin, end] = Share(share, shares, chunks);
-		for (size_t c = begin; c < end; c++) {
-			const CChunk& chunk = *mChunks[c];
-			std::vector<uint32_t> group;
-			for (const std::string& type : chunk.types)
-				group.push_back(groups.at(type));
-			std::vector<TEntry>& entries = mEntries[c];
-			entries.reserve(chunk.found.size());
-			for (const CChunk::TFound& found : chunk.found) {
-				entries.push_back({0, 0, chunk.paths.data() + found.offset, group[found.type],
-					found.length});
-				SetKeys(&entries.back());
-			}
-		}
-	});
-	for (const std::vector<TEntry>& entries : mEntries)
-		mTotal += entries.size();
-}
-
-void CSortedText::SetKeys(TEntry* entry) const
+void CSortedText::SetKeys(TEntry* entry, size_t offset)
 {
 	const unsigned char* path = reinterpret_cast<const unsigned char*>(entry->path);
+	entry->key = 0;
+	entry->key2 = 0;
 	for (size_t b = 0; b < 8; b++) {
-		const size_t at = mShared + b;
+		const size_t at = offset + b;
 		entry->key = entry->key << 8 | (at < entry->length ? path[at] : 0);
 		entry->key2 = entry->key2 << 8 | (at + 8 < entry->length ? path[at + 8] : 0);
 	}
 }
 
-std::vector<CSortedText::TEntry> CSortedText::Bounds(size_t parts) const
+std::vector<CSortedText::TRun> CSortedText::Runs(size_t shares) const
+{
+	size_t total = 0;
+	for (const std::unique_ptr<CStore>& store : mStores)
+		total += store->entries.size();
+	const size_t even = std::max<size_t>(1, (total + shares - 1) / shares);
+	std::vector<TRun> runs;
+	for (const std::unique_ptr<CStore>& store : mStores) {
+		std::vector<TEntry>& entries = store->entries;
+		const size_t pieces = (entries.size() + even - 1) / even;
+		for (size_t p = 0; p < pieces; p++) {
+			runs.emplace_back(entries.data() + p * entries.size() / pieces,
+				entries.data() + (p + 1) * entries.size() / pieces);
+		}
+	}
+	return runs;
+}
+
+void CSortedText::Sort(const TRun& run, const std::vector<uint32_t>& rank) const
+{
+	const size_t shared = mShared.load(std::memory_order_relaxed);
+	for (const std::unique_ptr<CStore>& store : mStores) {
+		const TEntry* begin = store->entries.data();
+		if (run.first < begin || run.first >= begin + store->entries.size())
+			continue;
+		// The keys of the entries added before the shared prefix was known.
+		const std::vector<std::pair<size_t, size_t>>& keyed = store->keyed;
+		for (size_t k = 0; k < keyed.size(); k++) {
+			if (keyed[k].second == shared)
+				continue;
+			const size_t end = k + 1 < keyed.size() ? keyed[k + 1].first : store->entries.size();
+			for (TEntry* entry = std::max(run.first, store->entries.data() + keyed[k].first);
+					entry < std::min(run.second, store->entries.data() + end); ++entry)
+				SetKeys(entry, shared);
+		}
+	}
+	for (TEntry* entry = run.first; entry != run.second; ++entry)
+		entry->group = rank[entry->group];
+	std::sort(run.first, run.second,
+		[this](const TEntry& a, const TEntry& b) { return Less(a, b); });
+}
+
+std::vector<CSortedText::TEntry> CSortedText::Bounds(const std::vector<TRun>& runs, size_t total,
+	size_t parts) const
 {
 	std::vector<TEntry> sample;
 	const size_t samples = parts * SAMPLES_PER_PART;
-	size_t chunk = 0, before = 0;
+	size_t run = 0, before = 0;
 	for (size_t i = 0; i < samples && parts > 1; i++) {
-		const size_t at = i * mTotal / samples;
-		while (at >= before + mEntries[chunk].size())
-			before += mEntries[chunk++].size();
-		sample.push_back(mEntries[chunk][at - before]);
+		const size_t at = i * total / samples;
+		while (at >= before + size_t(runs[run].second - runs[run].first)) {
+			before += size_t(runs[run].second - runs[run].first);
+			run++;
+		}
+		sample.push_back(runs[run].first[at - before]);
 	}
 	std::sort(sample.begin(), sample.end(),
 		[this](const TEntry& a, const TEntry& b) { return Less(a, b); });
@@ -200,16 +255,17 @@ std::vector<CSortedText::TEntry> CSortedText::Bounds(size_t parts) const
 	return bounds;
 }
 
-void CSortedText::Lay(const TEntry* from, const TEntry* to, TPart* part) const
+void CSortedText::Lay(const std::vector<TRun>& all, const TEntry* from, const TEntry* to,
+	TPart* part) const
 {
 	auto less = [this](const TEntry& a, const TEntry& b) { return Less(a, b); };
-	// Each chunk's run inside the part: the entries from "from" on, before "to".
-	typedef std::pair<const TEntry*, const TEntry*> TRun;
-	std::vector<TRun> runs;
+	// Each run's entries inside the part: from "from" on, before "to".
+	typedef std::pair<const TEntry*, const TEntry*> TRange;
+	std::vector<TRange> runs;
 	size_t bytes = 0;
-	for (const std::vector<TEntry>& entries : mEntries) {
-		const TEntry* begin = entries.data();
-		const TEntry* end = begin + entries.size();
+	for (const TRun& run : all) {
+		const TEntry* begin = run.first;
+		const TEntry* end = run.second;
 		if (from != nullptr)
 			begin = std::lower_bound(begin, end, *from, less);
 		if (to != nullptr)
@@ -221,15 +277,17 @@ void CSortedText::Lay(const TEntry* from, const TEntry* to, TPart* part) const
 	}
 	part->text.reserve(bytes);
 	// A heap of the runs by their next entry, the least on top.
-	auto later = [this](const TRun& a, const TRun& b) { return Less(*b.first, *a.first); };
+	auto later = [this](const TRange& a, const TRange& b) { return Less(*b.first, *a.first); };
 	std::make_heap(runs.begin(), runs.end(), later);
 	CFindingsText text(&part->text, CFindingsText::CONTINUES_TEXT);
 	while (!runs.empty()) {
 		std::pop_heap(runs.begin(), runs.end(), later);
-		TRun& run = runs.back();
+		TRange& run = runs.back();
 		const TEntry* entry = run.first++;
+		if (run.second - entry > ptrdiff_t(FETCH_AHEAD))
+			__builtin_prefetch(entry[FETCH_AHEAD].path);
 		if (part->last != nullptr && entry->group != part->last->group)
-			text.Group(mTypes[entry->group]);
+			text.Group(*mTypes[entry->group]);
 		text.Row(std::string_view(entry->path, entry->length));
 		if (part->first == nullptr)
 			part->first = entry;
@@ -241,18 +299,41 @@ void CSortedText::Lay(const TEntry* from, const TEntry* to, TPart* part) const
 	}
 }
 
+// The walk is over and its threads are gone: the machine is the text's. The
+// types are numbered in byte order, the runs sorted, then the parts laid out,
+// by the same threads.
 void CSortedText::Write(FILE* out)
 {
-	// The walk is over: the machine is the text's.
-	const int threads = CScanOptions::MachineThreads();
-	Gather(threads);
-	if (mTotal == 0)
+	size_t total = 0;
+	for (const std::unique_ptr<CStore>& store : mStores)
+		total += store->entries.size();
+	if (total == 0)
 		return;
-	const size_t count = std::clamp<size_t>(mTotal / LEAST_PER_PART, 1, size_t(threads));
-	const std::vector<TEntry> bounds = Bounds(count);
+	std::vector<uint32_t> rank(mTypes.size());
+	std::vector<const std::string*> byName;
+	for (const auto& group : mGroups) {
+		rank[group.second] = uint32_t(byName.size());
+		byName.push_back(&group.first);
+	}
+	const size_t threads = size_t(CScanOptions::MachineThreads());
+	const std::vector<TRun> runs = Runs(threads);
+	const size_t count = std::clamp<size_t>(total / LEAST_PER_PART, 1, threads);
+	std::vector<TEntry> bounds;
 	std::vector<TPart> parts(count);
-	Together(count, [&](size_t p) {
-		Lay(p > 0 ? &bounds[p - 1] : nullptr, p + 1 < count ? &bounds[p] : nullptr, &parts[p]);
+	std::atomic<size_t> next{0};
+	std::barrier phase(std::ptrdiff_t(threads), [] () noexcept {});
+	Together(threads, [&](size_t share) {
+		for (size_t r; (r = next++) < runs.size();)
+			Sort(runs[r], rank);
+		phase.arrive_and_wait();
+		if (share == 0) {
+			mTypes = byName;
+			bounds = Bounds(runs, total, count);
+		}
+		phase.arrive_and_wait();
+		if (share < count)
+			Lay(runs, share > 0 ? &bounds[share - 1] : nullptr,
+				share + 1 < count ? &bounds[share] : nullptr, &parts[share]);
 	});
 	const TEntry* last = nullptr;
 	for (const TPart& part : parts) {
@@ -261,7 +342,7 @@ void CSortedText::Write(FILE* out)
 		if (last == nullptr || last->group != part.first->group) {
 			std::string heading;
 			CFindingsText(&heading, last == nullptr ? CFindingsText::OPENS_TEXT
-				: CFindingsText::CONTINUES_TEXT).Group(mTypes[part.first->group]);
+				: CFindingsText::CONTINUES_TEXT).Group(*mTypes[part.first->group]);
 			std::fwrite(heading.data(), 1, heading.size(), out);
 		}
 		std::fwrite(part.text.data(), 1, part.text.size(), out);

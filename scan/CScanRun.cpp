@@ -1,11 +1,13 @@
 #include "scan/CScanRun.h"
 
+#include <chrono>
 #include <memory>
 
 namespace {
 
-// How often a command's wait looks at its own go flag.
-constexpr bigtime_t WAIT_STEP = 20000;
+// How often a command's wait looks at its own go flag (a signal handler may
+// lower it, and can wake no one); the run's end wakes the wait at once.
+constexpr std::chrono::milliseconds WAIT_STEP{20};
 
 }
 
@@ -61,7 +63,11 @@ int32 CScanRun::Walk()
 			mScan.CheckPath(&folder);
 	}
 	mScan.FinishRun();
-	mDone = true;
+	{
+		std::lock_guard<std::mutex> guard(mEndLock);
+		mDone = true;
+	}
+	mEnd.notify_all();
 	if (mWorker.Go() && mEnded)
 		mEnded();
 	return 0;
@@ -74,12 +80,15 @@ void CScanRun::Stop()
 
 void CScanRun::Wait(const std::atomic<bool>* go)
 {
+	std::unique_lock<std::mutex> lock(mEndLock);
 	while (go != nullptr && !mDone.load() && mWorker.Runs()) {
 		if (!go->load()) {
+			lock.unlock();
 			Stop();
 			return;
 		}
-		snooze(WAIT_STEP);
+		mEnd.wait_for(lock, WAIT_STEP, [this] { return mDone.load(); });
 	}
+	lock.unlock();
 	mWorker.Join();
 }

@@ -13,7 +13,9 @@
 //   run.Stop();                // or Wait() to let it end by itself
 //
 // The counters (Scan()) are the run's and keep their values after it.
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,8 +60,8 @@ public:
 	// Asks the walk to stop and waits for its threads; what was found so far
 	// has reached the sink. Nothing happens when the run is not going.
 	void Stop();
-	// Waits until the run ends by itself, or stops it as soon as go (when
-	// given) drops.
+	// Waits until the run ends by itself (woken as it ends), or stops it as
+	// soon as go (when given) drops.
 	void Wait(const std::atomic<bool>* go = nullptr);
 	// Started and not yet stopped or waited for.
 	bool Runs() const { return mWorker.Runs(); }
@@ -76,5 +78,8 @@ private:
 	TNextFolder mNext;
 	std::function<void()> mEnded;
 	std::atomic<bool> mDone{false};
+	// Wakes Wait when the run ends.
+	std::mutex mEndLock;
+	std::condition_variable mEnd;
 	bool mListed = false;
 };

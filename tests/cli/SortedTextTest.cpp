@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,20 +59,21 @@ TEST(SortedText, SharedOutAmongThreadsItIsThePlainSortedText)
 		const char* shared;
 		long count;
 		size_t most;  // pieces after the shared part
+		size_t adders;  // threads that add
 	} cases[] = {
-		{"/mnt/v/", 120000, 12},
-		{"/mnt/volume/a long way/down/to/the/files/", 70000, 12},
-		{"/", 3, 12},
+		{"/mnt/v/", 120000, 12, 5},
+		{"/mnt/volume/a long way/down/to/the/files/", 70000, 12, 3},
+		{"/", 3, 12, 2},
 		// Each type's paths all alike: the ranges of the threads begin
 		// where a type begins.
-		{"/mnt/v/same", 100000, 0},
+		{"/mnt/v/same", 100000, 0, 4},
+		{"/mnt/v/", 50000, 12, 1},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.shared);
 		std::mt19937 random(7);
-		CSortedText sorted;
-		// In chunks of any size, as the walking threads hand them over.
-		auto chunk = std::make_unique<CSortedText::CChunk>();
+		// The findings each thread adds, in the order it meets them.
+		std::vector<std::vector<std::pair<const char*, std::string>>> found(c.adders);
 		std::map<std::string, std::vector<std::string>> groups;
 		for (long i = 0; i < c.count; i++) {
 			std::string path = c.shared;
@@ -83,27 +85,40 @@ TEST(SortedText, SharedOutAmongThreadsItIsThePlainSortedText)
 				paths.push_back(path);
 			if (random() % 10 == 0)
 				paths.push_back(path + pieces[random() % std::size(pieces)]);
+			// The first path a thread adds need not be one that all share.
+			if (i == c.count / 2)
+				paths.push_back(std::string(c.shared).substr(0, 1));
 			for (const std::string& added : paths) {
-				chunk->Add(type, added.c_str());
+				found[random() % c.adders].emplace_back(type, added);
 				groups[type].push_back(added);
 			}
-			if (random() % 500 == 0) {
-				// Sorted by the walking thread that hands it over, or left to the end.
-				if (random() % 2 == 0)
-					chunk->Sort();
-				sorted.Take(std::move(chunk));
-				chunk = std::make_unique<CSortedText::CChunk>();
-			}
-			if (random() % 1000 == 0)
-				sorted.Take(std::make_unique<CSortedText::CChunk>());
 		}
-		sorted.Take(std::move(chunk));
+		CSortedText sorted;
+		std::vector<std::thread> adders;
+		for (const auto& own : found) {
+			adders.emplace_back([&sorted, &own] {
+				for (const auto& [type, path] : own)
+					sorted.Add(type, path.c_str());
+			});
+		}
+		for (std::thread& adder : adders)
+			adder.join();
 		EXPECT_EQ(sorted.TypeCount(), groups.size());
 		EXPECT_EQ(Written(&sorted), PlainText(groups));
 	}
 	CSortedText none;
-	none.Take(std::make_unique<CSortedText::CChunk>());
 	EXPECT_EQ(Written(&none), "");
+}
+
+// A text made after another on the same thread, even at the same place,
+// holds its own findings alone.
+TEST(SortedText, ATextAfterAnotherHoldsItsOwn)
+{
+	for (const char* path : {"/a/one", "/b/two"}) {
+		auto sorted = std::make_unique<CSortedText>();
+		sorted->Add("x/y", path);
+		EXPECT_EQ(Written(sorted.get()), std::string("x/y\n") + path + "\n");
+	}
 }
 
 // The one writer of the text: a line of dashes before every group that does
