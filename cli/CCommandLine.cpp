@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const PROGRAM = "typewarden";
+const char* const PROGRAM = PROGRAM_NAME;
 
 struct Command {
 	const char* name;

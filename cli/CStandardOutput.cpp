@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli/CCommandLine.h"
+#include "common/Constants.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int CStandardOutput::Finish(int exit)
 	if (!failed)
 		return exit;
 	const int reason = GFailure != 0 ? GFailure : errno;
-	std::fprintf(stderr, "typewarden: write error%s%s\n", reason != 0 ? ": " : "",
+	std::fprintf(stderr, "%s: write error%s%s\n", PROGRAM_NAME, reason != 0 ? ": " : "",
 		reason != 0 ? std::strerror(reason) : "");
 	return exit == CCommandLine::EXIT_OK ? CCommandLine::EXIT_FAILED : exit;
 }

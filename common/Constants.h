@@ -22,6 +22,9 @@ inline constexpr const char* LINE =
 // The 16 by 16 mini icon.
 inline constexpr BRect MICON_RECT(0, 0, 15, 15);
 
+// The name the program's messages begin with ("typewarden: ...").
+inline constexpr const char* PROGRAM_NAME = "typewarden";
+
 inline constexpr const char* PREFS_FOLDER = "Typewarden";
 inline constexpr const char* PREFS_MAIN = "Settings";
 inline constexpr const char* PREFS_CONV = "Conversion Rules";

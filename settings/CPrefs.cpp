@@ -1,7 +1,11 @@
 #include "settings/CPrefs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "common/CSafeText.h"
+#include "common/Constants.h"
 
 #include "platform/storage/BDirectory.h"
 #include "platform/storage/BEntry.h"
@@ -134,8 +138,21 @@ status_t CPrefs::Change(const TChange& change)
 		file.KeepOldAside(BROKEN_SUFFIX);
 	if (file.Commit() != B_OK)
 		return -1;
+	if (!file.KeptAside().empty())
+		SayKeptAside(dir.Path(), file.KeptAside());
 	TakeAsRead(onDisk);
 	return 0;
+}
+
+// Once, as it happens: the user learns that the settings began anew, and
+// where the old file is.
+void CPrefs::SayKeptAside(const char* folder, const std::string& aside) const
+{
+	const std::string where = std::string(folder) + "/";
+	std::fprintf(stderr, "%s: \"%s\" could not be read; kept it as \"%s\" and started from "
+		"the defaults\n", PROGRAM_NAME,
+		CSafeText::Shown((where + mName).c_str(), CSafeText::FOR_TERMINAL).c_str(),
+		CSafeText::Shown((where + aside).c_str(), CSafeText::FOR_TERMINAL).c_str());
 }
 
 status_t CPrefs::Refresh(std::vector<std::string>* changed)

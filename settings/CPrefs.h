@@ -31,7 +31,8 @@ public:
 	// change another process made meanwhile stays, unless this store changed
 	// the same key. The file is replaced whole, so a failed write keeps the
 	// old settings; a file that could not be read as a store is kept aside as
-	// "<name>.broken" (or ".broken.1", ...; the newest few are kept). A store
+	// "<name>.broken" (or ".broken.1", ...; the newest few are kept), which
+	// stderr is told once. A store
 	// that holds a secret, and its copies kept aside, are the user's alone.
 	status_t Put();
 	// Under the store's lock: the file as it is now (empty, with read false,
@@ -68,6 +69,8 @@ public:
 
 private:
 	bool HoldsBrokenFile(BDirectory* dir) const;
+	// Says on stderr that the file could not be read and went aside.
+	void SayKeptAside(const char* folder, const std::string& aside) const;
 	// The file into message: false when it is missing or unreadable.
 	bool ReadFile(BDirectory* dir, BMessage* message) const;
 	// The keys whose values differ between the two.

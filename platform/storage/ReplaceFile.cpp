@@ -106,6 +106,7 @@ status_t ReplaceFile::Open(const char* path)
 status_t ReplaceFile::OpenIn(const std::string& folder, const std::string& name)
 {
 	Cancel();
+	mKeptAside.clear();
 	if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
 		return mStatus = B_BAD_VALUE;
 	mName = name;
@@ -241,12 +242,15 @@ status_t ReplaceFile::KeepAside()
 			// The old file may be from before it held a secret.
 			if (mMode != 0666)
 				fchmodat(mFolder, aside.c_str(), mMode, 0);
+			mKeptAside = aside;
 			return B_OK;
 		}
 		if (errno == EEXIST)
 			continue;
 		// File systems without hard links get a copy.
 		const status_t copied = CopyOld(aside);
+		if (copied == B_OK)
+			mKeptAside = aside;
 		if (copied != B_FILE_EXISTS)
 			return copied;
 	}

@@ -36,6 +36,8 @@ public:
 	// On Commit, keep the file the name holds now beside it as NAME+suffix
 	// (then NAME+suffix.1, .2, ...); only the newest KEPT_ASIDE such copies stay.
 	void KeepOldAside(const char* suffix) { mAsideSuffix = suffix; }
+	// The name of the copy the last Commit kept aside; empty when it kept none.
+	const std::string& KeptAside() const { return mKeptAside; }
 	// The new file, and the copy kept aside, readable and writable by the
 	// owner alone (for files that hold a secret); before Open.
 	void SetPrivate(bool secret) { mMode = secret ? 0600 : 0666; }
@@ -68,6 +70,7 @@ private:
 	std::string mName;
 	std::string mTempName;
 	std::string mAsideSuffix;
+	std::string mKeptAside;
 	mode_t mMode = 0666;
 	status_t mStatus = B_NO_INIT;
 };

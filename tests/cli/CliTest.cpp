@@ -542,6 +542,35 @@ TEST_F(Cli, CtrlCStopsALongCheckAndPrintsWhatWasFound)
 	EXPECT_EQ(text.out.compare(0, 8, "foo/bar\n"), 0);
 }
 
+// A settings file that does not read as one is kept aside when the store is
+// next written, and the user is told once which file went where.
+TEST_F(Cli, ABrokenSettingsFileKeptAsideIsToldOnce)
+{
+	const std::string folder = mTemp->Config() + "/Typewarden/";
+	mkdir(mTemp->Config().c_str(), 0700);
+	mkdir(folder.c_str(), 0700);
+	struct Case {
+		const char* file;
+		std::vector<std::string> write;
+	} cases[] = {
+		{"Settings", {"config", "set", "CHK:Threads", "3"}},
+		{"Conversion Rules", {"rules", "add", "image/jpg", "image/jpeg"}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.file);
+		mTemp->Write(std::string("config/Typewarden/") + c.file, "not a settings store");
+		const Result first = Program(c.write);
+		EXPECT_EQ(first.code, 0) << first.err;
+		EXPECT_EQ(first.err, "typewarden: \"" + folder + c.file + "\" could not be read; kept it "
+			"as \"" + folder + c.file + ".broken\" and started from the defaults\n");
+		EXPECT_EQ(mTemp->Read(folder + c.file + ".broken"), "not a settings store");
+		const Result again = Program(c.write);
+		EXPECT_EQ(again.err, c.write[0] == "rules" ? "typewarden rules: the rule from "
+			"\"image/jpg\" to \"image/jpeg\" is there already\nTry 'typewarden rules --help'.\n"
+			: "") << again.err;
+	}
+}
+
 TEST_F(Cli, ConfigSetThenGetRoundTripsAndAWrongTypeIsRefused)
 {
 	struct Case {
