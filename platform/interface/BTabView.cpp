@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
+#include <QShortcut>
+#include <QWidget>
+
 #include "platform/interface/BWindow.h"
 #include "platform/interface/ViewAccessible.h"
 
@@ -46,6 +50,60 @@ void BTabView::AttachedToWindow()
 	BView::AttachedToWindow();
 	if (mSelection < 0 && CountTabs() > 0)
 		Select(0);
+	AddPageKeys();
+}
+
+// The keys of a desktop's tab widget, wherever the keyboard is inside the
+// view: Ctrl+Tab and Ctrl+Page Down turn to the next page, Ctrl+Shift+Tab
+// (which X sends as Ctrl+Shift+Backtab, matched to it by Qt) and Ctrl+Page Up
+// to the one before, round the ends. The shortcuts go with the widget.
+void BTabView::AddPageKeys()
+{
+	QWidget* widget = NativeWidget();
+	if (widget == nullptr)
+		return;
+	const struct {
+		QKeyCombination keys;
+		int32 step;
+	} keys[] = {
+		{Qt::CTRL | Qt::Key_Tab, 1},
+		{Qt::CTRL | Qt::Key_PageDown, 1},
+		{Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1},
+		{Qt::CTRL | Qt::Key_PageUp, -1},
+	};
+	for (const auto& key : keys) {
+		auto* shortcut = new QShortcut(QKeySequence(key.keys), widget);
+		shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+		const int32 step = key.step;
+		QObject::connect(shortcut, &QShortcut::activated, widget, [this, widget, step] {
+			BWindow* window = Window();
+			if (window == nullptr || !window->Lock())
+				return;
+			// The keyboard was on the page that goes: it stays on the strip.
+			const bool onPage = QApplication::focusWidget() != widget;
+			SelectStep(step, true);
+			if (onPage)
+				MakeFocus(true);
+			window->Unlock();
+		});
+	}
+}
+
+void BTabView::SelectStep(int32 step, bool round)
+{
+	const int32 count = CountTabs();
+	int32 index = mSelection;
+	for (int32 tried = 1; tried < count; tried++) {
+		index += step;
+		if (round)
+			index = (index % count + count) % count;
+		else if (index < 0 || index >= count)
+			return;
+		if (TabAt(index)->IsEnabled()) {
+			Select(index);
+			return;
+		}
+	}
 }
 
 void BTabView::Draw(BRect)
@@ -66,12 +124,7 @@ void BTabView::MouseDown(BPoint where)
 void BTabView::KeyDown(const char* bytes, int32 numBytes)
 {
 	if (numBytes == 1 && (bytes[0] == B_LEFT_ARROW || bytes[0] == B_RIGHT_ARROW)) {
-		const int32 step = bytes[0] == B_LEFT_ARROW ? -1 : 1;
-		for (int32 i = mSelection + step; i >= 0 && i < CountTabs(); i += step)
-			if (TabAt(i)->IsEnabled()) {
-				Select(i);
-				return;
-			}
+		SelectStep(bytes[0] == B_LEFT_ARROW ? -1 : 1, false);
 		return;
 	}
 	BView::KeyDown(bytes, numBytes);

@@ -49,6 +49,10 @@ public:
 
 private:
 	void PlaceContainer();
+	void AddPageKeys();
+	// Selects the nearest enabled tab step tabs on; round: past the last
+	// comes the first, else nothing beyond the ends.
+	void SelectStep(int32 step, bool round);
 
 	BList mTabs;
 	BView* mContainer;

@@ -22,6 +22,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -1191,6 +1192,59 @@ TEST_F(WindowTest, TheKeyboardDrivesListsBoxesAndMenus)
 		mWin->Unlock();
 		Pump();
 	}
+}
+
+// As in a desktop's tab widget, Ctrl+Tab and Ctrl+Page Down turn to the next
+// page and Ctrl+Shift+Tab and Ctrl+Page Up to the one before, round the
+// ends, from a list, a text field or the strip; the keyboard then stays on
+// the strip, so the keys go on working.
+TEST_F(WindowTest, CtrlTabAndCtrlPageKeysTurnThePages)
+{
+	ASSERT_TRUE(Activated(mWin->NativeWidget()));
+	Select(0);
+	mWin->Lock();
+	CTabIllegalProbe::List(Checker())->MakeFocus(true);
+	mWin->Unlock();
+	Pump();
+	QWidget* strip = mWin->TabView()->NativeWidget();
+	struct Press {
+		Qt::Key key;
+		Qt::KeyboardModifiers modifiers;
+		int32 page;
+	};
+	// X sends Ctrl+Shift+Tab as Ctrl+Shift+Backtab.
+	const Press presses[] = {
+		{Qt::Key_Tab, Qt::ControlModifier, 1},
+		{Qt::Key_Tab, Qt::ControlModifier, 2},
+		{Qt::Key_Tab, Qt::ControlModifier, 0},
+		{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+		{Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, 1},
+		{Qt::Key_PageDown, Qt::ControlModifier, 2},
+		{Qt::Key_PageDown, Qt::ControlModifier, 0},
+		{Qt::Key_PageUp, Qt::ControlModifier, 2},
+		{Qt::Key_PageUp, Qt::ControlModifier, 1},
+	};
+	for (const Press& press : presses) {
+		SCOPED_TRACE(QKeySequence(press.key | press.modifiers).toString().toStdString());
+		QTest::keyClick(QApplication::focusWidget(), press.key, press.modifiers);
+		Pump();
+		mWin->Lock();
+		EXPECT_EQ(mWin->TabView()->Selection(), press.page);
+		mWin->Unlock();
+		EXPECT_EQ(QApplication::focusWidget(), strip);
+	}
+	// From the rules page's text field.
+	Select(2);
+	mWin->Lock();
+	CTabConversionProbe::FromControl(Conversion())->MakeFocus(true);
+	mWin->Unlock();
+	Pump();
+	ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+	QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+	Pump();
+	mWin->Lock();
+	EXPECT_EQ(mWin->TabView()->Selection(), 0);
+	mWin->Unlock();
 }
 
 TEST_F(WindowTest, F1OpensTheDocumentation)
