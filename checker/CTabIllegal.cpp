@@ -141,6 +141,9 @@ CTabIllegal::CTabIllegal(BRect frame, CPageWindow* win)
 		B_WILL_DRAW);
 	// Below its rows the volume area is a list's empty part.
 	mVolumeView->SetViewColor(CListColors::Base());
+	// Screen readers hear the volume boxes as one list of their own.
+	mVolumeView->SetAccessibleRole(B_ACCESSIBLE_LIST);
+	mVolumeView->SetAccessibleName("Volumes");
 	mVolumeScroll = new BScrollView("", mVolumeView, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, 0,
 		false, true, B_FANCY_BORDER);
 	AddChild(mVolumeScroll);

@@ -75,7 +75,9 @@ enum alert_type {
 // kit's own kinds (those tell it themselves).
 enum accessible_role {
 	B_ACCESSIBLE_VIEW,
-	B_ACCESSIBLE_ANIMATION
+	B_ACCESSIBLE_ANIMATION,
+	// A view that holds a list of controls (check boxes one below another).
+	B_ACCESSIBLE_LIST
 };
 
 enum window_type {

@@ -95,6 +95,23 @@ protected:
 		int32 index;
 		if (BTabView* strip = StripOfPage(view, &index))
 			return qt_convert::text(strip->TabAt(index)->Label());
+		if (dynamic_cast<BListView*>(view) != nullptr || view->AccessibleRole() == B_ACCESSIBLE_LIST)
+			return HolderName(view);
+		return QString();
+	}
+
+private:
+	// A list without a name of its own is named by what holds it: the
+	// label of the box it is in, else the title of the page it is on.
+	static QString HolderName(BView* view)
+	{
+		for (BView* holder = view->Parent(); holder != nullptr; holder = holder->Parent()) {
+			if (auto* box = dynamic_cast<BBox*>(holder); box != nullptr && box->Label() != nullptr)
+				return qt_convert::text(box->Label());
+			int32 index;
+			if (BTabView* strip = StripOfPage(holder, &index))
+				return qt_convert::text(strip->TabAt(index)->Label());
+		}
 		return QString();
 	}
 };
@@ -483,6 +500,8 @@ QAccessibleInterface* ForView(ViewWidget* widget)
 		return new DrawnViewAccessible(widget, QAccessible::Grouping);
 	if (view->AccessibleRole() == B_ACCESSIBLE_ANIMATION)
 		return new DrawnViewAccessible(widget, QAccessible::Animation);
+	if (view->AccessibleRole() == B_ACCESSIBLE_LIST)
+		return new DrawnViewAccessible(widget, QAccessible::List);
 	int32 tab;
 	if (StripOfPage(view, &tab) != nullptr)
 		return new DrawnViewAccessible(widget, QAccessible::Pane);

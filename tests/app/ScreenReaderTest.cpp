@@ -2,8 +2,8 @@
 // reads it: in a private D-Bus session with its own accessibility bus and a
 // real X server, a script ticks a volume box and presses the check button by
 // their accessible actions, then reads the checker page's tree: the tab
-// list, the option boxes and the volume box with their names and states, the
-// findings list's rows and the status text.
+// list, the option boxes and the volume list's box with their names and
+// states, the findings list's rows and the status text.
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -146,10 +146,18 @@ TEST(ScreenReader, ReadsTheCheckerPageThroughTheAccessibilityBus)
 		EXPECT_TRUE(node->Has("focusable"));
 	}
 
+	// The volume boxes are a list of their own.
+	const Node* volumes = Find(tree, "list", "Volumes");
+	ASSERT_NE(volumes, nullptr) << output;
+	bool listed = false;
+	for (const Node& child : ChildrenOf(tree, volumes))
+		listed |= child.role == "check box" && child.name == "twreader";
+	EXPECT_TRUE(listed) << output;
+
 	// The findings: the type's group, opened through its action, and the file
 	// under it (Qt gives the rows of a tree the bus's table cell role).
-	const Node* findings = Find(tree, "tree", "");
-	ASSERT_NE(findings, nullptr);
+	const Node* findings = Find(tree, "tree", "Illegal MIME Types");
+	ASSERT_NE(findings, nullptr) << "the findings list, named by its page\n" << output;
 	std::vector<std::string> rows;
 	for (const Node& child : ChildrenOf(tree, findings))
 		if (child.role == "table cell")

@@ -491,15 +491,16 @@ TEST_F(WindowTest, EveryPageTellsScreenReadersItsControls)
 		std::vector<Part> parts;
 	};
 	const Case cases[] = {
-		{0, {{QAccessible::Pane, "Illegal MIME Types"}, {QAccessible::Tree, ""},
+		{0, {{QAccessible::Pane, "Illegal MIME Types"}, {QAccessible::Tree, "Illegal MIME Types"},
+			{QAccessible::List, "Volumes"},
 			{QAccessible::Button, "Check for illegal MIME Types"}, {QAccessible::Animation, ""},
 			{QAccessible::Grouping, "Check"}, {QAccessible::Grouping, "Automatic"},
 			{QAccessible::CheckBox, "Supported Types"}, {QAccessible::CheckBox, "Application Signatures"},
 			{QAccessible::CheckBox, "Case Sensitive"}, {QAccessible::CheckBox, "Identify"},
 			{QAccessible::CheckBox, "Conversion"}, {QAccessible::StaticText, ""}}},
-		{1, {{QAccessible::Pane, "Registered MIME Types"}, {QAccessible::Tree, ""},
+		{1, {{QAccessible::Pane, "Registered MIME Types"}, {QAccessible::Tree, "Registered MIME Types"},
 			{QAccessible::Button, "Update via Internet from IANA"}, {QAccessible::Animation, ""}}},
-		{2, {{QAccessible::Pane, "Auto-Conversion"}, {QAccessible::List, ""},
+		{2, {{QAccessible::Pane, "Auto-Conversion"}, {QAccessible::List, "Auto-Conversion"},
 			{QAccessible::EditableText, "From:"}, {QAccessible::EditableText, "To:"},
 			{QAccessible::Button, "Add"}, {QAccessible::Button, "Start Conversion"}}},
 	};

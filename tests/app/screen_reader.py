@@ -81,7 +81,7 @@ def main():
             print("the check button was not enabled")
             return 1
         act(button, "Press")
-        tree = find(app, "tree", "")
+        tree = find(app, "tree", "Illegal MIME Types")
         done = lambda: tree.childCount > 0 and find(app, "push button", CHECK) is not None
         if not wait_for(done):
             print("no findings")

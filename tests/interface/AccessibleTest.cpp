@@ -17,6 +17,7 @@
 #include "platform/interface/BCheckBox.h"
 #include "platform/interface/BListView.h"
 #include "platform/interface/BOutlineListView.h"
+#include "platform/interface/BScrollView.h"
 #include "platform/interface/BStringItem.h"
 #include "platform/interface/BTabView.h"
 #include "platform/interface/BTextControl.h"
@@ -211,6 +212,44 @@ TEST_F(Accessible, ListsHaveOneChildPerRowShownAndTellTheCurrentRow)
 	delete outline;
 	for (BListItem* row : rows)
 		delete row;
+}
+
+// A list without a name of its own is named by the box it is in, else by
+// the page it is on (through a scroll view); its own name comes first, and
+// a view of check boxes can be read as a list too.
+TEST_F(Accessible, ListsAreNamedByTheirBoxOrTheirPage)
+{
+	auto* strip = new BTabView(BRect(0, 0, 399, 299), "tabs", B_WIDTH_FROM_LABEL);
+	auto* page = new BView(BRect(5, 5, 390, 260), "page", B_FOLLOW_ALL, 0);
+	auto* onPage = new BOutlineListView(BRect(0, 0, 89, 99), "");
+	page->AddChild(new BScrollView("", onPage, B_FOLLOW_LEFT, 0, false, true));
+	auto* box = new BBox(BRect(120, 0, 259, 119), "box");
+	box->SetLabel("Rules");
+	auto* inBox = new BListView(BRect(5, 20, 99, 99), "");
+	box->AddChild(inBox);
+	page->AddChild(box);
+	auto* named = new BListView(BRect(270, 0, 369, 49), "");
+	named->SetAccessibleName("Own");
+	page->AddChild(named);
+	auto* boxes = new BView(BRect(270, 60, 369, 119), "", B_FOLLOW_LEFT, B_WILL_DRAW);
+	boxes->SetAccessibleRole(B_ACCESSIBLE_LIST);
+	boxes->AddChild(new BCheckBox(BRect(0, 0, 99, 19), "", "/", nullptr));
+	page->AddChild(boxes);
+	Add(strip);
+	window->Lock();
+	strip->AddTab(page);
+	strip->TabAt(0)->SetLabel("Illegal MIME Types");
+	window->Unlock();
+	run_for(5);
+
+	EXPECT_EQ(Of(onPage)->role(), QAccessible::Tree);
+	EXPECT_EQ(Name(Of(onPage)), "Illegal MIME Types");
+	EXPECT_EQ(Name(Of(inBox)), "Rules");
+	EXPECT_EQ(Name(Of(named)), "Own");
+	EXPECT_EQ(Of(boxes)->role(), QAccessible::List);
+	EXPECT_EQ(Name(Of(boxes)), "Illegal MIME Types");
+	ASSERT_EQ(Of(boxes)->childCount(), 1);
+	EXPECT_EQ(Of(boxes)->child(0)->role(), QAccessible::CheckBox);
 }
 
 TEST_F(Accessible, TextsGroupsAndAnimationsSayWhatTheyAre)
