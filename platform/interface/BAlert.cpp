@@ -35,13 +35,17 @@ void BAlert::Build()
 	mBox->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
 		| Qt::WindowCloseButtonHint);
 	mBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+	QString title = qt_convert::text(mTitle.String());
 	if (QWidget* active = QApplication::activeWindow()) {
 		mBox->winId();
 		mBox->windowHandle()->setTransientParent(active->windowHandle());
+		// Given none, the alert takes the title of the window it is for, so
+		// that the desktop and screen readers name it.
+		if (title.isEmpty())
+			title = active->windowTitle();
 	}
-	// An empty title would show the program's name instead: a blank stays blank.
-	mBox->setWindowTitle(mTitle.Length() > 0 ? qt_convert::text(mTitle.String())
-		: QStringLiteral(" "));
+	// Left empty, Qt would show the executable's name: a blank stays blank.
+	mBox->setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
 	mBox->setText(qt_convert::text(mText.String()));
 	switch (mType) {
 		case B_INFO_ALERT:

@@ -294,7 +294,7 @@ TEST_F(SmokeTest, StartsShowsItsWindowHandsOverASecondStartAndQuitsOnCtrlQ)
 	EXPECT_EQ(stored.GetInt32("WIN:Main: Selected Tab", -1), 0);
 }
 
-TEST_F(SmokeTest, TheAboutBoxIsUntitledAndClosingItEndsNothing)
+TEST_F(SmokeTest, TheAboutBoxIsNamedAfterTheWindowAndClosingItEndsNothing)
 {
 	ChildProcess program;
 	Start(program);
@@ -308,8 +308,10 @@ TEST_F(SmokeTest, TheAboutBoxIsUntitledAndClosingItEndsNothing)
 		shown = WindowsOf(program);
 	}
 	ASSERT_EQ(shown.size(), 2) << "no About box came";
+	// Both titled "Typewarden" (the About box has no title of its own), not
+	// by the executable's name as Qt would.
 	for (const QString& id : shown) {
-		EXPECT_NE(Tool("xdotool", {"getwindowname", id.toStdString()}), "typewarden");
+		EXPECT_EQ(Tool("xdotool", {"getwindowname", id.toStdString()}), "Typewarden");
 		if (id != windows[0])
 			Tool("xdotool", {"windowfocus", "--sync", id.toStdString()});
 	}

@@ -239,6 +239,29 @@ TEST(Alert, GoWithoutAnInvokerReturnsAtOnceAndShowsTheAlert)
 	run_for(20);
 }
 
+// An alert given no title takes the title of the window it is for; one
+// given a title keeps it.
+TEST_F(Controls, AnUntitledAlertIsNamedAfterItsWindow)
+{
+	window->Lock();
+	window->SetTitle("Typewarden");
+	window->Unlock();
+	window->NativeWidget()->activateWindow();
+	ASSERT_TRUE(run_until([&] { return QApplication::activeWindow() == window->NativeWidget(); }, 1000));
+	for (const char* title : {"", "Own"}) {
+		SCOPED_TRACE(title);
+		(new BAlert(title, "text", "OK"))->Go(nullptr);
+		QMessageBox* box = nullptr;
+		for (QWidget* widget : QApplication::topLevelWidgets())
+			if (auto* found = qobject_cast<QMessageBox*>(widget); found != nullptr && found->isVisible())
+				box = found;
+		ASSERT_NE(box, nullptr);
+		EXPECT_EQ(box->windowTitle(), *title == '\0' ? QString("Typewarden") : QString(title));
+		box->buttons()[0]->click();
+		run_for(20);
+	}
+}
+
 // A view that counts its pulses and keeps the "buttons" of its presses.
 class Probe : public BView {
 public:
