@@ -552,29 +552,28 @@ void CFtp::ReceiveFailed(int32 status)
 int CFtp::Ls(BString& listing)
 {
 	listing = "";
+	return Ls([&listing](const char* data, size_t size) {
+		listing.Append(data, static_cast<int32>(size));
+		return listing.Length() <= MAX_LISTING;
+	});
+}
+
+int CFtp::Ls(const TSink& sink)
+{
 	int result = -1;
 	CReply reply;
 	if (SendRequest("TYPE", "A") == 0)
 		GetReply(reply);
 	if (StartTransfer("LIST", nullptr, reply) == 0) {
-		char buffer[513];
+		char buffer[512];
 		int32 received = 0;
-		bool overrun = false;
-		while (true) {
-			memset(buffer, 0, sizeof(buffer));
-			received = ReceiveData(buffer, 512);
-			if (received <= 0)
-				break;
-			listing << buffer;
-			if (listing.Length() > MAX_LISTING) {
-				overrun = true;
-				break;
-			}
-		}
+		bool ended = false;
+		while (!ended && (received = ReceiveData(buffer, sizeof(buffer))) > 0)
+			ended = !sink(buffer, static_cast<size_t>(received));
 		DropData();
 		if (received < 0 && received != B_ERROR)
 			ReceiveFailed(received);
-		else if (FinishTransfer(reply) == 0 && !overrun)
+		else if (FinishTransfer(reply) == 0 && !ended)
 			result = 0;
 	}
 	DropData();

@@ -71,9 +71,16 @@ public:
 	int GetReplyLine(BString& line);
 	int GetReply(CReply& reply);
 
+	// Takes a block of a listing as it arrives; false ends the transfer.
+	typedef std::function<bool(const char* data, size_t size)> TSink;
+
 	int OpenDataConnection();
 	int AcceptDataConnection();
+	// The whole listing, at most MAX_LISTING bytes: 0, or -1.
 	int Ls(BString& listing);
+	// The listing handed to the sink as it arrives: 0, or -1 (also when the
+	// sink ended it).
+	int Ls(const TSink& sink);
 	// The local file is complete or untouched: it is written beside and renamed.
 	bool GetFile(const BString& remote, const BString& local, ftp_mode mode);
 

@@ -58,23 +58,38 @@ bool ParseEntry(const BString& line, TEntry* entry)
 		&& name.Length() <= MAX_LINE - 32;
 }
 
-// Calls visit with each line that ends in LF, without its LF and the CR before
-// it, asking go before each; a last line without LF is not a line.
+// A line of a listing as its blocks arrive.
+struct TPendingLine {
+	BString text;
+	bool overlong = false;
+};
+
+// Calls visit with each line of the block that ends in LF, without its LF
+// and the CR before it; pending keeps the start of a line a later block ends,
+// so a last line without LF is not a line. A line of more than MAX_LINE bytes
+// names nothing the list could hold and is passed over unkept.
 template<typename TVisit>
-void WalkListing(const BString& listing, const CRegistryUpdate::TGo& go, TVisit visit)
+void CutLines(const char* data, size_t size, TPendingLine* pending, const TVisit& visit)
 {
-	int32 start = 0;
-	while (go()) {
-		const int32 end = listing.FindFirst('\n', start);
-		if (end < 0)
+	const char* end = data + size;
+	while (data < end) {
+		const char* lineEnd = static_cast<const char*>(memchr(data, '\n', size_t(end - data)));
+		const char* pieceEnd = lineEnd != nullptr ? lineEnd : end;
+		const size_t length = size_t(pieceEnd - data);
+		pending->overlong = pending->overlong
+			|| size_t(pending->text.Length()) + length > size_t(MAX_LINE);
+		if (!pending->overlong)
+			pending->text.Append(data, static_cast<int32>(length));
+		if (lineEnd == nullptr)
 			return;
-		int32 length = end - start;
-		if (length > 0 && listing[end - 1] == '\r')
-			length--;
-		BString line;
-		listing.CopyInto(line, start, length);
-		visit(line);
-		start = end + 1;
+		BString& line = pending->text;
+		if (!pending->overlong) {
+			if (!line.IsEmpty() && line[line.Length() - 1] == '\r')
+				line.Truncate(line.Length() - 1);
+			visit(line);
+		}
+		*pending = TPendingLine();
+		data = lineEnd + 1;
 	}
 }
 
@@ -274,12 +289,19 @@ bool CRegistryUpdate::RunFtp()
 	}
 	Store(mFoundTop, 0);
 	Store(mFoundSub, 0);
+	mListingBytes = 0;
+	mListingsTooLarge = false;
 	// Only a complete walk may replace the stored list; without the archive
 	// there is nothing to walk.
 	BString listing;
 	BString output;
 	const bool entered = ftp.Cd(ARCHIVE) == 0;
-	const bool listed = entered && ftp.Ls(listing) == 0;
+	// Of the archive's listing only the folders are kept: the walk needs it
+	// whole while it lists each folder.
+	const bool listed = entered && ListLines(ftp, [&listing](const BString& line) {
+		if (line[0] == 'd')
+			listing << line << "\n";
+	});
 	bool complete = listed && WalkArchive(ftp, listing, &output);
 	// A stopped run writes nothing and says no goodbye.
 	if (!mGo())
@@ -288,7 +310,11 @@ bool CRegistryUpdate::RunFtp()
 	complete = complete && connected;
 	ftp.Disconnect();
 	BDirectory dir;
+	BString tooLarge;
+	tooLarge << "the archive's listings are larger than "
+		<< static_cast<int64>(mMaxListingBytes / (1024 * 1024)) << " MiB";
 	mFtpFailure = !entered ? "the archive's folder could not be entered"
+		: mListingsTooLarge ? tooLarge.String()
 		: !listed ? "the archive's folder could not be listed"
 		: !connected ? "the connection was lost on the way"
 		: !complete ? "a type's folder could not be listed, or the archive holds no type"
@@ -370,9 +396,10 @@ bool CRegistryUpdate::WalkArchive(CFtp& ftp, const BString& listing, BString* ou
 {
 	bool complete = true;
 	int32 types = 0;
-	WalkListing(listing, mGo, [&](const BString& line) {
+	TPendingLine pending;
+	CutLines(listing.String(), size_t(listing.Length()), &pending, [&](const BString& line) {
 		TEntry type;
-		if (line[0] != 'd' || !ParseEntry(line, &type))
+		if (!complete || !mGo() || line[0] != 'd' || !ParseEntry(line, &type))
 			return;
 		GetFtpDate(&type.date);
 		*output << "### " << type.name << type.date << "\n";
@@ -381,25 +408,31 @@ bool CRegistryUpdate::WalkArchive(CFtp& ftp, const BString& listing, BString* ou
 		// A type whose folder cannot be entered keeps its line.
 		if (ftp.Cd(type.name.String()) != 0)
 			return;
-		BString subListing;
-		complete = ftp.Ls(subListing) == 0 && complete;
-		AddSubtypes(subListing, output);
+		complete = ListLines(ftp, [&](const BString& subLine) {
+			TEntry sub;
+			if (subLine[0] != '-' || !ParseEntry(subLine, &sub)
+				|| sub.name[sub.name.Length() - 1] == '~' || sub.name == NOT_A_SUBTYPE)
+				return;
+			GetFtpDate(&sub.date);
+			*output << sub.name << sub.date << "\n";
+			Count(mFoundSub);
+		});
 		complete = ftp.Cd("..") == 0 && complete;
 	});
 	return complete && types > 0;
 }
 
-void CRegistryUpdate::AddSubtypes(const BString& listing, BString* output)
+bool CRegistryUpdate::ListLines(CFtp& ftp, const std::function<void(const BString& line)>& visit)
 {
-	WalkListing(listing, mGo, [&](const BString& line) {
-		TEntry sub;
-		if (line[0] != '-' || !ParseEntry(line, &sub)
-			|| sub.name[sub.name.Length() - 1] == '~' || sub.name == NOT_A_SUBTYPE)
-			return;
-		GetFtpDate(&sub.date);
-		*output << sub.name << sub.date << "\n";
-		Count(mFoundSub);
-	});
+	TPendingLine pending;
+	return ftp.Ls([&](const char* data, size_t size) {
+		mListingBytes += static_cast<int64>(size);
+		mListingsTooLarge = mMaxListingBytes > 0 && mListingBytes > mMaxListingBytes;
+		if (mListingsTooLarge || !mGo())
+			return false;
+		CutLines(data, size, &pending, visit);
+		return true;
+	}) == 0;
 }
 
 bool CRegistryUpdate::OutputFolder(BDirectory* dir) const

@@ -54,6 +54,9 @@ public:
 	// The FTP client's limit of each wait.
 	void SetTimeLimit(bigtime_t limit) { mTimeLimit = limit; }
 	void SetHttpsLimits(const CHttpsFetch::TLimits& limits) { mHttpsLimits = limits; }
+	// The most bytes the FTP archive's listings may bring together, as the
+	// HTTPS body's (64 MiB by default); past it the FTP source fails.
+	void SetMaxListingBytes(int64 bytes) { mMaxListingBytes = bytes; }
 
 	// 0 when the list was renewed, found up to date, or the run was stopped;
 	// -1 when no source gave a list. The file is replaced only by a complete
@@ -85,7 +88,9 @@ private:
 	// Appends each type of the archive's listing with its subtypes; whether
 	// at least one type was found and every type folder entered was listed.
 	bool WalkArchive(CFtp& ftp, const BString& listing, BString* output);
-	void AddSubtypes(const BString& listing, BString* output);
+	// Lists the current folder, handing visit each line as it arrives;
+	// whether it was listed whole within the listings' limit.
+	bool ListLines(CFtp& ftp, const std::function<void(const BString& line)>& visit);
 	// The folder the list goes to.
 	bool OutputFolder(BDirectory* dir) const;
 	// Whether auto may take the FTP archive after HTTPS failed; when not, the
@@ -107,6 +112,10 @@ private:
 	bool mPassive = true;
 	bigtime_t mTimeLimit;
 	CHttpsFetch::TLimits mHttpsLimits;
+	int64 mMaxListingBytes = CHttpsFetch::TLimits().mMaxBytes;
+	// The bytes of this run's listings so far, and whether they passed it.
+	int64 mListingBytes = 0;
+	bool mListingsTooLarge = false;
 	bool mWritten = false;
 	bool mUpToDate = false;
 	bool mFtpTried = false;

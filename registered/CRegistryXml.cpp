@@ -185,7 +185,7 @@ void CRegistryXml::StartType()
 	// all it holds) is passed over.
 	mTypeValid = mTypeName.FindFirst('/') < 0 && BMimeType::IsValid(mTypeName.String());
 	mTypeNewest = "";
-	mTypeLines = "";
+	mTypeStart = mText.Length();
 	mTypeRecords = 0;
 	if (mTypeValid)
 		Count(mFoundTop);
@@ -200,8 +200,10 @@ bool CRegistryXml::EndType()
 		return Fail(NOT_THE_REGISTRY);
 	if (!mTypeValid)
 		return true;
-	mText << "### " << mTypeName << "|"
-		<< (mTypeNewest.IsEmpty() ? BString(NO_DATE) : mTypeNewest) << "\n" << mTypeLines;
+	BString head;
+	head << "### " << mTypeName << "|"
+		<< (mTypeNewest.IsEmpty() ? BString(NO_DATE) : mTypeNewest) << "\n";
+	mText.Insert(head.String(), mTypeStart);
 	mTypes++;
 	return true;
 }
@@ -231,7 +233,7 @@ void CRegistryXml::EndRecord()
 	type << "/" << sub;
 	if (sub.IsEmpty() || !BMimeType::IsValid(type.String()))
 		return;
-	mTypeLines << sub << "|" << (mRecordDate.IsEmpty() ? BString(NO_DATE) : mRecordDate)
+	mText << sub << "|" << (mRecordDate.IsEmpty() ? BString(NO_DATE) : mRecordDate)
 		<< "\n";
 	Count(mFoundSub);
 }

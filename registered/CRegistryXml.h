@@ -60,7 +60,9 @@ private:
 	int32 mTypeRecords = 0;
 	BString mTypeName;
 	BString mTypeNewest;
-	BString mTypeLines;
+	// Where the type's lines begin in mText: its "###" line goes there once
+	// its newest date is known (the lines are not held twice).
+	int32 mTypeStart = 0;
 	BString mRecordDate;
 	BString mRecordName;
 	BString mRecordTemplate;

@@ -1,6 +1,7 @@
 // CPU time of turning a registry of 2,500 records, in the shape of IANA's
 // media-types.xml, into a "mimetypes" text as 16 KiB pieces arrive (best and
-// mean of several runs), also behind a comment of 16 MiB; and the time from a
+// mean of several runs), also behind a comment of nearly 1 MiB (the longest
+// token a document may hold); and the time from a
 // stop to the end of a download that waits for a server that never answers
 // its TLS handshake.
 #include <arpa/inet.h>
@@ -26,7 +27,7 @@ namespace {
 const int RECORDS = 2500;
 const int RUNS = 20;
 const size_t PIECE = 16 * 1024;
-const size_t LONG_COMMENT = 16 * 1024 * 1024;
+const size_t LONG_COMMENT = 1024 * 1024 - 8192;
 
 double CpuSeconds()
 {
@@ -70,7 +71,7 @@ void BenchParse()
 	// A token that spans many pieces: Qt's reader scans it again for each.
 	std::string commented = doc.mXml;
 	commented.insert(commented.find('\n') + 1, "<!-- " + std::string(LONG_COMMENT, 'x') + " -->\n");
-	BenchRead((records + " after a 16 MiB comment").c_str(), commented, doc.mList, 3);
+	BenchRead((records + " after a comment of 1 MiB").c_str(), commented, doc.mList, RUNS);
 }
 
 // A listener that never accepts: the client's TLS hello goes unanswered.

@@ -20,6 +20,12 @@ namespace {
 const int POLL_MS = 50;
 // Longer validators than this are no validators we would send back.
 const qsizetype MAX_VALIDATOR = 512;
+// What Qt may hold of the body before we read it: its network thread stops
+// reading the socket when this much waits, so a sink slower than the network
+// keeps the body's memory at this, not at the body's size.
+const qint64 READ_BUFFER = 1024 * 1024;
+// The most the sink is handed at once.
+const qint64 PIECE = 64 * 1024;
 
 // The proxy the system's settings (http_proxy, https_proxy, no_proxy, the
 // desktop's) name for each address, redirects included.
@@ -120,6 +126,7 @@ public:
 		manager.setProxyFactory(new CSystemProxies);
 		std::unique_ptr<QNetworkReply> reply(manager.get(Request(url)));
 		mReply = reply.get();
+		mReply->setReadBufferSize(READ_BUFFER);
 		QEventLoop loop;
 		QObject::connect(mReply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
 		QObject::connect(mReply, &QNetworkReply::redirected, &loop,
@@ -128,8 +135,7 @@ public:
 			[this](const QList<QSslError>& errors) { CertificateRefused(errors); });
 		QObject::connect(mReply, &QNetworkReply::encrypted, &loop,
 			[this] { Enter(ANSWER); });
-		QObject::connect(mReply, &QNetworkReply::metaDataChanged, &loop,
-			[this] { Enter(BODY); });
+		QObject::connect(mReply, &QNetworkReply::metaDataChanged, &loop, [this] { Head(); });
 		QObject::connect(mReply, &QNetworkReply::readyRead, &loop, [this] { Read(); });
 		QTimer poll;
 		QObject::connect(&poll, &QTimer::timeout, &loop, [this] { Poll(); });
@@ -207,24 +213,50 @@ private:
 		return mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 	}
 
+	bool TooLarge(qint64 bytes) const
+	{
+		return mFetch.mLimits.mMaxBytes > 0 && bytes > mFetch.mLimits.mMaxBytes;
+	}
+
+	void FailTooLarge()
+	{
+		char text[96];
+		snprintf(text, sizeof(text), "the list is larger than %lld MiB",
+			static_cast<long long>(mFetch.mLimits.mMaxBytes / (1024 * 1024)));
+		Fail(text);
+	}
+
+	// A plain body that says it is too large is not fetched at all; a packed
+	// one is judged by what it unpacks to, as it comes.
+	void Head()
+	{
+		Enter(BODY);
+		const QVariant length = mReply->header(QNetworkRequest::ContentLengthHeader);
+		if (!mFailed && Status() == 200 && length.isValid()
+			&& mReply->rawHeader("Content-Encoding").isEmpty() && TooLarge(length.toLongLong()))
+			FailTooLarge();
+	}
+
 	void Read()
 	{
 		Enter(BODY);
-		const QByteArray piece = mReply->readAll();
-		// Only the body of the list itself goes to the sink.
-		if (mFailed || Status() != 200 || piece.isEmpty())
-			return;
-		mBytes += piece.size();
-		if (mFetch.mLimits.mMaxBytes > 0 && mBytes > mFetch.mLimits.mMaxBytes) {
-			char text[96];
-			snprintf(text, sizeof(text), "the list is larger than %lld MiB",
-				static_cast<long long>(mFetch.mLimits.mMaxBytes / (1024 * 1024)));
-			Fail(text);
-			return;
-		}
-		if (!mSink(piece.constData(), static_cast<size_t>(piece.size()))) {
-			mSinkRefused = true;
-			Fail("");
+		while (!mFailed && mReply->bytesAvailable() > 0) {
+			const QByteArray piece = mReply->read(PIECE);
+			if (piece.isEmpty())
+				return;
+			// Only the body of the list itself goes to the sink; any other is
+			// read and dropped, or its server would wait on the full buffer.
+			if (Status() != 200)
+				continue;
+			mBytes += piece.size();
+			if (TooLarge(mBytes)) {
+				FailTooLarge();
+				return;
+			}
+			if (!mSink(piece.constData(), static_cast<size_t>(piece.size()))) {
+				mSinkRefused = true;
+				Fail("");
+			}
 		}
 	}
 

@@ -41,7 +41,7 @@ bool CXmlStream::Feed()
 {
 	QByteArray& pending = mState->mPending;
 	const size_t waiting = size_t(pending.size() - mState->mPendingAt);
-	const size_t piece = std::max(PIECE, mSinceToken);
+	const size_t piece = std::min(std::max(PIECE, mSinceToken), MAX_TOKEN - mSinceToken);
 	if (waiting == 0 || (waiting < piece && !mEnded))
 		return false;
 	const size_t given = std::min(piece, waiting);
@@ -72,6 +72,17 @@ CXmlStream::TToken CXmlStream::Next()
 		return XML_ERROR;
 	QXmlStreamReader& reader = mState->mReader;
 	for (;;) {
+		// Asked again before it has more bytes, Qt's reader would only scan
+		// its unfinished token once more.
+		if (mStarved && !Feed()) {
+			// Whatever may follow the root element, it has ended.
+			if (mEnded && mRootEnded)
+				return XML_DONE;
+			if (mEnded)
+				return Fail("the document ends too early");
+			return XML_NEED_DATA;
+		}
+		mStarved = false;
 		const QXmlStreamReader::TokenType token = reader.readNext();
 		if (token != QXmlStreamReader::Invalid)
 			mSinceToken = 0;
@@ -96,14 +107,11 @@ CXmlStream::TToken CXmlStream::Next()
 				return Fail(("the document is not well-formed XML (line "
 					+ QByteArray::number(reader.lineNumber()) + ": "
 					+ reader.errorString().toUtf8() + ")").constData());
-			if (Feed())
-				break;
-			// Whatever may follow the root element, it has ended.
-			if (mEnded && mRootEnded)
-				return XML_DONE;
-			if (mEnded)
-				return Fail("the document ends too early");
-			return XML_NEED_DATA;
+			if (mSinceToken >= MAX_TOKEN)
+				return Fail(("the document holds a comment, text or tag longer than "
+					+ QByteArray::number(qulonglong(MAX_TOKEN >> 20)) + " MiB").constData());
+			mStarved = true;
+			break;
 		default:
 			break;
 		}

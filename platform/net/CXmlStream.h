@@ -47,7 +47,7 @@ public:
 private:
 	TToken Fail(const char* text);
 
-	// Hands Qt's reader its next bytes when it has read all it was given;
+	// Hands Qt's reader its next bytes once it has read all it was given;
 	// false when they have not all come yet.
 	bool Feed();
 
@@ -60,8 +60,14 @@ private:
 	static constexpr size_t PIECE = 4096;
 	// It also scans an unfinished token again from its start each time it is
 	// asked: each piece is as long as the bytes since the last token, so a
-	// long token (a 64 MiB comment) costs linear time, not quadratic.
+	// long token costs linear time, not quadratic.
 	size_t mSinceToken = 0;
+	// And it holds an unfinished token several times over (its bytes, and
+	// its text twice in UTF-16): a longer one fails the document, so a
+	// document's memory does not grow with it.
+	static constexpr size_t MAX_TOKEN = 1024 * 1024;
+	// The reader has read all it was given.
+	bool mStarved = false;
 	bool mEnded = false;
 	int32 mDepth = 0;
 	bool mRootEnded = false;

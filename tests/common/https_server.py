@@ -85,6 +85,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
                 pass
             self.close_connection = True
+        elif path == "/huge-unsized.xml":
+            # 100 MB of registry records, without a length: only counting
+            # the body as it comes can end it.
+            self.send_response(200)
+            self.send_header("Content-Type", "application/xml")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            record = (b'<record date="2003-01-01"><name>vnd.filler</name></record>\n' * 1000)
+            try:
+                self.wfile.write(b'<?xml version="1.0"?>\n<registry xmlns="http://www.iana.org/'
+                                 b'assignments" id="media-types"><registry id="application">\n')
+                for _ in range(100 * 1024 * 1024 // len(record)):
+                    self.wfile.write(record)
+            except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+                pass
+            self.close_connection = True
         elif path == "/always-304":
             self.send_response(304)
             self.end_headers()

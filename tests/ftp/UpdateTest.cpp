@@ -250,9 +250,11 @@ TEST(UpdateScripted, ListingLinesFoldersThatCannotBeEnteredAndBrokenRuns)
 		"lrwxrwxrwx   1 0 0    4 Sep 11  2000 link -> text\r\n"
 		"drwxr-xr-x   2 0 0 4096 Sep 11 200x text\n"
 		"drwxr-xr-x   2 0 0 4096 Sep 11  2000 unterminated";
+	// A line longer than any the list takes names nothing.
 	const std::string sub =
 		"-rw-r--r--   1 0 0  100 Jul 30  1999 plain\r\n"
 		"-rw-r--r--   1 0 0  100 Jul 30  1999 plain~\r\n"
+		"-rw-r--r--   1 0 0  100 " + std::string(3000, 'x') + " Jul 30  1999 overlong\r\n"
 		"drwxr-xr-x   2 0 0 4096 Jul 30  1999 inner\r\n"
 		"-rw-r--r--   1 0 0  100 no date here html\r\n";
 	enum TEnd { COMPLETE, CONNECTION_LOST, NO_ARCHIVE };
@@ -305,4 +307,40 @@ TEST(UpdateScripted, ListingLinesFoldersThatCannotBeEnteredAndBrokenRuns)
 		EXPECT_EQ(sent[7], "CWD text");
 		EXPECT_EQ(foundTop.load(), 2);
 	}
+}
+
+// The listings of one update together are held to the limit, as an HTTPS
+// body is: each alone is below it.
+TEST(UpdateScripted, TheListingsTogetherStayWithinTheLimit)
+{
+	const std::string top = "drwxr-xr-x   2 0 0 4096 Sep 11  2000 audio\r\n"
+		"drwxr-xr-x   2 0 0 4096 Sep 11  2000 text\r\n";
+	std::string sub;
+	for (int number = 0; sub.size() < 600 * 1024; number++)
+		sub += "-rw-r--r--   1 0 0  100 Jul 30  1999 vnd.filler." + std::to_string(number) + "\r\n";
+	ScriptedServer server([&](Conn& c) {
+		c.Send("220 ready\r\n");
+		c.Answer("331 password please");
+		c.Answer("230 in");
+		c.Answer("250 archive");
+		ServeListing(c, top);
+		for (const char* reply : {"250 audio", "250 text"}) {
+			c.Answer(reply);
+			ServeListing(c, sub);
+			c.Answer("250 back");
+		}
+		c.Answer("221 bye");
+	});
+	TempFolder folder;
+	const std::string stored = folder.Write("mimetypes", OLD_LIST);
+	CRegistryUpdate update(server.Host().c_str(), "anonymous", "pw", nullptr, nullptr, nullptr);
+	update.SetSource(CRegistryUpdate::SOURCE_FTP);
+	update.SetOutputFolder(folder.Path().c_str());
+	update.SetTimeLimit(5000000);
+	update.SetMaxListingBytes(1024 * 1024);
+	EXPECT_EQ(update.Run(), -1);
+	EXPECT_FALSE(update.Written());
+	EXPECT_EQ(folder.Read(stored), OLD_LIST);
+	EXPECT_STREQ(update.FtpFailure().String(), "the archive's listings are larger than 1 MiB");
+	EXPECT_EQ(server.Transcript().back(), "QUIT");
 }

@@ -194,8 +194,11 @@ TEST_F(HttpsUpdateTest, AFailedDownloadKeepsTheOldListAndSaysWhy)
 			"the server redirected to an address that is not https"},
 		{"body cut in the middle", sTrusted->Url("/cut.xml"),
 			"the server closed the connection before the end"},
+		// Refused by its length, or by counting the body as it comes.
 		{"100 MB body", sTrusted->Url("/huge.xml"), "the list is larger than 4 MiB",
 			&TLimits::mMaxBytes, 4 * 1024 * 1024},
+		{"100 MB body without a length", sTrusted->Url("/huge-unsized.xml"),
+			"the list is larger than 4 MiB", &TLimits::mMaxBytes, 4 * 1024 * 1024},
 		{"server that never answers", mute.Url(),
 			"no secure connection to the server within 1 s", &TLimits::mConnect, 1000000},
 		{"server that takes the request and says nothing", sTrusted->Url("/silent"),

@@ -39,6 +39,20 @@ TEST(RegistryXml, EveryRuleInAnyPieces)
 
 // The verdict on a document must not hang on where a download's pieces
 // happen to end, also where something broken follows the registry.
+// The longest token taken: a comment of 1 MiB, less what a piece may hold of
+// its start.
+TEST(RegistryXml, ATokenOfAMegabyteIsRead)
+{
+	const RegistryDocument doc = MakeRegistryDocument();
+	std::string xml = doc.mXml;
+	xml.insert(xml.find('\n') + 1, "<!--" + std::string((1 << 20) - 8192, 'x') + "-->\n");
+	for (const size_t piece : {xml.size(), size_t(65536), size_t(4096)}) {
+		SCOPED_TRACE(piece);
+		std::string failure;
+		EXPECT_EQ(Convert(xml, piece, &failure), doc.mList) << failure;
+	}
+}
+
 TEST(RegistryXml, OneVerdictHoweverTheBytesCome)
 {
 	const std::string xml = ROOT_START + "<registry id=\"o\"></registry></registry>\r <re d=\r\n";
@@ -113,6 +127,13 @@ TEST(RegistryXml, ForeignBrokenAndDangerousDocumentsAreRefused)
 			"not the IANA registry format"},
 		{"two roots", ROOT_START + "<registry id=\"text\"><record><name>plain</name></record>"
 			"</registry></registry><registry/>", "not well-formed"},
+		// Qt's reader holds a token several times over while it comes.
+		{"a comment of 2 MiB", ROOT_START + "<!--" + std::string(2 << 20, 'x') + "-->",
+			"holds a comment, text or tag longer than 1 MiB"},
+		{"a text of 2 MiB", ROOT_START + "<registry id=\"text\"><note>" + std::string(2 << 20, 'x'),
+			"holds a comment, text or tag longer than 1 MiB"},
+		{"an attribute of 2 MiB", ROOT_START + "<registry id=\"" + std::string(2 << 20, 'x'),
+			"holds a comment, text or tag longer than 1 MiB"},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.what);
