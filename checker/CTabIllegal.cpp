@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/CListColors.h"
+#include "common/CSafeText.h"
 #include "common/Constants.h"
 #include "common/MessageCodes.h"
 #include "findings/CListView.h"
@@ -272,11 +273,14 @@ void CTabIllegal::ToClipboard(CTabBase::TCpyWhat what)
 	std::string text;
 	CFindingsText writer(&text, CFindingsText::OPENS_TEXT,
 		what == CPY_SELECTED ? CFindingsText::UNSEPARATED : CFindingsText::SEPARATED);
+	// As the window shows them: other programs take the clipboard's text as
+	// UTF-8.
 	auto take = [&](const CListItem* row) {
+		const std::string shown = CSafeText::Shown(row->Text(), CSafeText::FOR_COPY);
 		if (row->OutlineLevel() == 0)
-			writer.Group(row->Text());
+			writer.Group(shown);
 		else
-			writer.Row(row->Text());
+			writer.Row(shown);
 	};
 	switch (what) {
 		case CPY_ALL:

@@ -27,7 +27,7 @@ size_t Escaped(const unsigned char* text, CSafeText::TFor where, size_t* length)
 		return 1;
 	}
 	// U+0080 to U+009F: C2 80 to C2 9F.
-	return lead == 0xC2 && text[1] < 0xA0 ? *length : 0;
+	return where == CSafeText::FOR_TERMINAL && lead == 0xC2 && text[1] < 0xA0 ? *length : 0;
 }
 
 }

@@ -14,6 +14,9 @@ enum TFor {
 	// The window: C0 controls and DEL; the drawing shows bytes that are not
 	// UTF-8 itself.
 	FOR_WINDOW,
+	// A copy for other programs (the clipboard): as the window shows it, the
+	// bytes that are not UTF-8 as \xNN too, so the copy is valid UTF-8.
+	FOR_COPY,
 	// A terminal: C0 controls, DEL, the C1 controls (U+0080 to U+009F, which
 	// terminals may act on) and every byte that is not UTF-8; a backslash is
 	// doubled.

@@ -51,6 +51,7 @@
 #include "platform/interface/BScrollBar.h"
 #include "platform/interface/BScrollView.h"
 #include "platform/interface/BTextView.h"
+#include "platform/interface/QtConvert.h"
 #include "platform/interface/ViewRender.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/BDirectory.h"
@@ -958,6 +959,24 @@ TEST(CheckerStatus, TextInEveryForm)
 			c.files, c.folders);
 		EXPECT_STREQ(text, c.text);
 	}
+}
+
+// The copies are text other programs can take: a name from another locale
+// and a control character in a type are written as the window shows them,
+// \xNN, and the rest stays as it is. (The command's output to a pipe keeps
+// the exact bytes.)
+TEST_F(Checker, CopiesAreUtf8WithWhatIsNotAsTheWindowShowsIt)
+{
+	MakeTree(mRoot, {{"caf\xE9", "foo/\x01odd"}, {"na\xC3\xAFve", "foo/\x01odd"}});
+	SetOptions({});
+	Scan(mRoot, {});
+	gPage->ToClipboard(CTabBase::CPY_ALL);
+	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+		"foo/\\x01odd\n" + mRoot + "/caf\\xE9\n" + mRoot + "/na\xC3\xAFve\n");
+	// The same as the window draws the row.
+	CListView* list = CTabIllegalProbe::List(gPage);
+	EXPECT_EQ(qt_convert::text(list->FullListItemAt(1)->Text()),
+		QString::fromStdString(mRoot + "/caf\\xE9"));
 }
 
 TEST_F(Checker, PageShowsTheStatusAndCopiesRows)
