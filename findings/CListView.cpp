@@ -18,6 +18,7 @@
 #include "platform/interface/BPopUpMenu.h"
 #include "platform/interface/BTextView.h"
 #include "platform/interface/BWindow.h"
+#include "platform/support/BList.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/BMimeType.h"
@@ -71,11 +72,11 @@ public:
 			return std::strcmp(static_cast<const CListItem*>(row)->Text(), text) < 0;
 		}) - first;
 	}
-	// A row went in at that place.
-	void Added(int32 place)
+	// Rows went in at that place.
+	void Added(int32 place, int32 count)
 	{
-		mRow->mCount++;
-		mLast = place + 1;
+		mRow->mCount += uint32(count);
+		mLast = place + count;
 	}
 
 private:
@@ -148,8 +149,9 @@ void CListView::AddListItem(CListItem::eType type, const char* mimeType, const c
 void CListView::AddListItem(CListItem::eType type, const char* mimeType, const char* path,
 	std::shared_ptr<BBitmap> icon)
 {
-	GroupRows* group = File(mimeType, new CListItem(type, path, std::move(icon), 1), nullptr);
-	InvalidateItem(IndexOf(group->Row()));
+	std::vector<ReadyRow> rows;
+	rows.push_back({mimeType, std::make_unique<CListItem>(type, path, std::move(icon), 1)});
+	AddRows(std::move(rows));
 }
 
 void CListView::AddListItems(const std::vector<Finding>& findings)
@@ -184,30 +186,52 @@ std::vector<CListView::ReadyRow> CListView::MakeRows(const std::vector<Finding>&
 void CListView::AddRows(std::vector<ReadyRow> rows)
 {
 	GroupRows* group = nullptr;
-	for (ReadyRow& ready : rows) {
-		GroupRows* filed = File(ready.mimeType, ready.row.release(), group);
-		if (group != nullptr && filed != group)
-			InvalidateItem(IndexOf(group->Row()));
-		group = filed;
+	BList run(64);
+	for (size_t first = 0; first < rows.size();) {
+		GroupRows* before = group;
+		first = FileRun(&rows, first, &group, &run);
+		if (before != nullptr && group != before)
+			InvalidateItem(IndexOf(before->Row()));
 	}
 	if (group != nullptr)
 		InvalidateItem(IndexOf(group->Row()));
 }
 
-CListView::GroupRows* CListView::File(const char* mimeType, CListItem* row, GroupRows* group)
+size_t CListView::FileRun(std::vector<ReadyRow>* rows, size_t first, GroupRows** group,
+	BList* run)
 {
+	std::vector<ReadyRow>& ready = *rows;
+	const char* mimeType = ready[first].mimeType;
+	const CListItem* head = ready[first].row.get();
 	int32 groupIndex;
-	if (group != nullptr && std::strcmp(mimeType, group->Row()->Text()) == 0)
-		groupIndex = FullListIndexOf(group->Row());
+	if (*group != nullptr && std::strcmp(mimeType, (*group)->Row()->Text()) == 0)
+		groupIndex = FullListIndexOf((*group)->Row());
 	else
-		group = FindOrMakeGroup(mimeType, row->mType, &groupIndex);
-	// The group's rows are in byte order: the new one goes before the first
-	// row whose text is not smaller, so before equal ones.
-	const int32 place = group->PlaceOf(*this, groupIndex + 1, row->Text());
-	Measure(row);
-	AddItem(row, groupIndex + 1 + place);
-	group->Added(place);
-	return group;
+		*group = FindOrMakeGroup(mimeType, head->mType, &groupIndex);
+	// The group's rows are in byte order: a new one goes before the first
+	// row whose text is not smaller, so before equal ones. The rows after
+	// the first that are greater than the one before them and not greater
+	// than the row of the list the first goes before follow it there.
+	const int32 place = (*group)->PlaceOf(*this, groupIndex + 1, head->Text());
+	const char* next = place < int32((*group)->Row()->mCount)
+		? FullListItemAt(groupIndex + 1 + place)->Text() : nullptr;
+	size_t end = first + 1;
+	while (end < ready.size() && std::strcmp(ready[end].mimeType, mimeType) == 0
+		&& std::strcmp(ready[end - 1].row->Text(), ready[end].row->Text()) < 0
+		&& (next == nullptr || std::strcmp(ready[end].row->Text(), next) <= 0))
+		end++;
+	run->MakeEmpty();
+	for (size_t i = first; i < end; i++) {
+		Measure(ready[i].row.get());
+		run->AddItem(ready[i].row.release());
+	}
+	if (!AddList(run, groupIndex + 1 + place)) {
+		for (int32 i = 0; i < run->CountItems(); i++)
+			delete static_cast<CListItem*>(run->ItemAt(i));
+		return end;
+	}
+	(*group)->Added(place, run->CountItems());
+	return end;
 }
 
 CListView::GroupRows* CListView::FindOrMakeGroup(const char* mimeType, CListItem::eType kind,

@@ -7,7 +7,8 @@
 // group row gives the group, and a search through the group's rows from the
 // place of the group's last finding gives the place: O(log d) for a place d
 // rows away, so findings that come folder by folder cost little, and
-// O(log n) at worst.
+// O(log n) at worst. A batch is filed by runs: the rows of a type that go
+// side by side cost one search and one insertion, O(1) a row after the first.
 #include <cstring>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/interface/BOutlineListView.h"
 #include "platform/support/BString.h"
 
+class BList;
 class BPopUpMenu;
 class BTextView;
 
@@ -99,9 +101,10 @@ private:
 	// What the tests look at inside: the row a press armed for a drag.
 	friend class CListViewProbe;
 
-	// Files a detail row (taken over) into the group of that type (made if
-	// new), without redrawing; group is the one filed into last, or null.
-	GroupRows* File(const char* mimeType, CListItem* row, GroupRows* group);
+	// Files the rows from first on that go side by side into one group (made
+	// if new) at one insertion, without redrawing; group is the one filed
+	// into last, or null, and becomes this one. Returns the end of them.
+	size_t FileRun(std::vector<ReadyRow>* rows, size_t first, GroupRows** group, BList* run);
 	// A new group takes the error text of the kind of the row that made it.
 	GroupRows* FindOrMakeGroup(const char* mimeType, CListItem::eType kind, int32* groupIndex);
 	void ToClipboard(const char* text, const char* uri);

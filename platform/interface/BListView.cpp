@@ -9,6 +9,7 @@
 #include "platform/app/BMessage.h"
 #include "platform/interface/BScrollBar.h"
 #include "platform/interface/BWindow.h"
+#include "platform/support/BList.h"
 #include "platform/interface/ViewAccessible.h"
 
 namespace {
@@ -46,6 +47,30 @@ bool BListView::AddItem(BListItem* item)
 bool BListView::AddItem(BListItem* item, int32 index)
 {
 	return InsertRow(item, index);
+}
+
+bool BListView::AddList(BList* list, int32 index)
+{
+	if (list == nullptr)
+		return false;
+	BListItem* const* items = reinterpret_cast<BListItem* const*>(list->Items());
+	const int32 count = list->CountItems();
+	for (int32 i = 0; i < count; i++) {
+		if (items[i] == nullptr || items[i]->RowLeaf() != nullptr)
+			return false;
+	}
+	BFont font;
+	GetFont(&font);
+	for (int32 i = 0; i < count; i++) {
+		items[i]->Update(this, &font);
+		items[i]->Deselect();
+	}
+	if (!mRows.InsertRun(items, count, index))
+		return false;
+	for (int32 i = 0; i < count; i++)
+		mWidest = std::max(mWidest, RowIndent(items[i]) + items[i]->Width());
+	RowsChanged();
+	return true;
 }
 
 bool BListView::RemoveItem(BListItem* item)

@@ -12,6 +12,7 @@
 #include "platform/interface/BView.h"
 #include "platform/interface/RowTree.h"
 
+class BList;
 class BMessage;
 
 enum list_view_type {
@@ -30,6 +31,10 @@ public:
 	// rows under collapsed rows included).
 	virtual bool AddItem(BListItem* item);
 	virtual bool AddItem(BListItem* item, int32 index);
+	// Adds the list's rows at the index, in their order. Rows of one outline
+	// level that adopt none after them cost O(1) each after the first; the
+	// list is repainted once.
+	virtual bool AddList(BList* list, int32 index);
 	virtual bool RemoveItem(BListItem* item);
 	virtual BListItem* RemoveItem(int32 index);
 	// Takes every row out without deleting it.

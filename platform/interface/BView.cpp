@@ -411,6 +411,7 @@ void BView::SetViewColor(rgb_color color)
 	if (mState->viewColor == color)
 		return;
 	mState->viewColor = color;
+	mState->UpdateOpacity();
 	mState->Repaint(nullptr);
 }
 

@@ -561,6 +561,75 @@ bool RowTree::ShownAt(const Place& at, uint32 level) const
 		|| (!super.leaf->hidden[super.slot] && Expanded(super.leaf->items[super.slot]));
 }
 
+void RowTree::MakeRoom(Leaf** leaf, int* slot)
+{
+	if ((*leaf)->count < CAPACITY)
+		return;
+	const bool append = *slot == CAPACITY && (*leaf)->next == nullptr;
+	Leaf* left = *leaf;
+	Leaf* right = SplitLeaf(left, append ? CAPACITY : HALF);
+	RefreshUp(left);
+	RefreshUp(right);
+	if (*slot > left->count || left->count == CAPACITY) {
+		*slot -= left->count;
+		*leaf = right;
+	}
+}
+
+bool RowTree::InsertRun(BListItem* const* items, int32 count, int32 index)
+{
+	if (count <= 0 || index < 0 || index > mTotal.rows)
+		return count == 0;
+	for (int32 i = 0; i < count; i++) {
+		if (items[i] == nullptr || items[i]->mRowLeaf != nullptr)
+			return false;
+	}
+	const uint32 level = mFlat ? 0 : items[0]->OutlineLevel();
+	bool oneLevel = true;
+	for (int32 i = 1; i < count && !mFlat; i++)
+		oneLevel = oneLevel && items[i]->OutlineLevel() == level;
+	if (mRoot == nullptr || !oneLevel
+		|| (!mFlat && FindFrom(Locate(KEY_ROWS, index), level) > index))
+		return InsertEach(items, count, index);
+	InvalidateCursors();
+	// Each row after the first follows one of its own level, so all share
+	// the first one's fate.
+	Place place = Locate(KEY_ROWS, index);
+	const bool shown = ShownAt(place, level);
+	Leaf* leaf = place.leaf;
+	int slot = place.slot;
+	for (int32 i = 0; i < count;) {
+		MakeRoom(&leaf, &slot);
+		// As many as the leaf has room for, the rows behind them moved once.
+		const int fits = std::min<int32>(CAPACITY - leaf->count, count - i);
+		const int end = leaf->count;
+		std::copy_backward(leaf->items + slot, leaf->items + end, leaf->items + end + fits);
+		std::copy_backward(leaf->heights + slot, leaf->heights + end, leaf->heights + end + fits);
+		std::copy_backward(leaf->levels + slot, leaf->levels + end, leaf->levels + end + fits);
+		std::copy_backward(leaf->hidden + slot, leaf->hidden + end, leaf->hidden + end + fits);
+		for (int k = 0; k < fits; k++, i++, slot++) {
+			BListItem* item = items[i];
+			leaf->items[slot] = item;
+			leaf->heights[slot] = item->Height();
+			leaf->levels[slot] = level;
+			leaf->hidden[slot] = !shown;
+			item->mRowLeaf = leaf;
+			leaf->count++;
+			GrowUp(leaf, leaf->heights[slot], shown, level);
+		}
+	}
+	return true;
+}
+
+bool RowTree::InsertEach(BListItem* const* items, int32 count, int32 index)
+{
+	for (int32 i = 0; i < count; i++) {
+		if (!Insert(items[i], index + i))
+			return false;
+	}
+	return true;
+}
+
 bool RowTree::Insert(BListItem* item, int32 index)
 {
 	if (item == nullptr || item->mRowLeaf != nullptr || index < 0 || index > mTotal.rows)

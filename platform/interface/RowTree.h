@@ -58,6 +58,11 @@ public:
 	// height are read from the item now. Fails for an index out of range or
 	// an item that belongs to a list.
 	bool Insert(BListItem* item, int32 index);
+	// Inserts rows at a full index, in their order, as Insert one after
+	// another would: O(log n) once, then O(1) a row where they share an
+	// outline level and adopt no row after them (else Insert each). Fails,
+	// inserting none, for an index out of range or an item in a list.
+	bool InsertRun(BListItem* const* items, int32 count, int32 index);
 	// Takes the row out; its subitems stay and belong to its superitem.
 	BListItem* Remove(int32 index);
 	// Takes every row out.
@@ -161,6 +166,10 @@ private:
 	void RefreshUp(Node* node);
 	void GrowUp(Node* node, float height, bool shown, uint32 level);
 	Leaf* SplitLeaf(Leaf* leaf, int keep);
+	// Makes room at the place for one row, splitting a full leaf; the place
+	// moves to the half that takes the row.
+	void MakeRoom(Leaf** leaf, int* slot);
+	bool InsertEach(BListItem* const* items, int32 count, int32 index);
 	void InsertChild(Node* after, Node* child);
 	void RemoveNode(Node* node);
 	void MergeSparse(Leaf* leaf);

@@ -83,6 +83,7 @@ void BViewState::CreateWidget(QWidget* parentWidget)
 		widget->setFocusProxy(native);
 	}
 	PlaceWidget();
+	UpdateOpacity();
 	for (BView* child : children)
 		Of(child)->CreateWidget(widget);
 	widget->setVisible(!hidden);
@@ -106,6 +107,12 @@ void BViewState::DestroyWidget()
 		Of(each)->widget = nullptr;
 		Of(each)->native = nullptr;
 	});
+}
+
+void BViewState::UpdateOpacity()
+{
+	if (widget != nullptr)
+		widget->setAttribute(Qt::WA_OpaquePaintEvent, viewColor != B_TRANSPARENT_VIEW_COLOR);
 }
 
 void BViewState::PlaceWidget()

@@ -76,6 +76,10 @@ public:
 	BPoint FromRoot(BPoint point) const;
 	// Every view of the subtree, parents first.
 	void ForEach(const std::function<void(BView*)>& visit);
+	// A view with a colour of its own fills every pixel it is asked to
+	// paint: its widget is opaque, so its repaint paints nothing behind it
+	// (a list filing rows repaints itself, not the window's background).
+	void UpdateOpacity();
 
 	BView* view;
 	BRect frame;

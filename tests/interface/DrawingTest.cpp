@@ -2,6 +2,8 @@
 // bitmaps, view bitmaps; and the colours, the palette and the fonts.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <functional>
 #include <memory>
 
@@ -143,6 +145,47 @@ TEST(Drawing, ViewBitmapsTileFromTheirDestinationWithoutASeam)
 	EXPECT_EQ(picture->ColorAt(2, 5), BLUE);
 	EXPECT_EQ(picture->ColorAt(39, 29), RED);
 	canvas->Close();
+}
+
+// A view that counts its paints.
+class Counting : public BView {
+public:
+	Counting(BRect frame) : BView(frame, "", B_FOLLOW_NONE, B_WILL_DRAW) {}
+	void Draw(BRect) override { draws++; }
+	int draws = 0;
+};
+
+// A view with a colour of its own paints all it is asked to: its repaint
+// leaves the view behind it alone; a transparent one's repaints that too.
+TEST(Drawing, ARepaintOfAViewWithAColourPaintsNothingBehindIt)
+{
+	test_app();
+	BWindow* window = new BWindow(BRect(10, 10, 89, 69), "layers", B_TITLED_WINDOW, 0);
+	Counting* behind = new Counting(BRect(0, 0, 79, 59));
+	Counting* front = new Counting(BRect(10, 10, 49, 39));
+	window->AddChild(behind);
+	behind->AddChild(front);
+	window->Show();
+	auto pump = [] {
+		for (int round = 0; round < 5; round++)
+			QApplication::processEvents();
+	};
+	for (const rgb_color color : {RED, B_TRANSPARENT_VIEW_COLOR}) {
+		window->Lock();
+		front->SetViewColor(color);
+		window->Unlock();
+		pump();
+		window->Lock();
+		behind->draws = front->draws = 0;
+		front->Invalidate();
+		window->Unlock();
+		pump();
+		EXPECT_EQ(front->draws, 1);
+		EXPECT_EQ(behind->draws, color == RED ? 0 : 1);
+	}
+	window->Lock();
+	window->Quit();
+	pump();
 }
 
 TEST(Drawing, ABitmapAcceptsAViewThatDrawsWithAlpha)

@@ -116,7 +116,8 @@ void ExpectSame(const RowTree& tree, const Model& model)
 }
 
 // Grows to several levels of inner nodes, shrinks to nothing and grows again,
-// with rows at four outline levels inserted, removed, expanded and collapsed
+// with rows at four outline levels inserted (one by one, and in runs of up to
+// two leaves, most of one level, some mixed), removed, expanded and collapsed
 // at random places.
 TEST(RowTree, MatchesModelUnderRandomOperations)
 {
@@ -131,7 +132,20 @@ TEST(RowTree, MatchesModelUnderRandomOperations)
 	for (const auto& phase : phases) {
 		for (int step = 1; step <= phase.steps; step++) {
 			const int action = static_cast<int>(pick(99));
-			if (action < phase.insertShare || model.rows.empty()) {
+			if ((action < phase.insertShare || model.rows.empty()) && pick(3) == 0) {
+				const size_t count = 1 + pick(2 * RowTree::CAPACITY);
+				const uint32 level = uint32(pick(3));
+				const bool mixed = pick(4) == 0;
+				std::vector<BListItem*> run;
+				for (size_t i = 0; i < count; i++) {
+					owned.push_back(std::make_unique<TestRow>(mixed ? uint32(pick(3)) : level,
+						pick(2) == 0, 10 + pick(10)));
+					run.push_back(owned.back().get());
+				}
+				const size_t at = pick(model.rows.size());
+				ASSERT_TRUE(tree.InsertRun(run.data(), int32(count), at));
+				model.rows.insert(model.rows.begin() + at, run.begin(), run.end());
+			} else if (action < phase.insertShare || model.rows.empty()) {
 				owned.push_back(std::make_unique<TestRow>(pick(3), pick(2) == 0, 10 + pick(10)));
 				const size_t at = pick(model.rows.size());
 				ASSERT_TRUE(tree.Insert(owned.back().get(), at));
@@ -169,6 +183,12 @@ TEST(RowTree, RefusesBadInsertsAndForeignRows)
 	EXPECT_EQ(tree.IndexOf(&b), -1);
 	EXPECT_EQ(tree.IndexOf(&c), -1);
 	EXPECT_EQ(tree.Remove(1), nullptr);
+	// A run with a row of a list in it, or out of range, inserts none.
+	BListItem* run[] = {&c, &b};
+	EXPECT_FALSE(tree.InsertRun(run, 2, 0));
+	EXPECT_FALSE(tree.InsertRun(run, 1, 2));
+	EXPECT_EQ(tree.CountRows(), 1);
+	EXPECT_EQ(tree.IndexOf(&c), -1);
 	tree.Clear();
 	EXPECT_EQ(tree.IndexOf(&a), -1);
 	EXPECT_TRUE(tree.Insert(&a, 0));
