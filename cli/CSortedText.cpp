@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <barrier>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -13,6 +14,9 @@ namespace {
 
 // Fewer entries than this a part are laid out by one thread.
 const size_t LEAST_PER_PART = 16384;
+// Parts a thread lays out, one after another: the first are written while
+// the later are laid out, and a written part's room serves a later one.
+const size_t PARTS_PER_THREAD = 4;
 // Entries sampled a part to pick the ranges.
 const size_t SAMPLES_PER_PART = 64;
 // Types whose numbers a store keeps, so a thread seldom takes the lock.
@@ -21,6 +25,9 @@ const size_t KEPT_GROUPS = 16;
 // little takes little, one that finds much takes few blocks.
 const size_t FIRST_BLOCK = 4096;
 const size_t LARGEST_BLOCK = 1 << 20;
+// Entries a block of a store holds: a grown array would be copied and its
+// pages touched anew at every step; each block is a run of the merge.
+const size_t ENTRY_BLOCK = 32768;
 // How far ahead of the merge a run's next paths are fetched: the merge
 // reads them in an order no cache foresees.
 const size_t FETCH_AHEAD = 8;
@@ -83,11 +90,45 @@ public:
 		return kept.second;
 	}
 
-	std::vector<TEntry> entries;
-	// From which entry on the keys were taken from which offset.
-	std::vector<std::pair<size_t, size_t>> keyed;
+	// An entry keyed from offset.
+	void Push(const TEntry& entry, size_t offset)
+	{
+		if (mEntries.empty() || mEntries.back().count == ENTRY_BLOCK)
+			mEntries.push_back({std::make_unique_for_overwrite<TEntry[]>(ENTRY_BLOCK), 0, offset,
+				offset});
+		TBlock& block = mEntries.back();
+		block.entries[block.count++] = entry;
+		block.lowest = std::min(block.lowest, offset);
+		block.highest = std::max(block.highest, offset);
+	}
+
+	size_t Count() const
+	{
+		size_t count = 0;
+		for (const TBlock& block : mEntries)
+			count += block.count;
+		return count;
+	}
+
+	// Each block's entries as a run, and whether all were keyed from offset.
+	void AddRuns(std::vector<TRun>* runs, std::vector<bool>* keyed, size_t offset) const
+	{
+		for (const TBlock& block : mEntries) {
+			runs->emplace_back(block.entries.get(), block.entries.get() + block.count);
+			keyed->push_back(block.lowest == offset && block.highest == offset);
+		}
+	}
 
 private:
+	struct TBlock {
+		std::unique_ptr<TEntry[]> entries;
+		size_t count;
+		// The least and the greatest offset its entries were keyed from.
+		size_t lowest;
+		size_t highest;
+	};
+
+	std::vector<TBlock> mEntries;
 	std::vector<std::unique_ptr<char[]>> mBlocks;
 	char* mFree = nullptr;
 	size_t mLeft = 0;
@@ -150,11 +191,9 @@ void CSortedText::Add(const char* type, const char* path)
 	CStore* store = OwnStore(path);
 	const size_t length = std::strlen(path);
 	const size_t offset = Shared(path, length);
-	if (store->keyed.empty() || store->keyed.back().second != offset)
-		store->keyed.emplace_back(store->entries.size(), offset);
 	TEntry entry{0, 0, store->Keep(path, length), store->Group(type, this), uint32_t(length)};
 	SetKeys(&entry, offset);
-	store->entries.push_back(entry);
+	store->Push(entry, offset);
 }
 
 size_t CSortedText::TypeCount() const
@@ -191,44 +230,15 @@ void CSortedText::SetKeys(TEntry* entry, size_t offset)
 	}
 }
 
-std::vector<CSortedText::TRun> CSortedText::Runs(size_t shares) const
-{
-	size_t total = 0;
-	for (const std::unique_ptr<CStore>& store : mStores)
-		total += store->entries.size();
-	const size_t even = std::max<size_t>(1, (total + shares - 1) / shares);
-	std::vector<TRun> runs;
-	for (const std::unique_ptr<CStore>& store : mStores) {
-		std::vector<TEntry>& entries = store->entries;
-		const size_t pieces = (entries.size() + even - 1) / even;
-		for (size_t p = 0; p < pieces; p++) {
-			runs.emplace_back(entries.data() + p * entries.size() / pieces,
-				entries.data() + (p + 1) * entries.size() / pieces);
-		}
-	}
-	return runs;
-}
-
-void CSortedText::Sort(const TRun& run, const std::vector<uint32_t>& rank) const
+void CSortedText::Sort(const TRun& run, bool keyed, const std::vector<uint32_t>& rank) const
 {
 	const size_t shared = mShared.load(std::memory_order_relaxed);
-	for (const std::unique_ptr<CStore>& store : mStores) {
-		const TEntry* begin = store->entries.data();
-		if (run.first < begin || run.first >= begin + store->entries.size())
-			continue;
-		// The keys of the entries added before the shared prefix was known.
-		const std::vector<std::pair<size_t, size_t>>& keyed = store->keyed;
-		for (size_t k = 0; k < keyed.size(); k++) {
-			if (keyed[k].second == shared)
-				continue;
-			const size_t end = k + 1 < keyed.size() ? keyed[k + 1].first : store->entries.size();
-			for (TEntry* entry = std::max(run.first, store->entries.data() + keyed[k].first);
-					entry < std::min(run.second, store->entries.data() + end); ++entry)
-				SetKeys(entry, shared);
-		}
-	}
-	for (TEntry* entry = run.first; entry != run.second; ++entry)
+	for (TEntry* entry = run.first; entry != run.second; ++entry) {
+		// Keyed before the shared prefix was known.
+		if (!keyed)
+			SetKeys(entry, shared);
 		entry->group = rank[entry->group];
+	}
 	std::sort(run.first, run.second,
 		[this](const TEntry& a, const TEntry& b) { return Less(a, b); });
 }
@@ -275,6 +285,9 @@ void CSortedText::Lay(const std::vector<TRun>& all, const TEntry* from, const TE
 		if (begin != end)
 			runs.emplace_back(begin, end);
 	}
+	part->text.clear();
+	part->first = nullptr;
+	part->last = nullptr;
 	part->text.reserve(bytes);
 	// A heap of the runs by their next entry, the least on top.
 	auto later = [this](const TRange& a, const TRange& b) { return Less(*b.first, *a.first); };
@@ -301,12 +314,17 @@ void CSortedText::Lay(const std::vector<TRun>& all, const TEntry* from, const TE
 
 // The walk is over and its threads are gone: the machine is the text's. The
 // types are numbered in byte order, the runs sorted, then the parts laid out,
-// by the same threads.
+// by the same threads; this one writes the parts in order as they are ready
+// (laying out one itself while it waits) and hands their room on.
 void CSortedText::Write(FILE* out)
 {
 	size_t total = 0;
-	for (const std::unique_ptr<CStore>& store : mStores)
-		total += store->entries.size();
+	std::vector<TRun> runs;
+	std::vector<bool> keyed;
+	for (const std::unique_ptr<CStore>& store : mStores) {
+		total += store->Count();
+		store->AddRuns(&runs, &keyed, mShared.load(std::memory_order_relaxed));
+	}
 	if (total == 0)
 		return;
 	std::vector<uint32_t> rank(mTypes.size());
@@ -316,36 +334,75 @@ void CSortedText::Write(FILE* out)
 		byName.push_back(&group.first);
 	}
 	const size_t threads = size_t(CScanOptions::MachineThreads());
-	const std::vector<TRun> runs = Runs(threads);
-	const size_t count = std::clamp<size_t>(total / LEAST_PER_PART, 1, threads);
+	const size_t count = std::clamp<size_t>(total / LEAST_PER_PART, 1,
+		threads * PARTS_PER_THREAD);
 	std::vector<TEntry> bounds;
 	std::vector<TPart> parts(count);
-	std::atomic<size_t> next{0};
+	std::vector<bool> laid(count, false);
+	std::vector<std::string> spare;
+	std::mutex lock;
+	std::condition_variable ready;
+	std::atomic<size_t> nextRun{0}, nextPart{0};
+	// Lays out the next part not yet taken; false when none is left.
+	auto layNext = [&]() {
+		const size_t p = nextPart++;
+		if (p >= count)
+			return false;
+		{
+			std::lock_guard<std::mutex> guard(lock);
+			if (!spare.empty()) {
+				parts[p].text = std::move(spare.back());
+				spare.pop_back();
+			}
+		}
+		Lay(runs, p > 0 ? &bounds[p - 1] : nullptr, p + 1 < count ? &bounds[p] : nullptr,
+			&parts[p]);
+		{
+			std::lock_guard<std::mutex> guard(lock);
+			laid[p] = true;
+		}
+		ready.notify_all();
+		return true;
+	};
 	std::barrier phase(std::ptrdiff_t(threads), [] () noexcept {});
 	Together(threads, [&](size_t share) {
-		for (size_t r; (r = next++) < runs.size();)
-			Sort(runs[r], rank);
+		for (size_t r; (r = nextRun++) < runs.size();)
+			Sort(runs[r], keyed[r], rank);
 		phase.arrive_and_wait();
 		if (share == 0) {
 			mTypes = byName;
 			bounds = Bounds(runs, total, count);
 		}
 		phase.arrive_and_wait();
-		if (share < count)
-			Lay(runs, share > 0 ? &bounds[share - 1] : nullptr,
-				share + 1 < count ? &bounds[share] : nullptr, &parts[share]);
-	});
-	const TEntry* last = nullptr;
-	for (const TPart& part : parts) {
-		if (part.first == nullptr)
-			continue;
-		if (last == nullptr || last->group != part.first->group) {
-			std::string heading;
-			CFindingsText(&heading, last == nullptr ? CFindingsText::OPENS_TEXT
-				: CFindingsText::CONTINUES_TEXT).Group(*mTypes[part.first->group]);
-			std::fwrite(heading.data(), 1, heading.size(), out);
+		if (share > 0) {
+			while (layNext()) {
+			}
+			return;
 		}
-		std::fwrite(part.text.data(), 1, part.text.size(), out);
-		last = part.last;
-	}
+		const TEntry* last = nullptr;
+		for (TPart& part : parts) {
+			const size_t p = size_t(&part - parts.data());
+			std::unique_lock<std::mutex> waiting(lock);
+			while (!laid[p]) {
+				waiting.unlock();
+				const bool more = layNext();
+				waiting.lock();
+				if (!more)
+					ready.wait(waiting, [&] { return bool(laid[p]); });
+			}
+			waiting.unlock();
+			if (part.first == nullptr)
+				continue;
+			if (last == nullptr || last->group != part.first->group) {
+				std::string heading;
+				CFindingsText(&heading, last == nullptr ? CFindingsText::OPENS_TEXT
+					: CFindingsText::CONTINUES_TEXT).Group(*mTypes[part.first->group]);
+				std::fwrite(heading.data(), 1, heading.size(), out);
+			}
+			std::fwrite(part.text.data(), 1, part.text.size(), out);
+			last = part.last;
+			waiting.lock();
+			spare.push_back(std::move(part.text));
+		}
+	});
 }

@@ -3,9 +3,10 @@
 // types in byte order with a line of dashes between them and each type's
 // paths in byte order, as the checker page copies "All Items". Each walking
 // thread adds its findings to a store of its own, without a lock; once the
-// walk is over, a thread a core sorts one share of the stores, then merges
-// and lays out one range of the order (the ranges picked from a sample), so
-// the text of a million findings adds little to the walk that found them.
+// walk is over, a thread a core sorts the stores' blocks, then merges and
+// lays out ranges of the order (picked from a sample), which are written in
+// order as they are ready, so the text of a million findings adds little to
+// the walk that found them.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -45,7 +46,7 @@ private:
 	};
 	// One walking thread's findings (defined with the code).
 	class CStore;
-	// One sorted share of a store: a run of the merge.
+	// One block of a store, sorted: a run of the merge.
 	typedef std::pair<TEntry*, TEntry*> TRun;
 	// One range of the order, laid out as text.
 	struct TPart {
@@ -62,11 +63,9 @@ private:
 	size_t Shared(const char* path, size_t length);
 	bool Less(const TEntry& a, const TEntry& b) const;
 	static void SetKeys(TEntry* entry, size_t offset);
-	// The stores cut into about shares runs of even size.
-	std::vector<TRun> Runs(size_t shares) const;
-	// Each run's entries with their groups in byte order, keyed from the
-	// shared prefix and sorted.
-	void Sort(const TRun& run, const std::vector<uint32_t>& rank) const;
+	// The run's entries with their groups in byte order, keyed from the
+	// shared prefix (unless all already are) and sorted.
+	void Sort(const TRun& run, bool keyed, const std::vector<uint32_t>& rank) const;
 	// The entries that come before each part's end, from an even sample of the runs.
 	std::vector<TEntry> Bounds(const std::vector<TRun>& runs, size_t total, size_t parts) const;
 	// The entries of every run from bound from (null: the start) to bound
