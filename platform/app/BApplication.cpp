@@ -31,7 +31,7 @@
 #include "platform/interface/BWindow.h"
 #include "platform/interface/BitmapPrivate.h"
 #include "platform/interface/ColorPrivate.h"
-#include "platform/interface/DeferredIconStyle.h"
+#include "platform/interface/ProgramStyle.h"
 #include "platform/interface/FontPrivate.h"
 #include "platform/interface/LaunchToken.h"
 #include "platform/interface/WindowList.h"
@@ -149,7 +149,7 @@ void MakeGuiApplication()
 	qInstallMessageHandler(GQtHandler);
 	GFontConfigReader.join();
 	IconTheme::UseTheme(QIcon::themeName().toUtf8().constData());
-	DeferredIconStyle::Install();
+	ProgramStyle::Install();
 }
 
 // The desktop knows the program by the last part of its signature: its entry

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "platform/interface/BBitmap.h"
 #include "platform/interface/BButton.h"
 #include "platform/interface/BCheckBox.h"
+#include "platform/interface/BFont.h"
 #include "platform/interface/BMenu.h"
 #include "platform/interface/BMenuBar.h"
 #include "platform/interface/BMenuItem.h"
@@ -259,6 +262,54 @@ TEST_F(Controls, AnUntitledAlertIsNamedAfterItsWindow)
 		EXPECT_EQ(box->windowTitle(), *title == '\0' ? QString("Typewarden") : QString(title));
 		box->buttons()[0]->click();
 		run_for(20);
+	}
+}
+
+// A check box's mark is as tall as its font's letters at the least: at the
+// usual size the style's own mark, with a large font one that grows with it,
+// drawn as large as it is measured.
+TEST_F(Controls, ACheckBoxsMarkGrowsWithItsFont)
+{
+	QStyleOptionButton plain;
+	const int styleMark = QApplication::style()->pixelMetric(QStyle::PM_IndicatorWidth, &plain);
+	for (const float size : {12.0f, 36.0f}) {
+		SCOPED_TRACE(size);
+		auto* box = new BCheckBox(BRect(10, 10, 110, 70), "", "", nullptr);
+		BFont font(be_plain_font);
+		font.SetSize(size);
+		box->SetFont(&font);
+		box->SetValue(B_CONTROL_ON);
+		window->Lock();
+		window->AddChild(box);
+		float width, height;
+		box->GetPreferredSize(&width, &height);
+		font_height metrics;
+		box->GetFontHeight(&metrics);
+		window->Unlock();
+		const int mark = int(width) - 1;
+		if (size < 20) {
+			EXPECT_EQ(mark, styleMark);
+		} else {
+			EXPECT_GE(mark, int(metrics.ascent) - 1);
+			EXPECT_GT(mark, styleMark + 10);
+		}
+		// The drawn mark: the columns that differ from the box's colour on
+		// the row through its middle.
+		std::unique_ptr<BBitmap> picture(picture_of(box));
+		const rgb_color background = picture->ColorAt(100, 2);
+		const int32 middle = int32(picture->Bounds().Height() / 2);
+		int32 first = -1, last = -1;
+		for (int32 x = 0; x < 100; x++) {
+			if (picture->ColorAt(x, middle) != background) {
+				first = first < 0 ? x : first;
+				last = x;
+			}
+		}
+		EXPECT_GE(last - first + 1, mark - 2) << "drawn from " << first << " to " << last;
+		window->Lock();
+		box->RemoveSelf();
+		window->Unlock();
+		delete box;
 	}
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/interface/BitmapPrivate.h"
-#include "platform/interface/DeferredIconStyle.h"
+#include "platform/interface/ProgramStyle.h"
 #include "tests/common/TestApp.h"
 
 namespace {
@@ -76,7 +76,7 @@ TEST(Images, EveryFormatReadsAsQtReadsIt)
 TEST(Images, TheBarArrowsAreTheStylesOwnWhenDrawn)
 {
 	test_app();
-	const auto* style = dynamic_cast<const DeferredIconStyle*>(QApplication::style());
+	const auto* style = dynamic_cast<const ProgramStyle*>(QApplication::style());
 	ASSERT_NE(style, nullptr);
 	for (QStyle::StandardPixmap which : {QStyle::SP_ToolBarHorizontalExtensionButton,
 			 QStyle::SP_ToolBarVerticalExtensionButton, QStyle::SP_MessageBoxWarning}) {

@@ -1,9 +1,12 @@
-#include "platform/interface/DeferredIconStyle.h"
+#include "platform/interface/ProgramStyle.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOption>
 
 namespace {
 
@@ -61,12 +64,12 @@ private:
 
 }
 
-DeferredIconStyle::DeferredIconStyle(const QString& key)
+ProgramStyle::ProgramStyle(const QString& key)
 	: QProxyStyle(key)
 {
 }
 
-QIcon DeferredIconStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
+QIcon ProgramStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
 	const QWidget* widget) const
 {
 	if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
@@ -74,9 +77,24 @@ QIcon DeferredIconStyle::standardIcon(StandardPixmap which, const QStyleOption* 
 	return QProxyStyle::standardIcon(which, option, widget);
 }
 
-void DeferredIconStyle::Install()
+int ProgramStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+	const QWidget* widget) const
+{
+	const int size = QProxyStyle::pixelMetric(metric, option, widget);
+	switch (metric) {
+		case PM_IndicatorWidth:
+		case PM_IndicatorHeight:
+		case PM_ExclusiveIndicatorWidth:
+		case PM_ExclusiveIndicatorHeight:
+			return option != nullptr ? std::max(size, option->fontMetrics.ascent()) : size;
+		default:
+			return size;
+	}
+}
+
+void ProgramStyle::Install()
 {
 	const QString key = QApplication::style()->name();
 	if (!key.isEmpty())
-		QApplication::setStyle(new DeferredIconStyle(key));
+		QApplication::setStyle(new ProgramStyle(key));
 }
