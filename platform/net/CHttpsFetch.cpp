@@ -160,7 +160,9 @@ private:
 		request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
 			QNetworkRequest::UserVerifiedRedirectPolicy);
 		request.setMaximumRedirectsAllowed(10);
-		request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
+		// HTTP/1.1 alone: Qt's HTTP/2 client takes in a body however fast it
+		// comes, whatever the read buffer, and one document gains nothing by it.
+		request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 		request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Typewarden"));
 		QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
 		ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
