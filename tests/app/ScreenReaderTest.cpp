@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -29,17 +30,37 @@ const char* const PROGRAM = TW_BINARY_DIR "/bin/typewarden";
 const char* const SCRIPT = TW_SOURCE_DIR "/tests/app/screen_reader.py";
 const char* const PYTHON = "/usr/bin/python3";
 
+// Where an object is on the screen.
+struct Extents {
+	int x = 0, y = 0, width = 0, height = 0;
+
+	// Objects placed edge to edge share their edge's pixels: one pixel is no
+	// overlap.
+	bool Overlaps(const Extents& other) const
+	{
+		return x + 1 < other.x + other.width && other.x + 1 < x + width
+			&& y + 1 < other.y + other.height && other.y + 1 < y + height;
+	}
+	bool Holds(const Extents& inner) const
+	{
+		return inner.x + 1 >= x && inner.y + 1 >= y && inner.x + inner.width <= x + width + 1
+			&& inner.y + inner.height <= y + height + 1;
+	}
+};
+
 // One object of the tree as the script prints it.
 struct Node {
 	int depth;
 	std::string role;
 	std::string name;
 	std::string states;
+	Extents extents;
 
 	bool Has(const std::string& state) const
 	{
 		return ("," + states + ",").find("," + state + ",") != std::string::npos;
 	}
+	std::string Said() const { return role + " \"" + name + "\""; }
 };
 
 std::vector<Node> ParseTree(const std::string& text)
@@ -49,11 +70,17 @@ std::vector<Node> ParseTree(const std::string& text)
 	for (std::string line; std::getline(lines, line);) {
 		const size_t start = line.find_first_not_of(' ');
 		const size_t bar = line.find('|');
-		const size_t last = line.rfind('|');
-		if (start == std::string::npos || bar == std::string::npos || bar == last)
+		const size_t place = line.rfind('|');
+		const size_t last = place != std::string::npos && place > 0 ? line.rfind('|', place - 1)
+			: std::string::npos;
+		if (start == std::string::npos || bar == std::string::npos || last == std::string::npos
+				|| last <= bar)
 			continue;
-		nodes.push_back({int(start / 2), line.substr(start, bar - start),
-			line.substr(bar + 1, last - bar - 1), line.substr(last + 1)});
+		Node node{int(start / 2), line.substr(start, bar - start),
+			line.substr(bar + 1, last - bar - 1), line.substr(last + 1, place - last - 1), {}};
+		std::sscanf(line.c_str() + place + 1, "%d,%d,%d,%d", &node.extents.x, &node.extents.y,
+			&node.extents.width, &node.extents.height);
+		nodes.push_back(node);
 	}
 	return nodes;
 }
@@ -77,6 +104,31 @@ std::vector<Node> ChildrenOf(const std::vector<Node>& nodes, const Node* parent)
 			children.push_back(nodes[i]);
 	}
 	return children;
+}
+
+// Every shown child of the node lies within it and covers no other, down the
+// tree; the rows a list scrolls through and what a scroll bar holds aside.
+void ExpectApart(const std::vector<Node>& nodes, size_t parent, int* checked)
+{
+	std::vector<size_t> shown;
+	for (size_t i = parent + 1; i < nodes.size() && nodes[i].depth > nodes[parent].depth; i++) {
+		const Node& child = nodes[i];
+		if (child.depth == nodes[parent].depth + 1 && child.Has("showing")
+				&& child.extents.width > 0 && child.extents.height > 0)
+			shown.push_back(i);
+	}
+	for (size_t i = 0; i < shown.size(); i++) {
+		const Node& child = nodes[shown[i]];
+		(*checked)++;
+		EXPECT_TRUE(nodes[parent].extents.Holds(child.extents))
+			<< child.Said() << " is cut off by " << nodes[parent].Said();
+		for (size_t j = i + 1; j < shown.size(); j++)
+			EXPECT_FALSE(child.extents.Overlaps(nodes[shown[j]].extents))
+				<< child.Said() << " and " << nodes[shown[j]].Said() << " overlap";
+		if (child.role != "list" && child.role != "tree" && child.role != "table"
+				&& child.role != "scroll bar")
+			ExpectApart(nodes, shown[i], checked);
+	}
 }
 
 }
@@ -173,4 +225,12 @@ TEST(ScreenReader, ReadsTheCheckerPageThroughTheAccessibilityBus)
 			&& node.name == " Found 1 wrong MIME type in 1 file\\n Tested 1 file in 1 folder";
 	EXPECT_TRUE(status) << "the status text is read whole\n" << output;
 	EXPECT_NE(Find(tree, "animation", ""), nullptr) << "the busy bar";
+
+	// Laid out whole: on the page no control covers another or is cut off
+	// by what holds it (also at larger text: WindowAt144Dpi runs this test).
+	const Node* page = Find(tree, "panel", "Illegal MIME Types");
+	ASSERT_NE(page, nullptr);
+	int checked = 0;
+	ExpectApart(tree, size_t(page - tree.data()), &checked);
+	EXPECT_GT(checked, 20) << output;
 }

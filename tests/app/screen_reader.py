@@ -2,7 +2,7 @@
 # does: starts the program, ticks the volume box named on the command line
 # and presses the check button through their accessible actions, waits for
 # the scan's findings and opens the first group, then prints the window's tree, one object a line:
-# indent, role, "|", name, "|", states.
+# indent, role, "|", name, "|", states, "|", extents on the screen (x,y,width,height).
 # usage: screen_reader.py PROGRAM VOLUME
 import os
 import subprocess
@@ -53,10 +53,19 @@ def wait_for(what):
     return None
 
 
+def extents(node):
+    try:
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return "%d,%d,%d,%d" % (box.x, box.y, box.width, box.height)
+    except NotImplementedError:
+        return ""
+
+
 def dump(node, depth=0):
     states = sorted(pyatspi.stateToString(state) for state in node.getState().getStates())
     name = node.name.replace("\n", "\\n")
-    print("%s%s|%s|%s" % ("  " * depth, node.getRoleName(), name, ",".join(states)))
+    print("%s%s|%s|%s|%s" % ("  " * depth, node.getRoleName(), name, ",".join(states),
+                             extents(node)))
     for index in range(node.childCount):
         child = node.getChildAtIndex(index)
         if child is not None:
