@@ -571,7 +571,9 @@ void CScan::Check_Content(const char* type, CScanFile* file, Walker* walker)
 		return;
 	std::string& content = walker->content;
 	bool byWords = false;
-	const status_t status = file->ReadContentType(&content, &byWords);
+	// Bytes that the stored type's own magic rules match show that type.
+	const status_t status = file->ReadContentType(&content, &byWords,
+		ContentType::KnownName(type, mOptions.caseSensitive));
 	// A link put in the file's place (B_BAD_VALUE) is no longer the file listed.
 	if (status != B_BAD_VALUE)
 		Unreadable(file->Path(), status, walker);

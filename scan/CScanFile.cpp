@@ -16,9 +16,10 @@ status_t CScanFile::ReadType(char* type) const
 	return BNodeInfo::GetTypeOf(mFolder, mEntry, type);
 }
 
-status_t CScanFile::ReadContentType(std::string* type, bool* byWords) const
+status_t CScanFile::ReadContentType(std::string* type, bool* byWords,
+	const char* tryFirst) const
 {
-	return ContentType::Detect(mFolder, mEntry, type, nullptr, byWords);
+	return ContentType::Detect(mFolder, mEntry, type, nullptr, byWords, tryFirst);
 }
 
 const char* CScanFile::Path() const

@@ -23,8 +23,9 @@ public:
 	const char* Path() const;
 	// The definite type the file's first bytes show ("" for none), and
 	// whether only words in its text show it (see ContentType::Detect), read
-	// through one open inside its folder.
-	status_t ReadContentType(std::string* type, bool* byWords) const;
+	// through one open inside its folder; tryFirst (may be null) is the type
+	// whose own magic rules are tried first.
+	status_t ReadContentType(std::string* type, bool* byWords, const char* tryFirst) const;
 	// Whether the owner may run the file; false when it cannot be told.
 	bool IsExecutable() const;
 	// The file's node info, opened at the first call; null when it cannot be opened.

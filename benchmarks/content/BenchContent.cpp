@@ -10,7 +10,11 @@
 // best of the rounds, files in the page cache), the bytes read per file (the
 // process's rchar over a run), and the content findings against the files
 // known to be wrong: how many are found, and how many right files are
-// reported (with the pairs of types they show).
+// reported (with the pairs of types they show). The truth is held against
+// the check's own rules of what is definite: wrong files those rules do not
+// hold against their bytes (a text type on a text only words show) are
+// counted apart, and so are right files whose type the desktop gave by their
+// name against their bytes (the type has magic, and none of it matches).
 // Run it from a Release build:
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-release --target bench_content
@@ -42,10 +46,12 @@
 #include "benchmarks/common/CBenchVolume.h"
 #include "platform/storage/BEntry.h"
 #include "platform/storage/ContentType.h"
+#include "platform/storage/MimeCache.h"
 #include "registry/CMediaTypeList.h"
 #include "scan/CFinding.h"
 #include "scan/CFindingSink.h"
 #include "scan/CScan.h"
+#include "scan/CScanOptions.h"
 #include "tests/common/RegisteredList.h"
 
 namespace {
@@ -97,8 +103,70 @@ struct File {
 	std::string path;
 	std::string stored;
 	std::string content;  // "" when the bytes show nothing definite
+	bool byWords = false;  // only words or tags in a text show its type
 	bool wrong = false;
+	// For a wrong file, why the check's rules cannot hold its type against
+	// the bytes ("" when they can); for a right one, that the bytes
+	// contradict the type the desktop gave it (see Contradicted).
+	std::string unfindable;
+	bool contradicted = false;
 };
+
+QByteArray Start(const std::string& path)
+{
+	QFile bytes(QString::fromStdString(path));
+	bytes.open(QIODevice::ReadOnly);
+	return bytes.read(qint64(ContentType::BytesNeeded()));
+}
+
+// Why the check lets a wrongly typed file pass by the rules of what is
+// definite (docs/checker.md), or "" when the bytes are definite against it.
+std::string Unfindable(const File& file, const QByteArray& start, bool caseSensitive)
+{
+	const MimeCache* cache = MimeCache::Shared();
+	const char* own = ContentType::KnownName(file.stored.c_str(), caseSensitive);
+	if (cache != nullptr && own != nullptr
+		&& cache->MatchesMagicOf(own, start.constData(), size_t(start.size())))
+		return "the stored type's own magic matches";
+	switch (ContentType::Agreement(file.stored.c_str(), file.content.c_str(), caseSensitive,
+		file.byWords)) {
+	case ContentType::eDiffers:
+		return "";
+	case ContentType::eRelated:
+		return "related types";
+	case ContentType::eKindred:
+		return "kindred types";
+	case ContentType::eWordsOnly:
+		return "a text type on a text only words or tags show";
+	case ContentType::eSharedTest:
+		return "the types' magic shares a first test";
+	}
+	return "";
+}
+
+// Whether the bytes contradict the type the desktop gave a file by its name:
+// that type, or one it inherits from, has magic rules, and none of them
+// matches (a Perl module named .pm typed as a PageMaker document).
+bool Contradicted(const std::string& type, const QByteArray& start)
+{
+	const MimeCache* cache = MimeCache::Shared();
+	if (cache == nullptr)
+		return false;
+	QMimeDatabase database;
+	const QMimeType mime = database.mimeTypeForName(QString::fromStdString(type));
+	QStringList types = mime.allAncestors();
+	types.prepend(mime.name());
+	bool hasMagic = false;
+	for (const QString& one : types) {
+		const QByteArray name = one.toLatin1();
+		if (!cache->HasMagic(name.constData()))
+			continue;
+		hasMagic = true;
+		if (cache->MatchesMagicOf(name.constData(), start.constData(), size_t(start.size())))
+			return false;
+	}
+	return hasMagic;
+}
 
 // Every finding of the content kind, by path.
 class ContentSink : public CFindingSink {
@@ -235,10 +303,9 @@ int main(int argc, char** argv)
 			continue;
 		file.stored = database.mimeTypeForFile(QString::fromStdString(file.path)).name()
 			.toStdString();
-		QFile bytes(QString::fromStdString(file.path));
-		bytes.open(QIODevice::ReadOnly);
-		const QByteArray start = bytes.read(qint64(ContentType::BytesNeeded()));
+		const QByteArray start = Start(file.path);
 		file.content = ContentType::OfData(start.constData(), size_t(start.size()));
+		file.byWords = ContentType::OpensByWords(start.constData(), size_t(start.size()));
 		files.push_back(std::move(file));
 	}
 
@@ -274,8 +341,25 @@ int main(int argc, char** argv)
 		}
 		file.wrong = true;
 	}
-	for (const File& file : files)
+	const bool caseSensitive = CScanOptions().caseSensitive;
+	long unfindable = 0, contradicted = 0;
+	std::map<std::string, long> unfindableKinds;
+	for (File& file : files) {
 		setxattr(file.path.c_str(), "user.mime_type", file.stored.data(), file.stored.size(), 0);
+		if (file.content.empty())
+			continue;
+		const QByteArray start = Start(file.path);
+		if (file.wrong) {
+			file.unfindable = Unfindable(file, start, caseSensitive);
+			if (!file.unfindable.empty()) {
+				unfindable++;
+				unfindableKinds[file.unfindable]++;
+			}
+		} else if (Contradicted(file.stored, start)) {
+			file.contradicted = true;
+			contradicted++;
+		}
+	}
 	const double copySeconds = std::chrono::duration<double>(Clock::now() - copyStart).count();
 	// A list that registers every stored type.
 	std::vector<std::string> stored;
@@ -291,6 +375,12 @@ int main(int argc, char** argv)
 	std::printf("  bytes the magic rules reach: %zu; files whose bytes show a definite type: "
 		"%zu (%.1f %%); retyped wrongly: %zu\n", ContentType::BytesNeeded(), definite.size(),
 		100.0 * double(definite.size()) / double(files.size()), wrongCount);
+	std::printf("  of the wrong files, not definite against their type by the check's rules: "
+		"%ld\n", unfindable);
+	for (const auto& [kind, count] : unfindableKinds)
+		std::printf("    %ld x %s\n", count, kind.c_str());
+	std::printf("  of the right files, typed by the desktop against their bytes (the type or a "
+		"parent has magic, none matches): %ld\n", contradicted);
 
 	// The page cache holds the tree for every run alike.
 	Scan(&types, root, true, settings.threads);
@@ -298,23 +388,24 @@ int main(int argc, char** argv)
 	for (int threads : {1, settings.threads}) {
 		const Run off = Best(&types, root, false, threads, settings.rounds);
 		const Run on = Best(&types, root, true, threads, settings.rounds);
-		long found = 0, missed = 0, falses = 0;
-		std::set<std::string> wrongPaths;
+		long found = 0, missed = 0, foundUnfindable = 0, falses = 0, falsesContradicted = 0;
 		for (const File& file : files) {
-			if (file.wrong)
-				wrongPaths.insert(file.path);
+			const bool reported = on.found.count(file.path) > 0;
+			if (file.wrong && file.unfindable.empty())
+				(reported ? found : missed)++;
+			else if (file.wrong)
+				foundUnfindable += reported;
+			else if (reported)
+				(file.contradicted ? falsesContradicted : falses)++;
 		}
-		for (const std::string& path : wrongPaths)
-			(on.found.count(path) ? found : missed)++;
-		for (const std::string& path : on.found) {
-			if (wrongPaths.count(path) == 0)
-				falses++;
-		}
+		const size_t wrongs = wrongCount;
 		if (threads == 1) {
 			for (const File& file : files) {
 				if (!file.wrong && on.found.count(file.path))
-					falseKinds["right file reported: " + file.stored + " shows " + file.content]++;
-				if (file.wrong && !on.found.count(file.path)) {
+					falseKinds[std::string("right file reported: ") + (file.contradicted
+						? "typed against its bytes, " : "") + file.stored + " shows "
+						+ file.content]++;
+				if (file.wrong && file.unfindable.empty() && !on.found.count(file.path)) {
 					const bool text = database.mimeTypeForName(QString::fromStdString(file.stored))
 						.inherits(QStringLiteral("text/plain"))
 						&& database.mimeTypeForName(QString::fromStdString(file.content))
@@ -329,11 +420,14 @@ int main(int argc, char** argv)
 			off.seconds, double(off.files) / off.seconds, on.seconds,
 			double(on.files) / on.seconds, on.seconds / off.seconds,
 			double(on.bytes) / double(on.files), double(off.bytes) / double(off.files));
-		std::printf("    content findings: %zu; of the %zu wrong files %ld found, %ld missed; "
-			"right files reported: %ld (%.3f %% of %zu); other findings: %ld\n", on.found.size(),
-			wrongPaths.size(), found, missed, falses,
-			100.0 * double(falses) / double(files.size() - wrongPaths.size()),
-			files.size() - wrongPaths.size(), on.other);
+		const size_t rights = files.size() - wrongs;
+		std::printf("    content findings: %zu; of the %zu wrong files %zu definite against their "
+			"type: %ld found, %ld missed (and %ld of the others); right files reported: %ld "
+			"(%.3f %% of %zu), and %ld typed by the desktop against their bytes (%.3f %% with "
+			"them); other findings: %ld\n", on.found.size(), wrongs, wrongs - size_t(unfindable),
+			found, missed, foundUnfindable, falses, 100.0 * double(falses) / double(rights),
+			rights, falsesContradicted,
+			100.0 * double(falses + falsesContradicted) / double(rights), on.other);
 	}
 	std::vector<std::pair<long, std::string>> pairs;
 	for (const auto& [kind, count] : falseKinds)

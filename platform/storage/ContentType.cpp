@@ -150,15 +150,37 @@ bool ShareMagic(const std::string& one, const std::string& other)
 
 const char TEXT_TYPE[] = "text/plain";
 
-std::string Lower(const char* text)
+void LowerInPlace(std::string* text)
 {
-	std::string lower(text);
-	for (char& c : lower) {
+	for (char& c : *text) {
 		if (c >= 'A' && c <= 'Z')
 			c = char(c - 'A' + 'a');
 	}
+}
+
+std::string Lower(const char* text)
+{
+	std::string lower(text);
+	LowerInPlace(&lower);
 	return lower;
 }
+
+// Whether type is parent or inherits from it, by the compiled cache where
+// there is one (QMimeDatabase answers under its lock).
+bool Inherits(const char* type, const char* parent)
+{
+	if (const MimeCache* cache = MimeCache::Shared())
+		return cache->Inherits(type, parent);
+	QMimeDatabase database;
+	return database.mimeTypeForName(QString::fromUtf8(type)).inherits(QString::fromUtf8(parent));
+}
+
+// Kinds the database does not relate, though the first is a kind of the
+// second: a CA's certificate (the names .crt and .pem give it) is stored as
+// every certificate is, and its bytes show application/pkix-cert.
+const std::pair<const char*, const char*> KINDRED[] = {
+	{"application/x-x509-ca-cert", "application/pkix-cert"},
+};
 
 // Every name and alias the database knows, to its type's own name; once as
 // written and once in small letters. Built once, then only read.
@@ -215,8 +237,64 @@ size_t ContentType::BytesNeeded()
 	return Magic().reach;
 }
 
+namespace {
+
+// Reads on until size reaches want or the file ends. A regular file gives
+// less than was asked for only at its end, so that ends the reading too (a
+// FIFO put in its place gives what it has): one read for most files.
+status_t ReadUpTo(int fd, char* buffer, size_t want, size_t* size)
+{
+	while (*size < want) {
+		const size_t asked = want - *size;
+		const ssize_t got = read(fd, buffer + *size, asked);
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0)
+			return status_from_errno(errno);
+		*size += size_t(got);
+		if (size_t(got) < asked)
+			break;
+	}
+	return B_OK;
+}
+
+const char* Definite(const char* type)
+{
+	for (const char* generic : GENERIC_TYPES) {
+		if (std::strcmp(type, generic) == 0)
+			return "";
+	}
+	return type;
+}
+
+// What the first bytes show, with the cache: the type tried first when its
+// own rules match, else the first entry that matches, reading on to the
+// rules' reach only when one that could still decide looks past the start.
+status_t ShownByCache(const MimeCache* cache, int fd, char* buffer, const char* tryFirst,
+	size_t* size, const char** shown)
+{
+	const size_t needed = ContentType::BytesNeeded();
+	const size_t first = std::min(ContentType::FIRST_BYTES, needed);
+	status_t status = ReadUpTo(fd, buffer, first, size);
+	if (status != B_OK || *size == 0)
+		return status;
+	if (tryFirst != nullptr && cache->MatchesMagicOf(tryFirst, buffer, *size)) {
+		*shown = tryFirst;
+		return B_OK;
+	}
+	*shown = cache->TypeOfData(buffer, *size, *size < first || first == needed);
+	if (*shown != nullptr)
+		return B_OK;
+	status = ReadUpTo(fd, buffer, needed, size);
+	if (status == B_OK)
+		*shown = cache->TypeOfData(buffer, *size, true);
+	return status;
+}
+
+}  // namespace
+
 status_t ContentType::Detect(const BDirectory* folder, const BEntry* entry, std::string* type,
-	size_t* bytesRead, bool* byWords)
+	size_t* bytesRead, bool* byWords, const char* tryFirst)
 {
 	if (bytesRead != nullptr)
 		*bytesRead = 0;
@@ -231,23 +309,20 @@ status_t ContentType::Detect(const BDirectory* folder, const BEntry* entry, std:
 	thread_local std::vector<char> buffer;
 	buffer.resize(BytesNeeded());
 	size_t size = 0;
-	status_t status = B_OK;
-	while (size < buffer.size()) {
-		ssize_t got = read(fd, buffer.data() + size, buffer.size() - size);
-		if (got < 0 && errno == EINTR)
-			continue;
-		if (got < 0)
-			status = status_from_errno(errno);
-		if (got <= 0)
-			break;
-		size += size_t(got);
-	}
+	const char* shown = nullptr;
+	const MimeCache* cache = MimeCache::Shared();
+	// QMimeDatabase is given all that its rules may look at.
+	const status_t status = cache != nullptr
+		? ShownByCache(cache, fd, buffer.data(), tryFirst, &size, &shown)
+		: ReadUpTo(fd, buffer.data(), buffer.size(), &size);
 	close(fd);
 	if (bytesRead != nullptr)
 		*bytesRead = size;
 	if (status != B_OK)
 		return status;
-	if (size > 0)
+	if (shown != nullptr)
+		*type = Definite(shown);
+	else if (size > 0)
 		*type = OfData(buffer.data(), size);
 	if (byWords != nullptr)
 		*byWords = OpensByWords(buffer.data(), size);
@@ -260,9 +335,13 @@ bool ContentType::OpensByWords(const char* data, size_t size)
 	while (at < size && (data[at] == ' ' || data[at] == '\t' || data[at] == '\n'
 			|| data[at] == '\r'))
 		at++;
-	if (at < size && data[at] == '<')
+	auto opensWith = [&](const char* text) {
+		const size_t length = std::strlen(text);
+		return size - at >= length && std::memcmp(data + at, text, length) == 0;
+	};
+	if (opensWith("#!") || opensWith("<?"))
 		return false;
-	return !(at + 1 < size && data[at] == '#' && data[at + 1] == '!');
+	return !opensWith("<!") || opensWith("<!--");
 }
 
 // The desktop's compiled cache answers as QMimeDatabase does, and every
@@ -271,44 +350,47 @@ std::string ContentType::OfData(const char* data, size_t size)
 {
 	if (size == 0)
 		return std::string();
-	std::string name;
 	if (const MimeCache* cache = MimeCache::Shared())
-		name = cache->TypeOfData(data, size);
-	else {
-		QMimeDatabase database;
-		name = database.mimeTypeForData(QByteArray::fromRawData(data, qsizetype(size))).name()
-			.toStdString();
+		return Definite(cache->TypeOfData(data, size));
+	QMimeDatabase database;
+	return Definite(database.mimeTypeForData(QByteArray::fromRawData(data, qsizetype(size)))
+		.name().toUtf8().constData());
+}
+
+const char* ContentType::KnownName(const char* stored, bool caseSensitive)
+{
+	const auto& names = caseSensitive ? Names().exact : Names().folded;
+	thread_local std::string key;
+	key = stored;
+	if (!caseSensitive)
+		LowerInPlace(&key);
+	const auto known = names.find(key);
+	return known != names.end() ? known->second.c_str() : nullptr;
+}
+
+ContentType::TAgreement ContentType::Agreement(const char* stored, const char* content,
+	bool caseSensitive, bool byWords)
+{
+	const char* own = KnownName(stored, caseSensitive);
+	if (own == nullptr) {
+		const bool same = caseSensitive ? std::strcmp(stored, content) == 0
+			: Lower(stored) == Lower(content);
+		return same ? eRelated : eDiffers;
 	}
-	for (const char* generic : GENERIC_TYPES) {
-		if (name == generic)
-			return std::string();
+	if (std::strcmp(own, content) == 0 || Inherits(content, own) || Inherits(own, content))
+		return eRelated;
+	for (const auto& [kind, of] : KINDRED) {
+		if ((std::strcmp(own, kind) == 0 && std::strcmp(content, of) == 0)
+			|| (std::strcmp(own, of) == 0 && std::strcmp(content, kind) == 0))
+			return eKindred;
 	}
-	return name;
+	if (byWords && Inherits(own, TEXT_TYPE) && Inherits(content, TEXT_TYPE))
+		return eWordsOnly;
+	return ShareMagic(own, content) ? eSharedTest : eDiffers;
 }
 
 bool ContentType::Fits(const char* stored, const char* content, bool caseSensitive,
 	bool byWords)
 {
-	const std::string key = caseSensitive ? std::string(stored) : Lower(stored);
-	const auto& names = caseSensitive ? Names().exact : Names().folded;
-	const auto known = names.find(key);
-	if (known == names.end())
-		return key == (caseSensitive ? std::string(content) : Lower(content));
-	const std::string& own = known->second;
-	if (own == content)
-		return true;
-	QMimeDatabase database;
-	const QString ownName = QString::fromStdString(own);
-	const QString contentName = QString::fromUtf8(content);
-	const QMimeType ownType = database.mimeTypeForName(ownName);
-	const QMimeType contentType = database.mimeTypeForName(contentName);
-	if (contentType.inherits(ownName) || ownType.inherits(contentName))
-		return true;
-	// Magic on text that opens with neither an interpreter nor markup guesses
-	// at its language from a word or two ("function", "use strict"): it
-	// cannot say that one text type is wrong for another.
-	const QString text = QString::fromLatin1(TEXT_TYPE);
-	if (byWords && ownType.inherits(text) && contentType.inherits(text))
-		return true;
-	return ShareMagic(own, content);
+	return Agreement(stored, content, caseSensitive, byWords) != eDiffers;
 }

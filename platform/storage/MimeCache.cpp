@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <tuple>
 #include <vector>
 
@@ -46,6 +47,29 @@ bool LooksLikeText(const char* data, size_t size)
 			return false;
 	}
 	return true;
+}
+
+// How often a byte comes in texts, roughly: small letters and blanks most,
+// capitals, digits and common punctuation less, the rest seldom.
+int Commonness(unsigned char c)
+{
+	if ((c >= 'a' && c <= 'z') || c == ' ' || c == '\n' || c == '\t')
+		return 2;
+	if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+		|| (c != 0 && std::strchr(".,-_/=\"'()", c) != nullptr))
+		return 1;
+	return 0;
+}
+
+// Where in value the byte least common in texts is (the first of those).
+uint32_t RarestInText(const std::string& value)
+{
+	uint32_t key = 0;
+	for (uint32_t i = 1; i < value.size(); i++) {
+		if (Commonness(uint8_t(value[i])) < Commonness(uint8_t(value[key])))
+			key = i;
+	}
+	return key;
 }
 
 // Where a "[set]" at pattern ends (its "]"), or null when it is not closed;
@@ -373,7 +397,7 @@ std::pair<uint32_t, uint32_t> MimeCache::ReadRules(uint32_t count, uint32_t firs
 		const uint32_t length = Number(rule + 12);
 		const uint32_t valueAt = Number(rule + 16);
 		const uint32_t maskAt = Number(rule + 20);
-		Rule read{Number(rule), std::max<uint32_t>(Number(rule + 4), 1), {}, {}, 0, 0};
+		Rule read{Number(rule), std::max<uint32_t>(Number(rule + 4), 1), {}, {}, 0, 0, 0, 0, 0};
 		if (length > 0 && size_t(valueAt) + length <= mSize)
 			read.value.assign(mData + valueAt, length);
 		// A rule whose bytes lie outside the file never matches.
@@ -388,6 +412,11 @@ std::pair<uint32_t, uint32_t> MimeCache::ReadRules(uint32_t count, uint32_t firs
 				if (!read.mask.empty())
 					std::reverse(read.mask.begin() + word, read.mask.begin() + word + wordSize);
 			}
+		}
+		if (!read.value.empty()) {
+			read.firstMask = read.mask.empty() ? 0xff : uint8_t(read.mask[0]);
+			read.first = uint8_t(read.value[0]) & read.firstMask;
+			read.key = RarestInText(read.value);
 		}
 		std::tie(read.firstChild, read.children) = ReadRules(Number(rule + 24),
 			Number(rule + 28), depth + 1);
@@ -406,65 +435,242 @@ void MimeCache::ReadMagic()
 		auto [firstRule, rules] = ReadRules(Number(match + 8), Number(match + 12), 0);
 		mMagic.push_back({int(Number(match)), Text(Number(match + 4)), firstRule, rules});
 	}
+	IndexMagic();
 }
 
-// Each rule: its value (masked, when a mask is given) at any offset of its
-// range; then one of its children must match too.
-bool MimeCache::MatchRules(uint32_t first, uint32_t count, const char* data, size_t size) const
+void MimeCache::IndexAnywhere(uint32_t entry)
 {
-	for (uint32_t i = first; i < first + count; i++) {
+	const Magic& magic = mMagic[entry];
+	mAnywhere.push_back({entry, uint32_t(mQuicks.size()), magic.rules});
+	for (uint32_t i = magic.firstRule; i < magic.firstRule + magic.rules; i++) {
 		const Rule& rule = mRules[i];
-		const size_t length = rule.value.size();
-		if (length == 0 || rule.start >= size || size - rule.start < length)
-			continue;
-		const size_t last = std::min<size_t>(size_t(rule.start) + rule.range - 1, size - length);
-		bool matched = false;
-		if (rule.mask.empty()) {
-			matched = memmem(data + rule.start, last - rule.start + length, rule.value.data(),
-				length) != nullptr;
-		} else {
-			for (size_t offset = rule.start; !matched && offset <= last; offset++) {
-				matched = true;
-				for (size_t j = 0; matched && j < length; j++) {
-					const unsigned char m = uint8_t(rule.mask[j]);
-					matched = (uint8_t(data[offset + j]) & m) == (uint8_t(rule.value[j]) & m);
-				}
-			}
+		const size_t last = size_t(rule.start) + rule.range - 1;
+		Quick quick{rule.start, uint32_t(std::min<size_t>(last + rule.key, UINT32_MAX)),
+			uint32_t(std::min<size_t>(last + rule.value.size(), UINT32_MAX)), rule.first,
+			rule.firstMask, Quick::eAlways};
+		if (rule.value.empty())
+			quick.kind = Quick::eNever;
+		else if (rule.range == 1)
+			quick.kind = Quick::eAtOffset;
+		else if (rule.mask.empty() && last + rule.key < NEAR_BYTES) {
+			quick.kind = Quick::eNear;
+			quick.byte = uint8_t(rule.value[rule.key]);
 		}
-		if (matched && (rule.children == 0
-				|| MatchRules(rule.firstChild, rule.children, data, size)))
+		mQuicks.push_back(quick);
+	}
+}
+
+// Whether one of the entry's first tests can match: a test that looks past
+// the bytes can (more of the file may come).
+bool MimeCache::MayMatch(const Anywhere& anywhere, Bytes* bytes) const
+{
+	for (uint32_t i = anywhere.firstQuick; i < anywhere.firstQuick + anywhere.quicks; i++) {
+		const Quick& quick = mQuicks[i];
+		if (quick.kind == Quick::eNever)
+			continue;
+		if (quick.reach > bytes->size || quick.kind == Quick::eAlways)
+			return true;
+		if (quick.kind == Quick::eAtOffset) {
+			if ((uint8_t(bytes->data[quick.start]) & quick.mask) == quick.byte)
+				return true;
+			continue;
+		}
+		if (!bytes->indexed)
+			bytes->Index();
+		if (bytes->firstAt[quick.byte] <= quick.last)
 			return true;
 	}
 	return false;
 }
 
-// The rules come highest priority first: the first that matches names the type.
-const char* MimeCache::MatchMagic(const char* data, size_t size, int* priority) const
+void MimeCache::IndexMagic()
 {
-	for (const Magic& magic : mMagic) {
-		if (MatchRules(magic.firstRule, magic.rules, data, size)) {
-			*priority = magic.priority;
-			return magic.type;
+	for (uint32_t entry = 0; entry < mMagic.size(); entry++) {
+		const Magic& magic = mMagic[entry];
+		mMagicOf[magic.type].push_back(entry);
+		bool firstByteOnly = true;
+		bool accepts[256] = {};
+		for (uint32_t i = magic.firstRule; i < magic.firstRule + magic.rules; i++) {
+			const Rule& rule = mRules[i];
+			if (rule.value.empty())
+				continue;
+			if (rule.start != 0 || rule.range != 1) {
+				firstByteOnly = false;
+				break;
+			}
+			for (unsigned byte = 0; byte < 256; byte++)
+				accepts[byte] = accepts[byte] || (byte & rule.firstMask) == rule.first;
+		}
+		if (!firstByteOnly) {
+			IndexAnywhere(entry);
+			continue;
+		}
+		for (unsigned byte = 0; byte < 256; byte++) {
+			if (accepts[byte])
+				mByFirstByte[byte].push_back(entry);
 		}
 	}
-	return nullptr;
 }
 
-// What the bytes alone say, and how sure that is (0: not at all).
-QString MimeCache::Sniff(const char* data, size_t size, int* accuracy) const
+namespace {
+
+// Whether value is at an offset from start to last of data (last + its
+// length inside the data): by its byte at key, then the whole. Not memmem,
+// whose set-up costs more than most of these short searches.
+bool FindValue(const char* data, size_t start, size_t last, const std::string& value,
+	size_t key)
+{
+	const char* at = data + start + key;
+	const char* const end = data + last + key + 1;
+	while (at < end) {
+		at = static_cast<const char*>(std::memchr(at, value[key], size_t(end - at)));
+		if (at == nullptr)
+			return false;
+		if (std::memcmp(at - key, value.data(), value.size()) == 0)
+			return true;
+		at++;
+	}
+	return false;
+}
+
+}  // namespace
+
+void MimeCache::Bytes::Index()
+{
+	indexed = true;
+	std::fill(std::begin(firstAt), std::end(firstAt), NEAR_BYTES);
+	for (size_t i = std::min<size_t>(size, NEAR_BYTES); i-- > 0;) {
+		uint16_t& first = firstAt[uint8_t(data[i])];
+		nextAt[i] = first;
+		first = uint16_t(i);
+	}
+}
+
+// The rule's value (masked, when a mask is given) at any offset of its
+// range; one that looks past the bytes sets their cut. Most rules are
+// turned down by their first byte.
+bool MimeCache::MatchRule(const Rule& rule, Bytes* bytes) const
+{
+	const char* const data = bytes->data;
+	const size_t size = bytes->size;
+	const size_t length = rule.value.size();
+	if (length == 0)
+		return false;
+	if (size_t(rule.start) + rule.range - 1 + length > size)
+		bytes->cut = true;
+	if (rule.start >= size || size - rule.start < length)
+		return false;
+	const size_t start = rule.start;
+	const size_t last = std::min<size_t>(start + rule.range - 1, size - length);
+	if (!rule.mask.empty()) {
+		for (size_t offset = start; offset <= last; offset++) {
+			if ((uint8_t(data[offset]) & rule.firstMask) != rule.first)
+				continue;
+			size_t j = 1;
+			while (j < length && ((uint8_t(data[offset + j]) ^ uint8_t(rule.value[j]))
+					& uint8_t(rule.mask[j])) == 0)
+				j++;
+			if (j == length)
+				return true;
+		}
+		return false;
+	}
+	if (last == start) {
+		return uint8_t(data[start]) == rule.first
+			&& std::memcmp(data + start + 1, rule.value.data() + 1, length - 1) == 0;
+	}
+	if (length == 1)
+		return std::memchr(data + start, rule.first, last - start + 1) != nullptr;
+	const size_t key = rule.key;
+	if (last + key >= NEAR_BYTES)
+		return FindValue(data, start, last, rule.value, key);
+	// Near the start, only where the value's key byte is.
+	if (!bytes->indexed)
+		bytes->Index();
+	const char* const value = rule.value.data();
+	for (size_t at = bytes->firstAt[uint8_t(value[key])]; at <= last + key;
+			at = bytes->nextAt[at]) {
+		if (at >= start + key && std::memcmp(data + at - key, value, length) == 0)
+			return true;
+	}
+	return false;
+}
+
+// Each rule in turn; a rule that matches needs one of its children to
+// match too.
+bool MimeCache::MatchRules(uint32_t first, uint32_t count, Bytes* bytes) const
+{
+	for (uint32_t i = first; i < first + count; i++) {
+		const Rule& rule = mRules[i];
+		if (MatchRule(rule, bytes) && (rule.children == 0
+				|| MatchRules(rule.firstChild, rule.children, bytes)))
+			return true;
+	}
+	return false;
+}
+
+// The entries come highest priority first: the first that matches names the
+// type. Only those that can match the first byte, and those that look
+// elsewhere, are tried.
+size_t MimeCache::MatchMagic(Bytes* bytes, bool whole) const
+{
+	const std::vector<uint32_t>& byFirst = mByFirstByte[uint8_t(bytes->data[0])];
+	size_t a = 0, b = 0;
+	while (a < byFirst.size() || b < mAnywhere.size()) {
+		const bool takeFirst = b == mAnywhere.size()
+			|| (a < byFirst.size() && byFirst[a] < mAnywhere[b].entry);
+		if (!takeFirst && !MayMatch(mAnywhere[b++], bytes))
+			continue;
+		const uint32_t entry = takeFirst ? byFirst[a++] : mAnywhere[b - 1].entry;
+		const Magic& magic = mMagic[entry];
+		bytes->cut = false;
+		if (MatchRules(magic.firstRule, magic.rules, bytes)) {
+			bytes->cut = false;
+			return entry;
+		}
+		if (bytes->cut && !whole)
+			return mMagic.size();
+	}
+	bytes->cut = false;
+	return mMagic.size();
+}
+
+const char* MimeCache::Sniff(const char* data, size_t size, bool whole, int* accuracy) const
 {
 	if (size == 0) {
 		*accuracy = 100;
-		return QString::fromLatin1(EMPTY_TYPE);
+		return EMPTY_TYPE;
 	}
 	*accuracy = 0;
-	if (const char* type = MatchMagic(data, size, accuracy))
-		return QString::fromLatin1(type);
+	Bytes bytes(data, size);
+	const size_t entry = MatchMagic(&bytes, whole);
+	if (bytes.cut)
+		return nullptr;
+	if (entry < mMagic.size()) {
+		*accuracy = mMagic[entry].priority;
+		return mMagic[entry].type;
+	}
 	if (LooksLikeText(data, size)) {
 		*accuracy = 5;
-		return QString::fromLatin1(TEXT_TYPE);
+		return TEXT_TYPE;
 	}
-	return QString::fromLatin1(UNKNOWN_TYPE);
+	return UNKNOWN_TYPE;
+}
+
+bool MimeCache::HasMagic(const char* type) const
+{
+	return mMagicOf.count(std::string_view(type)) > 0;
+}
+
+bool MimeCache::MatchesMagicOf(const char* type, const char* data, size_t size) const
+{
+	const auto found = mMagicOf.find(std::string_view(type));
+	if (found == mMagicOf.end())
+		return false;
+	Bytes bytes(data, size);
+	return std::any_of(found->second.begin(), found->second.end(), [&](uint32_t entry) {
+		return MatchRules(mMagic[entry].firstRule, mMagic[entry].rules, &bytes);
+	});
 }
 
 uint32_t MimeCache::Lookup(uint32_t list, const char* name) const
@@ -511,10 +717,15 @@ QStringList MimeCache::Parents(const QString& type) const
 	return parents;
 }
 
-bool MimeCache::Inherits(const QString& type, const QString& parent) const
+bool MimeCache::Inherits(const char* type, const char* parent) const
+{
+	return InheritsType(QString::fromLatin1(type), QString::fromLatin1(parent));
+}
+
+bool MimeCache::InheritsType(const QString& type, const QString& parent) const
 {
 	const QString wanted = Unalias(parent);
-	QStringList toCheck{type};
+	QStringList toCheck{Unalias(type)};
 	for (int checked = 0; !toCheck.isEmpty() && checked < MOST_DEPTH * 4; checked++) {
 		const QString next = toCheck.takeLast();
 		if (next == wanted)
@@ -525,15 +736,16 @@ bool MimeCache::Inherits(const QString& type, const QString& parent) const
 	return false;
 }
 
+const char* MimeCache::TypeOfData(const char* data, size_t size, bool whole) const
+{
+	int accuracy = 0;
+	return Sniff(data, size, whole, &accuracy);
+}
+
 // The name first: when it names one type, that is the answer. Otherwise the
 // bytes decide among the name's types (a type of the name that is the bytes'
 // type or inherits from it), or alone when the name says nothing; else the
 // name's best types in order, else nothing.
-std::string MimeCache::TypeOfData(const char* data, size_t size) const
-{
-	int accuracy = 0;
-	return Sniff(data, size, &accuracy).toStdString();
-}
 
 std::string MimeCache::TypeOf(const char* name, const TReadStart& readStart) const
 {
@@ -544,12 +756,12 @@ std::string MimeCache::TypeOf(const char* name, const TReadStart& readStart) con
 	ssize_t read = readStart(data, sizeof(data));
 	if (read >= 0) {
 		int accuracy = 0;
-		const QString sniffed = Sniff(data, size_t(read), &accuracy);
+		const QString sniffed = QString::fromLatin1(Sniff(data, size_t(read), true, &accuracy));
 		if (accuracy > 0) {
 			if (globs.best.contains(sniffed))
 				return sniffed.toStdString();
 			for (const QString& type : globs.all) {
-				if (Inherits(type, sniffed))
+				if (InheritsType(type, sniffed))
 					return type.toStdString();
 			}
 			if (globs.all.isEmpty())

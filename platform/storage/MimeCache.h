@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,7 +43,16 @@ public:
 	// The type the bytes show by the magic rules alone, never a name, as
 	// QMimeDatabase::mimeTypeForData names it: "application/x-zerosize" for
 	// no bytes, "text/plain" or "application/octet-stream" when no rule matches.
-	std::string TypeOfData(const char* data, size_t size) const;
+	// With whole false (the file goes on past the bytes given), null when a
+	// rule that could still decide looks past them: read more and ask again.
+	const char* TypeOfData(const char* data, size_t size, bool whole = true) const;
+	// Whether one of the type's own magic rules (not its parents') matches the
+	// bytes; false for a type without any, or not known by that name.
+	bool MatchesMagicOf(const char* type, const char* data, size_t size) const;
+	// Whether the type has magic rules of its own.
+	bool HasMagic(const char* type) const;
+	// Whether type is parent or inherits from it, aliases taken as their types.
+	bool Inherits(const char* type, const char* parent) const;
 
 	MimeCache(const MimeCache&) = delete;
 	MimeCache& operator=(const MimeCache&) = delete;
@@ -76,6 +87,12 @@ private:
 		std::string mask;
 		uint32_t firstChild;
 		uint32_t children;
+		// The first byte every match starts with, masked.
+		unsigned char first;
+		unsigned char firstMask;
+		// Where in the value the byte least common in texts is: a search
+		// over a range looks for that one.
+		uint32_t key;
 	};
 	struct Magic {
 		int priority;
@@ -105,14 +122,37 @@ private:
 		bool caseSensitive, int depth, Globs* globs) const;
 	Globs MatchName(const QString& name) const;
 
-	// The type of the first magic rule the data matches, and its priority.
-	const char* MatchMagic(const char* data, size_t size, int* priority) const;
-	bool MatchRules(uint32_t first, uint32_t count, const char* data, size_t size) const;
-	QString Sniff(const char* data, size_t size, int* accuracy) const;
+	// Bytes being matched, and what is learnt of them on the way: whether a
+	// rule looked past their end, and, once a rule asks, where each byte
+	// value first occurs near the start and where each byte there occurs
+	// next (NEAR_BYTES: not near the start).
+	static constexpr uint16_t NEAR_BYTES = 320;
+	struct Bytes {
+		const char* data;
+		size_t size;
+		bool cut = false;
+		bool indexed = false;
+		uint16_t firstAt[256];
+		uint16_t nextAt[NEAR_BYTES];
+		Bytes(const char* bytes, size_t count) : data(bytes), size(count) {}
+		void Index();
+	};
+
+	// The first magic entry in order the bytes match, the entry count when
+	// none does. Without whole, bytes->cut tells that an entry before it
+	// looked past the bytes and could have matched more of the file.
+	size_t MatchMagic(Bytes* bytes, bool whole) const;
+	bool MatchRules(uint32_t first, uint32_t count, Bytes* bytes) const;
+	bool MatchRule(const Rule& rule, Bytes* bytes) const;
+	// What the bytes alone say, and how sure that is (0: not at all); null
+	// as TypeOfData says.
+	const char* Sniff(const char* data, size_t size, bool whole, int* accuracy) const;
+	void IndexMagic();
+	void IndexAnywhere(uint32_t entry);
 
 	QString Unalias(const QString& type) const;
 	QStringList Parents(const QString& type) const;
-	bool Inherits(const QString& type, const QString& parent) const;
+	bool InheritsType(const QString& type, const QString& parent) const;
 
 	const char* mData;
 	size_t mSize;
@@ -120,4 +160,32 @@ private:
 	std::vector<Pattern> mGlobs;
 	std::vector<Rule> mRules;
 	std::vector<Magic> mMagic;
+	// The entries whose first tests all look at the first byte, by the bytes
+	// they accept there, and the others: a file's bytes are tried only on the
+	// entries that can match them, in order.
+	std::vector<uint32_t> mByFirstByte[256];
+	// Each first test of the others, in brief: what the bytes need for it to
+	// have a chance (a byte at its offset, a byte near the start), side by
+	// side so that most entries are turned down without reading their rules.
+	struct Quick {
+		enum TKind : uint8_t { eAtOffset, eNear, eAlways, eNever };
+		uint32_t start;
+		// The last offset that byte may be at, and the bytes the rule may
+		// look at.
+		uint32_t last;
+		uint32_t reach;
+		uint8_t byte;
+		uint8_t mask;
+		TKind kind;
+	};
+	struct Anywhere {
+		uint32_t entry;
+		uint32_t firstQuick;
+		uint32_t quicks;
+	};
+	std::vector<Quick> mQuicks;
+	std::vector<Anywhere> mAnywhere;
+	bool MayMatch(const Anywhere& anywhere, Bytes* bytes) const;
+	// Each type's entries (a type may have several priorities).
+	std::unordered_map<std::string_view, std::vector<uint32_t>> mMagicOf;
 };

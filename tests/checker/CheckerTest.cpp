@@ -1336,7 +1336,7 @@ TEST_F(Checker, ATypeTheBytesContradictIsAContentFinding)
 	}
 	std::vector<std::string> stored, contradicted;
 	ASSERT_TRUE(WriteContentTable(root, &stored, &contradicted));
-	ASSERT_EQ(contradicted.size(), 9u);
+	ASSERT_EQ(contradicted.size(), 12u) << "every sample with a definite content";
 	std::vector<std::string> expected;
 	for (const std::string& line : contradicted)
 		expected.push_back(line + " kind 4");
@@ -1355,7 +1355,7 @@ TEST_F(Checker, ATypeTheBytesContradictIsAContentFinding)
 			options.threads = threads;
 			RunScan(&scan, root, options, {});
 			EXPECT_EQ(sink.Sorted(), content ? expected : std::vector<std::string>());
-			EXPECT_EQ(scan.Findings(), content ? 9 : 0);
+			EXPECT_EQ(scan.Findings(), content ? int(expected.size()) : 0);
 		}
 	}
 	ContentSink sink(root);

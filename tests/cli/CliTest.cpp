@@ -910,7 +910,8 @@ TEST_F(Cli, CheckContentReportsTheTypesTheBytesContradict)
 	std::sort(lines.begin(), lines.end());
 	std::sort(expected.begin(), expected.end());
 	EXPECT_EQ(lines, expected);
-	EXPECT_NE(on.out.find("\"findings\":9,"), std::string::npos) << on.out;
+	EXPECT_NE(on.out.find("\"findings\":" + std::to_string(expected.size()) + ","),
+		std::string::npos) << on.out;
 	// The text groups them under the stored type, as the page's copy does.
 	Result text = Program({"check", "--content", root});
 	EXPECT_NE(text.out.find("image/jpeg\n" + root + "/wrong/paper.pdf\n" + root

@@ -46,6 +46,15 @@ inline const std::vector<ContentSample>& ContentSamples()
 			"application/octet-stream", "text/plain"},
 		{"run.sh", "application/x-shellscript", "application/x-shellscript", "text/x-sh",
 			"text/plain", "application/pdf"},
+		// A CA's certificate: the database does not relate the two types.
+		{"ca.crt", "application/pkix-cert", "application/x-x509-ca-cert", "",
+			"application/octet-stream", "image/png"},
+		// Markdown and a DTD that open with an HTML element or a comment: a
+		// tag says a text is markup, not which kind.
+		{"readme.md", "text/html", "text/markdown", "text/x-markdown", "text/plain",
+			"image/png"},
+		{"entities.dtd", "text/html", "application/xml-dtd", "text/x-dtd", "text/plain",
+			"application/pdf"},
 		{"empty", "", "text/plain", "", "application/octet-stream", "image/png"},
 		{"readme.txt", "", "text/plain", "", "application/octet-stream", "image/png"},
 	};
@@ -118,6 +127,15 @@ inline bool WriteContentSample(const std::string& folder, const ContentSample& s
 	}
 	if (name == "run.sh")
 		return WriteBytes(path, "#!/bin/sh\necho hello\n");
+	if (name == "ca.crt")
+		return WriteBytes(path, "-----BEGIN CERTIFICATE-----\n"
+			"MIIBszCCAVmgAwIBAgIUS1d0ZXN0LWNhLWNlcnRpZmljYXRlMAoGCCqGSM49BAMC\n"
+			"-----END CERTIFICATE-----\n");
+	if (name == "readme.md")
+		return WriteBytes(path, "<h1 align=\"center\">Tool</h1>\n\nA *small* tool.\n");
+	if (name == "entities.dtd")
+		return WriteBytes(path, "<!-- Entities of the manual -->\n"
+			"<!ENTITY product \"Tool\">\n");
 	if (name == "empty")
 		return WriteBytes(path, QByteArray());
 	return WriteBytes(path, "hello, world\n");

@@ -36,12 +36,12 @@ protected:
 			ASSERT_TRUE(WriteContentSample(mFolder, sample)) << sample.name;
 	}
 
-	std::string Detect(const char* name, size_t* bytesRead = nullptr)
+	std::string Detect(const char* name, size_t* bytesRead = nullptr, bool* byWords = nullptr)
 	{
 		BDirectory folder(mFolder.c_str());
 		BEntry entry(&folder, name);
 		std::string type = "unset";
-		EXPECT_EQ(ContentType::Detect(&folder, &entry, &type, bytesRead), B_OK) << name;
+		EXPECT_EQ(ContentType::Detect(&folder, &entry, &type, bytesRead, byWords), B_OK) << name;
 		return type;
 	}
 
@@ -59,21 +59,25 @@ TEST_F(ContentTypeTest, TheBytesJudgeTheStoredTypeOfEachKindOfFile)
 {
 	for (const ContentSample& sample : ContentSamples()) {
 		SCOPED_TRACE(sample.name);
-		const std::string content = Detect(sample.name);
+		bool byWords = false;
+		const std::string content = Detect(sample.name, nullptr, &byWords);
 		EXPECT_EQ(content, sample.content);
 		if (content.empty())
 			continue;
 		for (const std::string& stored : AgreeingTypes(sample)) {
-			EXPECT_TRUE(ContentType::Fits(stored.c_str(), content.c_str(), false)) << stored;
-			EXPECT_TRUE(ContentType::Fits(stored.c_str(), content.c_str(), true)) << stored;
+			EXPECT_TRUE(ContentType::Fits(stored.c_str(), content.c_str(), false, byWords))
+				<< stored;
+			EXPECT_TRUE(ContentType::Fits(stored.c_str(), content.c_str(), true, byWords))
+				<< stored;
 		}
-		EXPECT_FALSE(ContentType::Fits(sample.wrong, content.c_str(), false));
+		EXPECT_FALSE(ContentType::Fits(sample.wrong, content.c_str(), false, byWords));
 	}
 	// A type that inherits from the content's: an SVG picture shown as XML.
 	EXPECT_TRUE(ContentType::Fits("image/svg+xml", "application/xml", false));
 	EXPECT_FALSE(ContentType::Fits("text/x-unknown-thing", "image/png", false));
-	// Words in a text cannot tell its language, an opening "#!" or "<" can;
-	// and what the same bytes may give agrees: a library shows as an executable.
+	// Words or a tag in a text cannot tell its language, an opening "#!" or
+	// declaration can; and what the same bytes may give agrees: a library
+	// shows as an executable.
 	EXPECT_TRUE(ContentType::Fits("application/javascript", "application/x-perl", false, true));
 	EXPECT_FALSE(ContentType::Fits("application/javascript", "application/x-perl", false, false));
 	EXPECT_TRUE(ContentType::Fits("text/markdown", "text/x-matlab", false, true));
@@ -81,6 +85,9 @@ TEST_F(ContentTypeTest, TheBytesJudgeTheStoredTypeOfEachKindOfFile)
 	EXPECT_TRUE(ContentType::OpensByWords("'use strict';\nfunction f() {}\n", 30));
 	EXPECT_FALSE(ContentType::OpensByWords("\xEF\xBB\xBF  <?xml version", 20));
 	EXPECT_FALSE(ContentType::OpensByWords("\n#!/bin/sh\n", 11));
+	EXPECT_FALSE(ContentType::OpensByWords("<!DOCTYPE html>", 15));
+	EXPECT_TRUE(ContentType::OpensByWords("<!-- notes -->", 14));
+	EXPECT_TRUE(ContentType::OpensByWords("<h1>Tool</h1>", 13));
 	EXPECT_TRUE(ContentType::Fits("application/x-sharedlib", "application/x-executable", false));
 }
 
@@ -92,11 +99,14 @@ TEST_F(ContentTypeTest, LetterCaseCountsOnlyInTheCaseSensitiveMode)
 	EXPECT_FALSE(ContentType::Fits("APPLICATION/X-GZIP", "application/gzip", true));
 }
 
-// The bytes read are those the magic rules can reach, never the whole file,
-// and reading them leaves the access time as it was.
+// The bytes read are the first FIRST_BYTES, and more up to what the magic
+// rules can reach only where a rule that could still decide looks further
+// (a DTS-HD sound's second mark); never the whole file. Reading leaves the
+// access time as it was.
 TEST_F(ContentTypeTest, ReadsOnlyTheBytesTheRulesReachAndLeavesTheAccessTime)
 {
 	const size_t needed = ContentType::BytesNeeded();
+	const size_t first = std::min(needed, ContentType::FIRST_BYTES);
 	EXPECT_GT(needed, 256u);
 	EXPECT_LE(needed, ContentType::MOST_BYTES);
 	const std::string big = mFolder + "/big.gz";
@@ -107,9 +117,21 @@ TEST_F(ContentTypeTest, ReadsOnlyTheBytesTheRulesReachAndLeavesTheAccessTime)
 
 	size_t bytesRead = 0;
 	EXPECT_EQ(Detect("big.gz", &bytesRead), "application/gzip");
-	EXPECT_EQ(bytesRead, needed);
+	EXPECT_EQ(bytesRead, first);
 	Detect("run.sh", &bytesRead);
 	EXPECT_EQ(bytesRead, 21u) << "a small file is read whole";
+	if (needed > 10004 && MimeCache::Shared() != nullptr) {
+		const QByteArray dts("\x7f\xfe\x80\x01", 4);
+		QByteArray hd = dts + QByteArray(int(needed) * 2, '\0');
+		hd.replace(10000, 4, QByteArray("\x64\x58\x20\x25", 4));
+		ASSERT_TRUE(ContentSampleFiles::WriteBytes(mFolder + "/sound.dtshd", hd));
+		ASSERT_TRUE(ContentSampleFiles::WriteBytes(mFolder + "/sound.dts",
+			dts + QByteArray(int(needed) * 2, '\0')));
+		EXPECT_EQ(Detect("sound.dtshd", &bytesRead), "audio/vnd.dts.hd");
+		EXPECT_EQ(bytesRead, needed);
+		EXPECT_EQ(Detect("sound.dts", &bytesRead), "audio/vnd.dts");
+		EXPECT_EQ(bytesRead, needed);
+	}
 	struct stat st;
 	ASSERT_EQ(stat(big.c_str(), &st), 0);
 	EXPECT_EQ(st.st_atim.tv_sec, 1000000000) << "the access time moved";
@@ -133,7 +155,8 @@ TEST_F(ContentTypeTest, NeverFollowsALinkAndTellsWhatCannotBeRead)
 }
 
 // The compiled cache, which every thread reads at once, names the bytes of
-// real files of every kind as QMimeDatabase does.
+// real files of every kind as QMimeDatabase does, on all the bytes its rules
+// reach and when the file is read a first part at a time.
 TEST(ContentTypeData, TheCacheNamesTheBytesAsTheDesktopsDatabase)
 {
 	if (MimeCache::Shared() == nullptr)
@@ -156,6 +179,12 @@ TEST(ContentTypeData, TheCacheNamesTheBytesAsTheDesktopsDatabase)
 			qt.clear();
 		EXPECT_EQ(ContentType::OfData(bytes.constData(), size_t(bytes.size())), qt)
 			<< path.toStdString();
+		// The same from the file, read in steps.
+		BEntry entry(path.toLocal8Bit().constData());
+		std::string type;
+		if (ContentType::Detect(nullptr, &entry, &type) == B_OK) {
+			EXPECT_EQ(type, qt) << path.toStdString();
+		}
 		compared++;
 	}
 	EXPECT_GT(compared, 100);
