@@ -22,7 +22,7 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 BAlert::~BAlert()
 {
 	if (mBox != nullptr) {
-		mBox->disconnect();
+		mBox->blockSignals(true); // not disconnect(): see BViewState::DestroyWidget
 		mBox->deleteLater();
 	}
 }

@@ -95,8 +95,11 @@ void BViewState::DestroyWidget()
 		BViewState* state = Of(each);
 		if (state->widget != nullptr)
 			state->widget->Forget();
+		// Blocked rather than disconnected: its "destroyed" must still reach
+		// Qt's accessibility cache, or a later widget at its address would
+		// inherit its screen-reader object.
 		if (state->native != nullptr)
-			state->native->disconnect();
+			state->native->blockSignals(true);
 	});
 	if (widget != nullptr) {
 		widget->hide();

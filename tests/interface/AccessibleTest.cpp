@@ -8,6 +8,8 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <vector>
 
@@ -94,6 +96,26 @@ TEST_F(Accessible, ButtonsAndTextFieldsAreNamedAndAFieldsValueIsSettable)
 	EXPECT_EQ(text->text(QAccessible::Value), "text/x-old");
 	text->setText(QAccessible::Value, "text/x-new");
 	EXPECT_STREQ(field->Text(), "text/x-new") << "a screen reader's text reaches the control";
+}
+
+TEST_F(Accessible, AViewsInterfacesGoWithItsWidgets)
+{
+	// Qt's cache keeps an interface under its object's address until the
+	// object says it is destroyed; one left behind would be handed to the
+	// next widget there, without a widget.
+	auto* button = new BButton(BRect(10, 10, 89, 34), "b", "Add", new BMessage('cadd'));
+	Add(button);
+	QPointer<QPushButton> push = button->NativeWidget()->findChild<QPushButton*>();
+	const QAccessible::Id id = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(push.data()));
+	window->Lock();
+	button->RemoveSelf();
+	delete button;
+	window->Unlock();
+	EXPECT_TRUE(run_until([&push] {
+		QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+		return push.isNull();
+	}));
+	EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
 }
 
 TEST_F(Accessible, ATabStripListsItsTabsAndNamesItsPages)
