@@ -691,8 +691,8 @@ bool CTabIllegal::SamePicture(const CFinding& one, const CFinding& other)
 // threads share the cache.
 std::shared_ptr<BBitmap> CTabIllegal::CachedIcon(const CFinding& finding)
 {
-	// What cannot be read shows the kind's own picture.
-	if (finding.kind == CFinding::eUnreadable)
+	// What could not be read or written shows the kind's own picture.
+	if (CFinding::IsFailure(finding.kind))
 		return nullptr;
 	const char source = finding.kind == CFinding::eApplSignature ? ICON_SIGNATURE
 		: finding.kind == CFinding::eApplSupportedType ? ICON_SUPPORTED : ICON_FILE;

@@ -23,6 +23,7 @@ std::string CCheckReport::JsonLine(const CFinding& finding, const std::string& l
 	std::string line;
 	switch (finding.kind) {
 		case CFinding::eUnreadable:
+		case CFinding::eUnwritable:
 			line = kind + path + ",\"error\":" + CJson::Quote(finding.error);
 			break;
 		case CFinding::eConverted:

@@ -81,7 +81,7 @@ void CWatchReport::End()
 	std::vector<CFinding> findings;
 	for (const Told& told : mFindings) {
 		const char* detail = told.content.empty() ? nullptr : told.content.c_str();
-		const bool unreadable = told.kind == CFinding::eUnreadable;
+		const bool unreadable = CFinding::IsFailure(told.kind);
 		findings.push_back({told.kind, unreadable ? nullptr : told.type.c_str(), path.c_str(),
 			told.convertedFrom.empty() ? nullptr : told.convertedFrom.c_str(), false,
 			unreadable ? nullptr : detail, unreadable ? detail : nullptr});

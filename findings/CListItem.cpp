@@ -329,7 +329,8 @@ CListItem::CListItem(eType type, const char* text, std::shared_ptr<BBitmap> icon
 		return;
 	if (type == eMimeType || type == eUnreadable)
 		mIcon = Unowned(mIconFileG);
-	else if (type == eFile || type == eContent || type == eMissing || type == eParameters)
+	else if (type == eFile || type == eContent || type == eMissing || type == eParameters
+		|| type == eUnwritable)
 		mIcon = Unowned(mIconFile);
 	else if (type == eApplSignature)
 		mIcon = Unowned(mIconAppl);

@@ -27,7 +27,8 @@ public:
 		eContent = 4,  // a file whose bytes contradict its (legal) type
 		eMissing = 5,
 		eParameters = 6,
-		eUnreadable = 7
+		eUnreadable = 7,
+		eUnwritable = 10  // CFinding's 8 and 9 are what a run wrote, never rows
 	};
 
 	// Copies the text and takes over the icon; a null icon gives the kind's

@@ -297,6 +297,8 @@ BString CListView::InfoText(const CListItem* item)
 			return BString("Files without MIME type");
 		if (std::strcmp(item->Text(), CFinding::UNREADABLE) == 0)
 			return BString("Folders and files that cannot be read");
+		if (std::strcmp(item->Text(), CFinding::UNWRITABLE) == 0)
+			return BString("Files whose type could not be written");
 		const char* error = item->Detail()[0] != '\0' ? item->Detail()
 			: BMimeType::IsValid(item->Text()) ? "Illegal MIME type"
 			: "Illegal characters in  MIME type";
@@ -373,6 +375,7 @@ BPopUpMenu* CListView::MakeContextMenu(const CListItem* item) const
 		case CListItem::eApplSupportedType:
 		case CListItem::eMissing:
 		case CListItem::eParameters:
+		case CListItem::eUnwritable:
 			menu->AddItem(new BMenuItem("Copy path to clipboard", new BMessage(CMD_COPY)));
 			menu->AddItem(new BMenuItem("Edit file type", new BMessage(CMD_FILE_TYPE)));
 			menu->AddItem(new BMenuItem("Open folder", new BMessage(CMD_OPEN_FOLDER)));

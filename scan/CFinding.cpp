@@ -20,6 +20,7 @@ const TKind KINDS[] = {
 	{CFinding::eMissing, true, "missing", "File: ", "File without MIME type"},
 	{CFinding::eParameters, true, "parameters", "File: ", "MIME type with parameters"},
 	{CFinding::eUnreadable, true, "unreadable", "Path:  ", ""},
+	{CFinding::eUnwritable, true, "unwritable", "File: ", "Type could not be written: "},
 	{CFinding::eConverted, false, "converted", "File: ", ""},
 	{CFinding::eIdentified, false, "identified", "File: ", ""},
 };

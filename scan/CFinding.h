@@ -20,7 +20,8 @@ struct CFinding {
 		eUnreadable = 7,        // a folder or an attribute that cannot be read
 		// What a run wrote, not findings: they go to the sink's Changed.
 		eConverted = 8,         // a type rewritten by a rule
-		eIdentified = 9         // a type given to an untyped file
+		eIdentified = 9,        // a type given to an untyped file
+		eUnwritable = 10        // a finding: an attribute the run was asked to write and could not
 	};
 
 	// What a file without a type is reported as; it is checked like a type
@@ -28,6 +29,8 @@ struct CFinding {
 	static constexpr const char* MISSING_TYPE = "<file type missing>";
 	// The group of what cannot be read; the finding's error says why.
 	static constexpr const char* UNREADABLE = "<unreadable>";
+	// The group of files whose type or charset the run could not write.
+	static constexpr const char* UNWRITABLE = "<unwritable>";
 
 	// The kind's name in JSON ("type", "missing", ...).
 	static const char* Name(eKind kind);
@@ -39,9 +42,12 @@ struct CFinding {
 	static const char* Error(eKind kind);
 	// Whether a number is one of the kinds of findings (not of what a run wrote).
 	static bool IsFinding(int32 value);
+	// Whether the kind tells what the run could not do (read, write): no
+	// type, a group of its own, the system's reason as its error.
+	static bool IsFailure(eKind kind) { return kind == eUnreadable || kind == eUnwritable; }
 
 	eKind kind;
-	// Null for a kind without one (unreadable).
+	// Null for a kind without one (unreadable, unwritable).
 	const char* type;
 	const char* path;
 	// The type before a conversion rule rewrote it; null when none applied.
@@ -51,12 +57,15 @@ struct CFinding {
 	bool executable;
 	// For eContent, the type the bytes show; null otherwise.
 	const char* content = nullptr;
-	// For eUnreadable, why it cannot be read; null otherwise.
+	// For eUnreadable and eUnwritable, the system's reason; null otherwise.
 	const char* error = nullptr;
 
 	// What the finding tells beside its path (the content's type, the
 	// reason), or null.
 	const char* Detail() const { return content != nullptr ? content : error; }
 	// The text the finding is grouped under: its type, or the group of its kind.
-	const char* Group() const { return kind == eUnreadable ? UNREADABLE : type; }
+	const char* Group() const
+	{
+		return kind == eUnreadable ? UNREADABLE : kind == eUnwritable ? UNWRITABLE : type;
+	}
 };

@@ -377,7 +377,7 @@ void CScan::CheckFile(const BDirectory* folder, const BEntry* entry, Walker* wal
 		return;
 	}
 	walker->files++;
-	Check_Missing(type, &file);
+	Check_Missing(type, &file, walker);
 	Check_Mime(type, &file, walker);
 	if (std::strncmp(type, B_APP_MIME_TYPE, APP_TYPE_PREFIX) != 0)
 		return;
@@ -391,23 +391,29 @@ void CScan::CheckFile(const BDirectory* folder, const BEntry* entry, Walker* wal
 	Check_Supported(&file, walker);
 }
 
+void CScan::Unreadable(const char* path, status_t status, Walker* walker)
+{
+	Failed(CFinding::eUnreadable, path, status, walker);
+}
+
 // What vanished while it was walked (a removed file or folder) is no
 // finding; B_FILE_ERROR is an entry gone under its attribute read.
-void CScan::Unreadable(const char* path, status_t status, Walker* walker)
+void CScan::Failed(CFinding::eKind kind, const char* path, status_t status, Walker* walker)
 {
 	if (status == B_OK || status == B_ENTRY_NOT_FOUND || status == B_FILE_ERROR)
 		return;
-	CFinding finding{CFinding::eUnreadable, nullptr, path, nullptr, false};
+	CFinding finding{kind, nullptr, path, nullptr, false};
 	finding.error = status_text(status);
 	FoundError(finding, walker);
 }
 
-void CScan::Check_Missing(char* type, CScanFile* file)
+void CScan::Check_Missing(char* type, CScanFile* file, Walker* walker)
 {
 	if (type[0] != '\0')
 		return;
 	if (mOptions.identify) {
-		update_mime_info(file->Path(), 0, 1, 1);
+		Failed(CFinding::eUnwritable, file->Path(), update_mime_info(file->Path(), 0, 1, 1),
+			walker);
 		file->ReadType(type);
 		if (type[0] != '\0') {
 			mIdentified++;
@@ -428,7 +434,9 @@ void CScan::Check_Mime(char* type, CScanFile* file, Walker* walker)
 	std::strcpy(before, type);
 	const char* convertedFrom = nullptr;
 	if (const char* target = Check_Convert(type)) {
-		if (Convert(type, target, file)) {
+		const status_t status = Convert(type, target, file);
+		Failed(CFinding::eUnwritable, file->Path(), status, walker);
+		if (status == B_OK) {
 			Converted(before, type, file);
 			if (Invalid(type, walker) == 0) {
 				Check_Content(type, file, walker);
@@ -441,7 +449,7 @@ void CScan::Check_Mime(char* type, CScanFile* file, Walker* walker)
 	std::string bare, parameters;
 	if (HasParameters(type, &bare, &parameters)) {
 		if (convertedFrom == nullptr && mOptions.conversion
-			&& DropParameters(type, bare, parameters, file)) {
+			&& DropParameters(type, bare, parameters, file, walker)) {
 			Converted(before, type, file);
 			Check_Content(type, file, walker);
 			return;
@@ -467,7 +475,7 @@ bool CScan::HasParameters(const char* value, std::string* bare, std::string* par
 // from, unless that holds another one already: then the file keeps its value
 // and stays a finding, so no charset is lost.
 bool CScan::DropParameters(char* type, const std::string& bare, const std::string& parameters,
-	CScanFile* file)
+	CScanFile* file, Walker* walker)
 {
 	BNodeInfo* info = file->Info();
 	if (info == nullptr)
@@ -475,16 +483,21 @@ bool CScan::DropParameters(char* type, const std::string& bare, const std::strin
 	std::string charset;
 	if (CTypeValue::Parameter(parameters.c_str(), "charset", &charset)) {
 		char stored[B_MIME_TYPE_LENGTH];
-		const status_t status = info->ReadTextAttr(CHARSET_ATTR, stored);
+		status_t status = info->ReadTextAttr(CHARSET_ATTR, stored);
 		if (status == B_OK && strcasecmp(stored, charset.c_str()) != 0)
 			return false;
-		if (status != B_OK && (status != B_ENTRY_NOT_FOUND
-			|| info->WriteTextAttr(CHARSET_ATTR, charset.c_str()) != B_OK))
+		if (status == B_ENTRY_NOT_FOUND) {
+			status = info->WriteTextAttr(CHARSET_ATTR, charset.c_str());
+			Failed(CFinding::eUnwritable, file->Path(), status, walker);
+		}
+		if (status != B_OK)
 			return false;
 	}
 	char before[B_MIME_TYPE_LENGTH];
 	std::strcpy(before, type);
-	if (Convert(type, bare.c_str(), file))
+	const status_t status = Convert(type, bare.c_str(), file);
+	Failed(CFinding::eUnwritable, file->Path(), status, walker);
+	if (status == B_OK)
 		return true;
 	std::strcpy(type, before);
 	return false;
@@ -505,11 +518,16 @@ void CScan::Changed(const CFinding& change)
 // A conversion counts only when the file carries the new type afterwards: on
 // a read-only volume or without the right to write, the file keeps its type
 // and is reported under it.
-bool CScan::Convert(char* type, const char* target, CScanFile* file)
+status_t CScan::Convert(char* type, const char* target, CScanFile* file)
 {
 	BNodeInfo* info = file->Info();
-	return info != nullptr && info->SetType(target) == B_OK && info->GetType(type) == B_OK
-		&& std::strcmp(type, target) == 0;
+	if (info == nullptr)
+		return file->InfoStatus();
+	status_t status = info->SetType(target);
+	if (status == B_OK)
+		status = info->GetType(type);
+	// A type that reads back otherwise did not hold.
+	return status == B_OK && std::strcmp(type, target) != 0 ? B_ERROR : status;
 }
 
 const char* CScan::Check_Convert(const char* type) const

@@ -100,7 +100,7 @@ private:
 	// A file of the walk; folder is its open folder, or null to reach it by path.
 	void CheckFile(const BDirectory* folder, const BEntry* entry, Walker* walker);
 
-	void Check_Missing(char* type, CScanFile* file);
+	void Check_Missing(char* type, CScanFile* file, Walker* walker);
 	void Check_Mime(char* type, CScanFile* file, Walker* walker);
 	void Check_Signature(char* type, CScanFile* file, Walker* walker);
 	void Check_Supported(CScanFile* file, Walker* walker);
@@ -111,22 +111,27 @@ private:
 	// Whether the value is a legal type with well-formed parameters; gives the two.
 	bool HasParameters(const char* value, std::string* bare, std::string* parameters) const;
 	// Rewrites the value to the bare type (its charset to the charset
-	// attribute); true when the file carries it afterwards.
+	// attribute); true when the file carries it afterwards. A write that
+	// fails is a finding.
 	bool DropParameters(char* type, const std::string& bare, const std::string& parameters,
-		CScanFile* file);
+		CScanFile* file, Walker* walker);
 	// A rewrite that holds: counted and told to the sink.
 	void Converted(const char* from, const char* type, CScanFile* file);
 	// What the run wrote, to the sink (not after a stop).
 	void Changed(const CFinding& change);
 	// A finding of what could not be read, unless it is gone.
 	void Unreadable(const char* path, status_t status, Walker* walker);
+	// A finding of the kind (what could not be read or written) with the
+	// status's reason, unless the status is a success or the path is gone.
+	void Failed(CFinding::eKind kind, const char* path, status_t status, Walker* walker);
 	// The target of the first rule whose source is exactly type, else
 	// (without the case mode) of the first whose source differs in letter
 	// case alone; null when conversion is off or no rule matches.
 	const char* Check_Convert(const char* type) const;
-	// Writes the rule's target and reads the type back into type; true when
-	// the file now carries the target.
-	bool Convert(char* type, const char* target, CScanFile* file);
+	// Writes the rule's target and reads the type back into type: B_OK when
+	// the file now carries the target, else why not (B_ERROR: it read back
+	// otherwise).
+	status_t Convert(char* type, const char* target, CScanFile* file);
 	// IsInvalid of the registered list, the thread's last answers kept: files
 	// side by side mostly carry the same type.
 	int Invalid(const char* type, Walker* walker);

@@ -32,6 +32,8 @@ public:
 	BNodeInfo* Info();
 	// The file opened read-only as an application; null when it cannot be opened.
 	BAppFileInfo* AppInfo();
+	// Why Info gave null.
+	status_t InfoStatus() const { return mNode ? mNode->InitCheck() : B_NO_INIT; }
 	// Why AppInfo gave null.
 	status_t AppStatus() const { return mFile ? mFile->InitCheck() : B_NO_INIT; }
 

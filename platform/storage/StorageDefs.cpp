@@ -38,6 +38,8 @@ status_t status_from_errno(int error)
 			return B_BUSY;
 		case EIO:
 			return B_IO_ERROR;
+		case EROFS:
+			return B_READ_ONLY_DEVICE;
 		default:
 			return B_FILE_ERROR;
 	}
@@ -72,6 +74,8 @@ const char* status_text(status_t status)
 			return std::strerror(EBUSY);
 		case B_IO_ERROR:
 			return std::strerror(EIO);
+		case B_READ_ONLY_DEVICE:
+			return std::strerror(EROFS);
 		default:
 			return "File system error";
 	}

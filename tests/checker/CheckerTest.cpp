@@ -430,17 +430,19 @@ TEST_F(Checker, OpensEachSubtreeWholeAfterItsFolder)
 
 namespace {
 
-// The scan on its own: every finding as "kind type path [from]", paths
-// relative to the tree, in the order they came.
+// The scan on its own: every finding as "kind group path [from][: error]",
+// paths relative to the tree, in the order they came.
 class CollectingSink : public CFindingSink {
 public:
 	explicit CollectingSink(const std::string& root) : mRoot(root + "/") {}
 	bool Found(const CFinding& finding) override
 	{
-		std::string text = std::to_string(int(finding.kind)) + " " + finding.type + " "
+		std::string text = std::to_string(int(finding.kind)) + " " + finding.Group() + " "
 			+ std::string(finding.path).substr(mRoot.size());
 		if (finding.convertedFrom != nullptr)
 			text += std::string(" from ") + finding.convertedFrom;
+		if (finding.error != nullptr)
+			text += std::string(": ") + finding.error;
 		mFindings.push_back(text);
 		return true;
 	}
@@ -492,8 +494,8 @@ TEST_F(Checker, ScanWithoutThePageHandsEveryFindingToItsSink)
 }
 
 // A rule whose new type cannot be written (no right to write, a read-only
-// volume) converts nothing: not counted, and the file is reported under the
-// type it still has.
+// volume) converts nothing: not counted, the file is reported under the
+// type it still has, and the failed write is a finding with the reason.
 TEST_F(Checker, AConversionThatCannotBeWrittenIsNeitherCountedNorHidden)
 {
 	const std::vector<std::pair<const char*, const char*>> rules = {
@@ -502,12 +504,13 @@ TEST_F(Checker, AConversionThatCannotBeWrittenIsNeitherCountedNorHidden)
 	types.LoadRegisteredTypes();
 	CScanOptions options;
 	options.conversion = true;
-	auto check = [&](const std::string& root, const char* how) {
-		SCOPED_TRACE(how);
+	auto check = [&](const std::string& root, const std::string& why) {
+		SCOPED_TRACE(why);
 		CollectingSink sink(root);
 		CScan scan(&types, &sink);
 		RunScan(&scan, root, options, rules);
-		EXPECT_EQ(sink.Sorted(), (std::vector<std::string>{"1 foo/bar b", "1 image/jpg a"}));
+		EXPECT_EQ(sink.Sorted(), (std::vector<std::string>{"1 foo/bar b", "1 image/jpg a",
+			"10 <unwritable> a: " + why, "10 <unwritable> b: " + why}));
 		EXPECT_EQ(scan.Converted(), 0);
 		EXPECT_EQ(GetType(root + "/a"), "image/jpg");
 		EXPECT_EQ(GetType(root + "/b"), "foo/bar");
@@ -518,7 +521,7 @@ TEST_F(Checker, AConversionThatCannotBeWrittenIsNeitherCountedNorHidden)
 		chmod((mRoot + name).c_str(), 0444);
 	{
 		WithoutFileRights rights;
-		check(mRoot, "without the right to write");
+		check(mRoot, "Permission denied");
 	}
 
 	REQUIRE_ROOT();
@@ -526,7 +529,7 @@ TEST_F(Checker, AConversionThatCannotBeWrittenIsNeitherCountedNorHidden)
 	ASSERT_TRUE(volume.Mounted());
 	MakeTree(volume.Point(), {{"a", "image/jpg"}, {"b", "foo/bar"}});
 	ASSERT_TRUE(ChildProcess::RunQuietly({"mount", "-o", "remount,ro", volume.Point()}));
-	check(volume.Point(), "on a read-only volume");
+	check(volume.Point(), "Read-only file system");
 }
 
 namespace {

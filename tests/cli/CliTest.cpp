@@ -497,6 +497,42 @@ TEST_F(Cli, WhatTheUserMayNotReadIsAFindingWithTheSystemsReason)
 		std::string::npos) << denied.out;
 }
 
+// What --convert and --identify could not write is a finding with the
+// system's reason, in JSON and in the text, and the check fails.
+TEST_F(Cli, AWriteThatFailsIsAFindingWithTheSystemsReason)
+{
+	REQUIRE_ROOT();
+	TempFolder open(TempFolder::IN_SYSTEM_TEMP);
+	const std::string root = open.Path() + "/theirs";
+	MakeFile(root + "/old.jpg", "image/jpg");
+	MakeFile(root + "/untyped", nullptr);
+	for (const char* path : {"", "/old.jpg", "/untyped"})
+		ASSERT_EQ(chown((root + path).c_str(), 65534, 65534), 0);
+	ASSERT_EQ(Program({"rules", "add", "image/jpg", "image/jpeg"}).code, 0);
+	auto asOthers = [&](const std::vector<std::string>& arguments) {
+		std::vector<std::string> command = {"/usr/bin/setpriv",
+			"--bounding-set=-dac_override,-dac_read_search", PROGRAM, "check", "--convert",
+			"--identify", "--no-untyped"};
+		command.insert(command.end(), arguments.begin(), arguments.end());
+		command.push_back(root);
+		return RunCommand(command);
+	};
+	const Result json = asOthers({"--format", "json"});
+	EXPECT_EQ(json.code, 1) << json.err;
+	for (const char* name : {"/old.jpg", "/untyped"}) {
+		EXPECT_NE(json.out.find("{\"kind\":\"unwritable\",\"path\":\"" + root + name
+			+ "\",\"error\":\"Permission denied\"}\n"), std::string::npos) << json.out;
+	}
+	EXPECT_NE(json.out.find("{\"kind\":\"type\",\"type\":\"image/jpg\",\"path\":\"" + root
+		+ "/old.jpg\"}"), std::string::npos) << json.out;
+	EXPECT_NE(json.out.find("\"findings\":3,\"converted\":0,\"identified\":0,"),
+		std::string::npos) << json.out;
+	const Result text = asOthers({});
+	EXPECT_EQ(text.code, 1);
+	EXPECT_NE(text.out.find("<unwritable>\n" + root + "/old.jpg\n" + root + "/untyped\n"),
+		std::string::npos) << text.out;
+}
+
 TEST_F(Cli, CtrlCStopsALongCheckAndPrintsWhatWasFound)
 {
 	// Long enough that one thread is still walking after the first progress
