@@ -1,10 +1,10 @@
 #include "cli/CSortedText.h"
 
 #include <algorithm>
-#include <barrier>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <thread>
 
 #include "scan/CFindingsText.h"
@@ -76,8 +76,9 @@ public:
 	// The type's number, from the types this thread met last or from the text.
 	uint32_t Group(const char* type, CSortedText* text)
 	{
+		const std::string_view wanted(type);
 		for (const auto& [known, group] : mGroups) {
-			if (std::strcmp(known->c_str(), type) == 0)
+			if (*known == wanted)
 				return group;
 		}
 		const std::pair<const std::string*, uint32_t> kept = text->GroupOf(type);
@@ -174,6 +175,8 @@ std::pair<const std::string*, uint32_t> CSortedText::GroupOf(const char* type)
 size_t CSortedText::Shared(const char* path, size_t length)
 {
 	size_t shared = mShared.load(std::memory_order_relaxed);
+	if (length >= shared && std::memcmp(path, mReference.data(), shared) == 0)
+		return shared;
 	const size_t most = std::min(shared, length);
 	size_t same = 0;
 	while (same < most && path[same] == mReference[same])
@@ -243,9 +246,11 @@ void CSortedText::Sort(const TRun& run, bool keyed, const std::vector<uint32_t>&
 		[this](const TEntry& a, const TEntry& b) { return Less(a, b); });
 }
 
+// The runs need not be sorted yet: the sample is taken as it would be sorted.
 std::vector<CSortedText::TEntry> CSortedText::Bounds(const std::vector<TRun>& runs, size_t total,
-	size_t parts) const
+	size_t parts, const std::vector<uint32_t>& rank) const
 {
+	const size_t shared = mShared.load(std::memory_order_relaxed);
 	std::vector<TEntry> sample;
 	const size_t samples = parts * SAMPLES_PER_PART;
 	size_t run = 0, before = 0;
@@ -256,6 +261,8 @@ std::vector<CSortedText::TEntry> CSortedText::Bounds(const std::vector<TRun>& ru
 			run++;
 		}
 		sample.push_back(runs[run].first[at - before]);
+		sample.back().group = rank[sample.back().group];
+		SetKeys(&sample.back(), shared);
 	}
 	std::sort(sample.begin(), sample.end(),
 		[this](const TEntry& a, const TEntry& b) { return Less(a, b); });
@@ -313,9 +320,10 @@ void CSortedText::Lay(const std::vector<TRun>& all, const TEntry* from, const TE
 }
 
 // The walk is over and its threads are gone: the machine is the text's. The
-// types are numbered in byte order, the runs sorted, then the parts laid out,
-// by the same threads; this one writes the parts in order as they are ready
-// (laying out one itself while it waits) and hands their room on.
+// types are numbered in byte order and the ranges picked, then the runs are
+// sorted and the parts laid out by the same threads (all runs sorted before
+// any part); this one writes the parts in order as they are ready (laying
+// out one itself while it waits) and hands their room on.
 void CSortedText::Write(FILE* out)
 {
 	size_t total = 0;
@@ -336,7 +344,8 @@ void CSortedText::Write(FILE* out)
 	const size_t threads = size_t(CScanOptions::MachineThreads());
 	const size_t count = std::clamp<size_t>(total / LEAST_PER_PART, 1,
 		threads * PARTS_PER_THREAD);
-	std::vector<TEntry> bounds;
+	const std::vector<TEntry> bounds = Bounds(runs, total, count, rank);
+	mTypes = byName;
 	std::vector<TPart> parts(count);
 	std::vector<bool> laid(count, false);
 	std::vector<std::string> spare;
@@ -364,16 +373,11 @@ void CSortedText::Write(FILE* out)
 		ready.notify_all();
 		return true;
 	};
-	std::barrier phase(std::ptrdiff_t(threads), [] () noexcept {});
+	std::latch sorted{std::ptrdiff_t(threads)};
 	Together(threads, [&](size_t share) {
 		for (size_t r; (r = nextRun++) < runs.size();)
 			Sort(runs[r], keyed[r], rank);
-		phase.arrive_and_wait();
-		if (share == 0) {
-			mTypes = byName;
-			bounds = Bounds(runs, total, count);
-		}
-		phase.arrive_and_wait();
+		sorted.arrive_and_wait();
 		if (share > 0) {
 			while (layNext()) {
 			}

@@ -66,8 +66,10 @@ private:
 	// The run's entries with their groups in byte order, keyed from the
 	// shared prefix (unless all already are) and sorted.
 	void Sort(const TRun& run, bool keyed, const std::vector<uint32_t>& rank) const;
-	// The entries that come before each part's end, from an even sample of the runs.
-	std::vector<TEntry> Bounds(const std::vector<TRun>& runs, size_t total, size_t parts) const;
+	// The entries that come before each part's end, from an even sample of
+	// the runs, with their groups in byte order and keyed from the shared prefix.
+	std::vector<TEntry> Bounds(const std::vector<TRun>& runs, size_t total, size_t parts,
+		const std::vector<uint32_t>& rank) const;
 	// The entries of every run from bound from (null: the start) to bound
 	// to (null: the end) merged and laid out; the first group's heading is
 	// left to Write, which knows what came before.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -620,8 +621,10 @@ bool CScan::Executable(const CScanFile* file) const
 
 int CScan::Invalid(const char* type, Walker* walker)
 {
+	// The length once, not once a kept type.
+	const std::string_view wanted(type);
 	for (const auto& [known, verdict] : walker->verdicts) {
-		if (known == type)
+		if (known == wanted)
 			return verdict;
 	}
 	const int verdict = mMediaTypes->IsInvalid(type, mOptions.caseSensitive);
