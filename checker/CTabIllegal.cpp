@@ -252,14 +252,10 @@ void CTabIllegal::ShowState(const char* text)
 	if (text != nullptr)
 		mInfoView->SetText(text);
 	else {
-		char status[200];
 		const CScan* scan = mRun != nullptr ? &mRun->Scan() : nullptr;
-		CScan::StatusText(status, sizeof(status), mList->TypeCount(),
-			scan != nullptr ? scan->Findings() : 0, scan != nullptr ? scan->Converted() : 0,
-			scan != nullptr ? scan->Identified() : 0, scan != nullptr ? scan->Files() : 0,
-			scan != nullptr ? scan->Folders() : 0);
 		// A run whose volume went away only looks finished.
-		std::string shown = status;
+		std::string shown = CScan::StatusText(scan != nullptr ? scan->Status(mList->TypeCount())
+			: CScan::TStatus(), " ");
 		const std::string gone = scan != nullptr ? scan->GoneVolume() : std::string();
 		if (!gone.empty())
 			shown += "\n Stopped: the volume \"" + gone + "\" was unmounted";

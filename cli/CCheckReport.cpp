@@ -129,9 +129,7 @@ void CCheckReport::Finish(const CScan& scan, bool stopped, const char* reason, F
 	std::fflush(mOut);
 	if (status == nullptr)
 		return;
-	char text[400];
-	CScan::StatusText(text, sizeof(text), types, scan.Findings(), scan.Converted(),
-		scan.Identified(), scan.Files(), scan.Folders());
-	std::fprintf(status, "%s%s%s", text, text[0] != '\0' ? "\n" : "",
-		!stopped ? "" : reason != nullptr ? "" : " Stopped\n");
+	const std::string text = CScan::StatusText(scan.Status(types), "");
+	std::fprintf(status, "%s%s%s", text.c_str(), text.empty() ? "" : "\n",
+		!stopped ? "" : reason != nullptr ? "" : "Stopped\n");
 }

@@ -47,7 +47,7 @@ std::chrono::milliseconds CFindingBatch::Now()
 	return std::chrono::milliseconds(int64(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
 }
 
-int32 CFindingBatch::HandTo(CFindingSink* sink)
+int32 CFindingBatch::HandTo(CFindingSink* sink, const TTaken& taken)
 {
 	if (mEntries.empty())
 		return 0;
@@ -59,9 +59,11 @@ int32 CFindingBatch::HandTo(CFindingSink* sink)
 		mHanded.push_back({entry.kind, text(entry.type), texts + entry.path,
 			text(entry.convertedFrom), entry.executable, text(entry.content), text(entry.error)});
 	}
-	int32 taken = sink->FoundBatch(mHanded.data(), int32(mHanded.size()));
+	const int32 count = sink->FoundBatch(mHanded.data(), int32(mHanded.size()));
+	if (taken && size_t(count) == mHanded.size())
+		taken(mHanded.data(), count);
 	Drop();
-	return taken;
+	return count;
 }
 
 void CFindingBatch::Drop()

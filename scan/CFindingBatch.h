@@ -4,6 +4,7 @@
 // has waited 50 ms, and whenever the thread is done or idle, so a sink that
 // locks a window locks it once a batch, not once a finding.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,11 @@ public:
 	size_t Count() const { return mEntries.size(); }
 	// Full, or its first finding has waited long enough.
 	bool IsDue() const;
-	// Hands every finding to the sink and empties the batch; gives how many it took.
-	int32 HandTo(CFindingSink* sink);
+	// What the sink took, while the findings are still there.
+	typedef std::function<void(const CFinding* findings, int32 count)> TTaken;
+	// Hands every finding to the sink and empties the batch; gives how many it
+	// took. When the sink took them all, taken (if given) sees them first.
+	int32 HandTo(CFindingSink* sink, const TTaken& taken = nullptr);
 	// Empties the batch without handing anything over.
 	void Drop();
 

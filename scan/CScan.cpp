@@ -147,6 +147,12 @@ void CScan::StartRun(const CScanOptions& options)
 	mIdentified = 0;
 	mFindings = 0;
 	mConverted = 0;
+	for (std::atomic<int32>& counted : mCounted)
+		counted = 0;
+	{
+		std::lock_guard<std::mutex> guard(mCountLock);
+		mParameterValues.clear();
+	}
 	mOptions = options;
 	const MountTable table;
 	mMountPoints = std::unordered_set<std::string>(table.MountPoints().begin(),
@@ -648,9 +654,74 @@ void CScan::FoundError(const CFinding& finding, Walker* walker)
 void CScan::Hand(Walker* walker)
 {
 	if (Go())
-		mFindings += walker->batch.HandTo(mSink);
+		mFindings += walker->batch.HandTo(mSink, [this](const CFinding* found, int32 count) {
+			CountFiles(found, count);
+		});
 	else
 		walker->batch.Drop();
+}
+
+// A file's findings come one after another, so a file is counted once a kind
+// where its path follows another.
+void CScan::CountFiles(const CFinding* findings, int32 count)
+{
+	int32 files[COUNTED] = {};
+	const char* last[COUNTED] = {};
+	std::vector<std::string> values;
+	for (int32 i = 0; i < count; i++) {
+		const CFinding& finding = findings[i];
+		const TCounted counted = CountedAs(finding.kind);
+		if (last[counted] == nullptr || std::strcmp(last[counted], finding.path) != 0)
+			files[counted]++;
+		last[counted] = finding.path;
+		if (finding.kind == CFinding::eParameters)
+			values.emplace_back(finding.type);
+	}
+	for (int counted = 0; counted < COUNTED; counted++)
+		mCounted[counted] += files[counted];
+	if (values.empty())
+		return;
+	std::lock_guard<std::mutex> guard(mCountLock);
+	mParameterValues.insert(values.begin(), values.end());
+}
+
+CScan::TCounted CScan::CountedAs(CFinding::eKind kind)
+{
+	switch (kind) {
+		case CFinding::eParameters:
+			return COUNT_PARAMETERS;
+		case CFinding::eMissing:
+			return COUNT_UNTYPED;
+		case CFinding::eUnreadable:
+			return COUNT_UNREADABLE;
+		case CFinding::eUnwritable:
+			return COUNT_UNWRITABLE;
+		default:
+			return COUNT_WRONG;
+	}
+}
+
+CScan::TStatus CScan::Status(int32 groups) const
+{
+	TStatus status;
+	status.wrongFiles = mCounted[COUNT_WRONG].load();
+	status.parameterFiles = mCounted[COUNT_PARAMETERS].load();
+	status.untyped = mCounted[COUNT_UNTYPED].load();
+	status.unreadable = mCounted[COUNT_UNREADABLE].load();
+	status.unwritable = mCounted[COUNT_UNWRITABLE].load();
+	{
+		std::lock_guard<std::mutex> guard(mCountLock);
+		status.parameterTypes = int32(mParameterValues.size());
+	}
+	// The kinds of a group of their own each fill one of the sink's groups.
+	const int32 others = status.parameterTypes + (status.untyped > 0) + (status.unreadable > 0)
+		+ (status.unwritable > 0);
+	status.wrongTypes = status.wrongFiles > 0 ? std::max(1, groups - others) : 0;
+	status.converted = Converted();
+	status.identified = Identified();
+	status.files = Files();
+	status.folders = Folders();
+	return status;
 }
 
 void CScan::Entered(const BEntry* folder)
@@ -668,30 +739,42 @@ std::string CScan::CurrentFolder() const
 	return mCurrentFolder;
 }
 
-void CScan::StatusText(char* buffer, size_t size, int32 typeCount, int32 findings,
-	int32 converted, int32 identified, int32 files, int32 folders)
+// The page's lines, each with its count of what it names: wrong types in
+// the files that carry them, the other kinds on lines of their own.
+std::string CScan::StatusText(const TStatus& status, const char* lead)
 {
-	if (size == 0)
-		return;
-	buffer[0] = '\0';
-	if (files == 0)
-		return;
-	size_t used = 0;
-	auto append = [&](int written) {
-		if (written > 0)
-			used += size_t(written);
-		if (used >= size)
-			used = size - 1;
+	const bool found = status.wrongFiles > 0 || status.parameterFiles > 0 || status.untyped > 0
+		|| status.unreadable > 0 || status.unwritable > 0;
+	if (status.files == 0 && !found)
+		return std::string();
+	std::string text;
+	auto line = [&](const char* format, auto... counts) {
+		char buffer[200];
+		std::snprintf(buffer, sizeof(buffer), format, lead, counts...);
+		text += buffer;
 	};
-	if (typeCount > 0)
-		append(std::snprintf(buffer + used, size - used, " Found %li wrong MIME type%s in %li file%s\n",
-			long(typeCount), Plural(typeCount), long(findings), Plural(findings)));
-	if (converted > 0)
-		append(std::snprintf(buffer + used, size - used, " Converted %li MIME type%s%s",
-			long(converted), Plural(converted), identified > 0 ? ";  " : "\n"));
-	if (identified > 0)
-		append(std::snprintf(buffer + used, size - used, " Identified %li MIME type%s\n",
-			long(identified), Plural(identified)));
-	append(std::snprintf(buffer + used, size - used, " Tested %li file%s in %li folder%s",
-		long(files), Plural(files), long(folders), Plural(folders)));
+	if (status.wrongFiles > 0)
+		line("%sFound %li wrong MIME type%s in %li file%s\n", long(status.wrongTypes),
+			Plural(status.wrongTypes), long(status.wrongFiles), Plural(status.wrongFiles));
+	if (status.parameterFiles > 0)
+		line("%sFound %li MIME type%s with parameters in %li file%s\n",
+			long(status.parameterTypes), Plural(status.parameterTypes), long(status.parameterFiles),
+			Plural(status.parameterFiles));
+	if (status.untyped > 0)
+		line("%sFound %li file%s without a MIME type\n", long(status.untyped),
+			Plural(status.untyped));
+	if (status.unreadable > 0)
+		line("%sCould not read %li file%s or folder%s\n", long(status.unreadable),
+			Plural(status.unreadable), Plural(status.unreadable));
+	if (status.unwritable > 0)
+		line("%sCould not write the type of %li file%s\n", long(status.unwritable),
+			Plural(status.unwritable));
+	if (status.converted > 0)
+		line("%sConverted %li MIME type%s%s", long(status.converted), Plural(status.converted),
+			status.identified > 0 ? ";  " : "\n");
+	if (status.identified > 0)
+		line("%sIdentified %li MIME type%s\n", long(status.identified), Plural(status.identified));
+	line("%sTested %li file%s in %li folder%s", long(status.files), Plural(status.files),
+		long(status.folders), Plural(status.folders));
+	return text;
 }

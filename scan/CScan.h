@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <map>
+#include <set>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -77,10 +78,28 @@ public:
 	void TrackFolders() { mTrackFolders = true; }
 	std::string CurrentFolder() const;
 
-	// The status text of a run with these counts, as the checker page and the
-	// command line show it.
-	static void StatusText(char* buffer, size_t size, int32 typeCount, int32 findings,
-		int32 converted, int32 identified, int32 files, int32 folders);
+	// What a run's status text tells, each count of what its line names.
+	struct TStatus {
+		int32 wrongTypes = 0;      // distinct wrong types (the sink's groups of them)
+		int32 wrongFiles = 0;      // files with a wrong type, signature or supported type
+		int32 parameterTypes = 0;  // distinct values with parameters
+		int32 parameterFiles = 0;
+		int32 untyped = 0;         // files without a type, when reported
+		int32 unreadable = 0;      // files and folders that could not be read
+		int32 unwritable = 0;      // files whose type could not be written
+		int32 converted = 0;
+		int32 identified = 0;
+		int32 files = 0;
+		int32 folders = 0;
+	};
+	// The run's status so far, given how many groups its findings fill in the
+	// sink (the page's list, check's text): the wrong types are those groups
+	// less the ones of the other kinds.
+	TStatus Status(int32 groups) const;
+	// The status text, as the checker page and the command line show it:
+	// nothing while no file was tested and nothing found; each line begins
+	// with lead (the page's " ").
+	static std::string StatusText(const TStatus& status, const char* lead);
 
 private:
 	// What one walking thread keeps to itself (defined with the walk).
@@ -143,6 +162,19 @@ private:
 	void Hand(Walker* walker);
 	// Adds the thread's files and folders to the run's counters.
 	void Tally(Walker* walker);
+	// What the status counts by files, a line each.
+	enum TCounted {
+		COUNT_WRONG,
+		COUNT_PARAMETERS,
+		COUNT_UNTYPED,
+		COUNT_UNREADABLE,
+		COUNT_UNWRITABLE,
+		COUNTED
+	};
+	static TCounted CountedAs(CFinding::eKind kind);
+	// Counts the files of findings the sink took, and the distinct values with
+	// parameters.
+	void CountFiles(const CFinding* findings, int32 count);
 
 	CMediaTypeList* mMediaTypes;
 	CFindingSink* mSink;
@@ -157,6 +189,9 @@ private:
 	std::atomic<int32> mIdentified{0};
 	std::atomic<int32> mFindings{0};
 	std::atomic<int32> mConverted{0};
+	std::atomic<int32> mCounted[COUNTED] = {};
+	mutable std::mutex mCountLock;
+	std::set<std::string> mParameterValues;
 	bool mTrackFolders = false;
 	mutable std::mutex mFolderLock;
 	// The volumes the run checked, by device, with their names; the one

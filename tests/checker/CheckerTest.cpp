@@ -937,31 +937,56 @@ TEST_F(Checker, EveryUntypedFileShowsItsOwnPicture)
 	}
 }
 
+// Each line counts what it names: wrong types in the files that carry
+// them, the other kinds on lines of their own; the page's lines begin with a
+// blank, the command line's do not.
 TEST(CheckerStatus, TextInEveryForm)
 {
+	auto status = [](std::initializer_list<int32> counts) {
+		CScan::TStatus made;
+		int32* fields[] = {&made.wrongTypes, &made.wrongFiles, &made.parameterTypes,
+			&made.parameterFiles, &made.untyped, &made.unreadable, &made.unwritable,
+			&made.converted, &made.identified, &made.files, &made.folders};
+		size_t i = 0;
+		for (int32 count : counts)
+			*fields[i++] = count;
+		return made;
+	};
+	const int32 most = 2147483647;
 	struct Case {
-		int32 types, findings, converted, identified, files, folders;
+		CScan::TStatus status;
+		const char* lead;
 		const char* text;
 	} cases[] = {
-		{0, 0, 0, 0, 0, 0, ""},
-		{0, 0, 0, 0, 1, 0, " Tested 1 file in 0 folders"},
-		{2, 5, 3, 1, 120, 14, " Found 2 wrong MIME types in 5 files\n Converted 3 MIME types;   "
-			"Identified 1 MIME type\n Tested 120 files in 14 folders"},
-		{1, 1, 1, 0, 2, 1, " Found 1 wrong MIME type in 1 file\n Converted 1 MIME type\n"
-			" Tested 2 files in 1 folder"},
-		{0, 0, 4, 0, 9, 2, " Converted 4 MIME types\n Tested 9 files in 2 folders"},
-		{0, 0, 0, 2, 9, 2, " Identified 2 MIME types\n Tested 9 files in 2 folders"},
-		{2147483647, 2147483647, 2147483647, 2147483647, 2147483647, 2147483647,
-			" Found 2147483647 wrong MIME types in 2147483647 files\n Converted 2147483647 MIME "
-			"types;   Identified 2147483647 MIME types\n Tested 2147483647 files in 2147483647 "
-			"folders"},
+		{status({}), " ", ""},
+		{status({0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}), " ", " Tested 1 file in 0 folders"},
+		{status({2, 5, 0, 0, 0, 0, 0, 3, 1, 120, 14}), " ", " Found 2 wrong MIME types in 5 files\n"
+			" Converted 3 MIME types;   Identified 1 MIME type\n Tested 120 files in 14 folders"},
+		{status({1, 1, 0, 0, 0, 0, 0, 1, 0, 2, 1}), " ", " Found 1 wrong MIME type in 1 file\n"
+			" Converted 1 MIME type\n Tested 2 files in 1 folder"},
+		{status({0, 0, 0, 0, 0, 0, 0, 4, 0, 9, 2}), " ", " Converted 4 MIME types\n"
+			" Tested 9 files in 2 folders"},
+		{status({0, 0, 0, 0, 0, 0, 0, 0, 2, 9, 2}), " ", " Identified 2 MIME types\n"
+			" Tested 9 files in 2 folders"},
+		{status({1, 1, 1, 2, 3, 1, 2, 0, 0, 9, 2}), " ", " Found 1 wrong MIME type in 1 file\n"
+			" Found 1 MIME type with parameters in 2 files\n Found 3 files without a MIME type\n"
+			" Could not read 1 file or folder\n Could not write the type of 2 files\n"
+			" Tested 9 files in 2 folders"},
+		// A folder that cannot be opened is no empty run.
+		{status({0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}), " ", " Could not read 1 file or folder\n"
+			" Tested 0 files in 0 folders"},
+		{status({2, 3, 0, 0, 2, 2, 0, 1, 1, 9, 2}), "", "Found 2 wrong MIME types in 3 files\n"
+			"Found 2 files without a MIME type\nCould not read 2 files or folders\n"
+			"Converted 1 MIME type;  Identified 1 MIME type\nTested 9 files in 2 folders"},
+		{status({most, most, most, most, most, most, most, most, most, most, most}), " ",
+			" Found 2147483647 wrong MIME types in 2147483647 files\n Found 2147483647 MIME types "
+			"with parameters in 2147483647 files\n Found 2147483647 files without a MIME type\n"
+			" Could not read 2147483647 files or folders\n Could not write the type of 2147483647 "
+			"files\n Converted 2147483647 MIME types;   Identified 2147483647 MIME types\n"
+			" Tested 2147483647 files in 2147483647 folders"},
 	};
-	for (const Case& c : cases) {
-		char text[200];
-		CScan::StatusText(text, sizeof(text), c.types, c.findings, c.converted, c.identified,
-			c.files, c.folders);
-		EXPECT_STREQ(text, c.text);
-	}
+	for (const Case& c : cases)
+		EXPECT_EQ(CScan::StatusText(c.status, c.lead), c.text);
 }
 
 // The copies are text other programs can take: a name from another locale

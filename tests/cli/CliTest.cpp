@@ -32,6 +32,7 @@
 #include "conversion/CTabConversion.h"
 #include "platform/interface/BCheckBox.h"
 #include "platform/interface/BTextControl.h"
+#include "platform/interface/BTextView.h"
 #include "platform/storage/BEntry.h"
 #include "tests/common/CTabIllegalProbe.h"
 #include "tests/common/ChildProcess.h"
@@ -296,6 +297,42 @@ TEST_F(Cli, CheckPrintsExactlyThePagesCopyOfAllItems)
 	mWin->Unlock();
 	EXPECT_EQ(check.out, ClipboardText());
 	EXPECT_NE(check.out.find("bad signature\n" + root + "/tools/app\n"), std::string::npos);
+}
+
+// The status names what it counts, on the page and (without the page's
+// leading blanks) at the end of check on a terminal: wrong types in the
+// files that carry them, the other kinds on lines of their own.
+TEST_F(Cli, TheStatusCountsWhatItNames)
+{
+	REQUIRE_ROOT();
+	const std::string root = MountVolume("status");
+	ASSERT_FALSE(root.empty());
+	MakeEveryKind(root);
+	MakeFile(root + "/one.html", "text/plain; charset=UTF-8");
+	MakeFile(root + "/two.html", "text/plain; charset=UTF-8");
+	const char* const STATUS = "Found 4 wrong MIME types in 4 files\n"
+		"Found 1 MIME type with parameters in 2 files\nFound 1 file without a MIME type\n"
+		"Tested 9 files in 4 folders";
+
+	Result shown = OnTerminal({"check", root});
+	std::string text;
+	for (char c : shown.out) {
+		if (c != '\r')
+			text += c;
+	}
+	EXPECT_NE(text.find(std::string("\n") + STATUS + "\n"), std::string::npos) << text;
+
+	OpenWindow();
+	mWin->Lock();
+	CTabIllegal* page = PageAt<CTabIllegal>(0);
+	ASSERT_NE(page, nullptr);
+	CTabIllegalProbe::Check(page, root);
+	page->ShowState(nullptr);
+	std::string leading = " ";
+	for (const char* c = STATUS; *c != '\0'; c++)
+		leading += *c == '\n' ? std::string("\n ") : std::string(1, *c);
+	EXPECT_EQ(CTabIllegalProbe::InfoView(page)->Text(), leading);
+	mWin->Unlock();
 }
 
 // However many threads walk, the text is the same to the byte, and the JSON
@@ -574,7 +611,7 @@ TEST_F(Cli, CtrlCStopsALongCheckAndPrintsWhatWasFound)
 	Result text = Program({"check", "--threads", "1", root}, {true, "files/s"});
 	EXPECT_EQ(text.code, 130) << text.err;
 	EXPECT_NE(text.err.find(" files, "), std::string::npos) << text.err;
-	EXPECT_NE(text.err.find(" Stopped"), std::string::npos) << text.err;
+	EXPECT_NE(text.err.find(" folders\r\nStopped\r\n"), std::string::npos) << text.err;
 	EXPECT_EQ(text.out.compare(0, 8, "foo/bar\n"), 0);
 }
 
