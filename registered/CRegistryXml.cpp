@@ -4,6 +4,7 @@
 
 #include "platform/net/CXmlStream.h"
 #include "platform/storage/BMimeType.h"
+#include "registry/CMediaTypeList.h"
 
 namespace {
 
@@ -76,6 +77,11 @@ bool CRegistryXml::Finish()
 		return Fail("the document ends too early");
 	if (mTypes == 0)
 		return Fail("it holds no media types");
+	if (const char* lacked = CMediaTypeList::LackedStandardType(mText.String())) {
+		const BString why = BString(NOT_THE_REGISTRY) << " (it lacks the top-level type \""
+			<< lacked << "\")";
+		return Fail(why.String());
+	}
 	return true;
 }
 

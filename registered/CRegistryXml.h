@@ -21,8 +21,8 @@ public:
 
 	// False as soon as the document is known to be broken or foreign.
 	bool Add(const char* data, size_t size);
-	// The bytes are all there: whether they made a whole registry with at
-	// least one top-level type.
+	// The bytes are all there: whether they made a whole registry that holds
+	// every standard top-level type.
 	bool Finish();
 
 	// The "mimetypes" text, complete once Finish said true.

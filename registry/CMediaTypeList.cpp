@@ -27,6 +27,9 @@ const char TOP_LEVEL_MARKER[] = "### ";
 const size_t MARKER_LENGTH = sizeof(TOP_LEVEL_MARKER) - 1;
 // A line is read with this limit, its LF included; a longer one comes in pieces.
 const int LINE_LIMIT = 2047;
+// IANA's standard top-level types (RFC 6838, section 4.2; font: RFC 8081).
+const char* const STANDARD_TYPES[] = {"application", "audio", "font", "image", "message",
+	"model", "multipart", "text", "video"};
 // The case-folded copy of a type: 255 bytes and its NUL.
 const size_t FOLD_BUFFER = 256;
 
@@ -298,4 +301,18 @@ void CMediaTypeList::CountTypes(long* topCount, long* subCount) const
 	*subCount = 0;
 	for (int32 i = 0; i < CountItems(); i++)
 		*subCount += static_cast<const CMediaType*>(ItemAtFast(i))->CountSubTypes();
+}
+
+const char* CMediaTypeList::LackedStandardType(const char* text)
+{
+	for (const char* type : STANDARD_TYPES) {
+		const std::string line = std::string(TOP_LEVEL_MARKER) + type + "|";
+		bool found = false;
+		for (const char* at = text; !found && (at = std::strstr(at, line.c_str())) != nullptr;
+				at += line.size())
+			found = at == text || at[-1] == '\n';
+		if (!found)
+			return type;
+	}
+	return nullptr;
 }

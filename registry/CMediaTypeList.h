@@ -65,6 +65,12 @@ public:
 	// else the source the last update wrote beside it ("https", "ftp"), or
 	// "file" for a list no update of ours wrote.
 	static std::string Source(bool fromFile);
+	// The first of IANA's standard top-level types (application, audio, font,
+	// image, message, model, multipart, text, video) that a "mimetypes" text
+	// has no line for; null when it has them all. Every registry of IANA's
+	// holds them, so a text without one came from a truncated or foreign
+	// document and must not replace the list.
+	static const char* LackedStandardType(const char* text);
 	// The file beside "mimetypes" that names the source of its list.
 	static constexpr const char* SOURCE_FILE = "mimetypes.source";
 

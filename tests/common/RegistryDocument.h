@@ -110,7 +110,17 @@ inline RegistryDocument MakeRegistryDocument(int fillers = 300)
 		"    <record date=\"1999-07-30\"><name>plain</name>"
 		"<file type=\"template\">text/plain</file></record>\n"
 		"    <record date=\"2000-06-01\" updated=\"2001-01-01\"><name>html</name></record>\n"
-		"  </registry>\n"
+		"  </registry>\n";
+	// The other standard top-level types, which every registry of IANA's holds.
+	const char* const others[][2] = {{"audio", "ogg"}, {"font", "woff2"}, {"image", "png"},
+		{"message", "rfc822"}, {"model", "gltf+json"}, {"multipart", "mixed"}, {"video", "mp4"}};
+	std::string otherLines;
+	for (const auto& type : others) {
+		xml += std::string("  <registry id=\"") + type[0] + "\">\n    <record date=\"2017-02-01\">"
+			"<name>" + type[1] + "</name></record>\n  </registry>\n";
+		otherLines += std::string("### ") + type[0] + "|2017-02-01\n" + type[1] + "|2017-02-01\n";
+	}
+	xml +=
 		"  <people><person id=\"Someone\"><name>Some One</name></person></people>\n"
 		"</registry>\n";
 	list +=
@@ -118,8 +128,8 @@ inline RegistryDocument MakeRegistryDocument(int fillers = 300)
 		"ivs|\?\?\?\?-\?\?-\?\?\n"
 		"### text|2001-01-01\n"
 		"plain|1999-07-30\n"
-		"html|2000-06-01\n";
-	subtypes += 3;
+		"html|2000-06-01\n" + otherLines;
+	subtypes += 3 + 7;
 	// CRLF line ends, as a server on another system may send them.
 	for (const char c : xml) {
 		if (c == '\n')
@@ -127,7 +137,7 @@ inline RegistryDocument MakeRegistryDocument(int fillers = 300)
 		doc.mXml += c;
 	}
 	doc.mList = list;
-	doc.mTypes = 3;
+	doc.mTypes = 10;
 	doc.mSubtypes = subtypes;
 	return doc;
 }

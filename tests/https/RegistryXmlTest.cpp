@@ -122,6 +122,12 @@ TEST(RegistryXml, ForeignBrokenAndDangerousDocumentsAreRefused)
 		{"a sub-registry without a record", ROOT_START + "<registry id=\"text\"><record><name>plain"
 			"</name></record></registry><registry id=\"image\"/></registry>",
 			"not the IANA registry format"},
+		// A truncated or foreign registry must not replace the list.
+		{"four of the standard types", ROOT_START + "<registry id=\"application\">"
+			"<record><name>zip</name></record></registry><registry id=\"audio\"><record><name>ogg"
+			"</name></record></registry><registry id=\"image\"><record><name>png</name></record>"
+			"</registry><registry id=\"text\"><record><name>plain</name></record></registry>"
+			"</registry>", "not the IANA registry format (it lacks the top-level type \"font\")"},
 		{"a deep nesting with no record", ROOT_START + "<registry id=\"application\">"
 			+ Repeated("<a>", 10000) + Repeated("</a>", 10000) + "</registry></registry>",
 			"not the IANA registry format"},
