@@ -1,10 +1,13 @@
 #include "cli/CSortedText.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <latch>
+#include <new>
 #include <thread>
 
 #include "scan/CFindingsText.h"
@@ -44,6 +47,31 @@ void Together(size_t count, const std::function<void(size_t)>& work)
 		helper.join();
 }
 
+// Room of its own from the system, which one thread gives back while others
+// give back theirs: in the allocator's heaps it would stay to the exit, where
+// the kernel frees a million findings' pages on one thread.
+class CMapped {
+public:
+	explicit CMapped(size_t bytes)
+		: mSize(bytes),
+		mAddress(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
+	{
+		if (mAddress == MAP_FAILED)
+			throw std::bad_alloc();
+	}
+	~CMapped() { munmap(mAddress, mSize); }
+	CMapped(const CMapped&) = delete;
+	CMapped& operator=(const CMapped&) = delete;
+
+	template<typename T> T* As() const { return static_cast<T*>(mAddress); }
+	// Its pages back to the system; what it held is gone.
+	void GiveBack() { madvise(mAddress, mSize, MADV_DONTNEED); }
+
+private:
+	const size_t mSize;
+	void* const mAddress;
+};
+
 // Which store the calling thread adds to, and for which text.
 struct TOwnStore {
 	uint64_t text = 0;
@@ -62,8 +90,8 @@ public:
 		if (length > mLeft) {
 			mBlockSize = std::min(mBlockSize * 2, LARGEST_BLOCK);
 			const size_t size = std::max(mBlockSize, length);
-			mBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-			mFree = mBlocks.back().get();
+			mBlocks.push_back(std::make_unique<CMapped>(size));
+			mFree = mBlocks.back()->As<char>();
 			mLeft = size;
 		}
 		char* kept = mFree;
@@ -95,10 +123,10 @@ public:
 	void Push(const TEntry& entry, size_t offset)
 	{
 		if (mEntries.empty() || mEntries.back().count == ENTRY_BLOCK)
-			mEntries.push_back({std::make_unique_for_overwrite<TEntry[]>(ENTRY_BLOCK), 0, offset,
-				offset});
+			mEntries.push_back({std::make_unique<CMapped>(ENTRY_BLOCK * sizeof(TEntry)), 0,
+				offset, offset});
 		TBlock& block = mEntries.back();
-		block.entries[block.count++] = entry;
+		block.entries->As<TEntry>()[block.count++] = entry;
 		block.lowest = std::min(block.lowest, offset);
 		block.highest = std::max(block.highest, offset);
 	}
@@ -115,14 +143,28 @@ public:
 	void AddRuns(std::vector<TRun>* runs, std::vector<bool>* keyed, size_t offset) const
 	{
 		for (const TBlock& block : mEntries) {
-			runs->emplace_back(block.entries.get(), block.entries.get() + block.count);
+			TEntry* first = block.entries->As<TEntry>();
+			runs->emplace_back(first, first + block.count);
 			keyed->push_back(block.lowest == offset && block.highest == offset);
 		}
 	}
 
+	// Gives back the share-th of every shares of its blocks, counted on from first.
+	void GiveBack(size_t share, size_t shares, size_t* first)
+	{
+		auto giveBack = [&](CMapped* block) {
+			if ((*first)++ % shares == share)
+				block->GiveBack();
+		};
+		for (TBlock& block : mEntries)
+			giveBack(block.entries.get());
+		for (std::unique_ptr<CMapped>& block : mBlocks)
+			giveBack(block.get());
+	}
+
 private:
 	struct TBlock {
-		std::unique_ptr<TEntry[]> entries;
+		std::unique_ptr<CMapped> entries;
 		size_t count;
 		// The least and the greatest offset its entries were keyed from.
 		size_t lowest;
@@ -130,7 +172,7 @@ private:
 	};
 
 	std::vector<TBlock> mEntries;
-	std::vector<std::unique_ptr<char[]>> mBlocks;
+	std::vector<std::unique_ptr<CMapped>> mBlocks;
 	char* mFree = nullptr;
 	size_t mLeft = 0;
 	size_t mBlockSize = FIRST_BLOCK / 2;
@@ -293,8 +335,7 @@ void CSortedText::Lay(const std::vector<TRun>& all, const TEntry* from, const TE
 			runs.emplace_back(begin, end);
 	}
 	part->text.clear();
-	part->first = nullptr;
-	part->last = nullptr;
+	part->empty = true;
 	part->text.reserve(bytes);
 	// A heap of the runs by their next entry, the least on top.
 	auto later = [this](const TRange& a, const TRange& b) { return Less(*b.first, *a.first); };
@@ -306,12 +347,13 @@ void CSortedText::Lay(const std::vector<TRun>& all, const TEntry* from, const TE
 		const TEntry* entry = run.first++;
 		if (run.second - entry > ptrdiff_t(FETCH_AHEAD))
 			__builtin_prefetch(entry[FETCH_AHEAD].path);
-		if (part->last != nullptr && entry->group != part->last->group)
+		if (part->empty)
+			part->firstGroup = entry->group;
+		else if (entry->group != part->lastGroup)
 			text.Group(*mTypes[entry->group]);
 		text.Row(std::string_view(entry->path, entry->length));
-		if (part->first == nullptr)
-			part->first = entry;
-		part->last = entry;
+		part->empty = false;
+		part->lastGroup = entry->group;
 		if (run.first == run.second)
 			runs.pop_back();
 		else
@@ -323,7 +365,8 @@ void CSortedText::Lay(const std::vector<TRun>& all, const TEntry* from, const TE
 // types are numbered in byte order and the ranges picked, then the runs are
 // sorted and the parts laid out by the same threads (all runs sorted before
 // any part); this one writes the parts in order as they are ready (laying
-// out one itself while it waits) and hands their room on.
+// out one itself while it waits) and hands their room on, and once all are
+// laid out the others give the stores' room back.
 void CSortedText::Write(FILE* out)
 {
 	size_t total = 0;
@@ -373,7 +416,7 @@ void CSortedText::Write(FILE* out)
 		ready.notify_all();
 		return true;
 	};
-	std::latch sorted{std::ptrdiff_t(threads)};
+	std::latch sorted{std::ptrdiff_t(threads)}, laidOut{std::ptrdiff_t(threads)};
 	Together(threads, [&](size_t share) {
 		for (size_t r; (r = nextRun++) < runs.size();)
 			Sort(runs[r], keyed[r], rank);
@@ -381,9 +424,14 @@ void CSortedText::Write(FILE* out)
 		if (share > 0) {
 			while (layNext()) {
 			}
+			laidOut.arrive_and_wait();
+			size_t first = 0;
+			for (const std::unique_ptr<CStore>& store : mStores)
+				store->GiveBack(share - 1, threads - 1, &first);
 			return;
 		}
-		const TEntry* last = nullptr;
+		bool opened = false, arrived = false;
+		uint32_t lastGroup = 0;
 		for (TPart& part : parts) {
 			const size_t p = size_t(&part - parts.data());
 			std::unique_lock<std::mutex> waiting(lock);
@@ -395,18 +443,26 @@ void CSortedText::Write(FILE* out)
 					ready.wait(waiting, [&] { return bool(laid[p]); });
 			}
 			waiting.unlock();
-			if (part.first == nullptr)
+			// Nothing is left to lay out: the others may give the room back.
+			if (!arrived && nextPart >= count) {
+				laidOut.count_down();
+				arrived = true;
+			}
+			if (part.empty)
 				continue;
-			if (last == nullptr || last->group != part.first->group) {
+			if (!opened || lastGroup != part.firstGroup) {
 				std::string heading;
-				CFindingsText(&heading, last == nullptr ? CFindingsText::OPENS_TEXT
-					: CFindingsText::CONTINUES_TEXT).Group(*mTypes[part.first->group]);
+				CFindingsText(&heading, !opened ? CFindingsText::OPENS_TEXT
+					: CFindingsText::CONTINUES_TEXT).Group(*mTypes[part.firstGroup]);
 				std::fwrite(heading.data(), 1, heading.size(), out);
 			}
 			std::fwrite(part.text.data(), 1, part.text.size(), out);
-			last = part.last;
+			opened = true;
+			lastGroup = part.lastGroup;
 			waiting.lock();
 			spare.push_back(std::move(part.text));
 		}
+		if (!arrived)
+			laidOut.count_down();
 	});
 }

@@ -28,7 +28,8 @@ public:
 	// may add at once, but none while the text is written.
 	void Add(const char* type, const char* path);
 	size_t TypeCount() const;
-	// Sorts and writes the text, with a thread a core (at most 16).
+	// Sorts and writes the text, with a thread a core (at most 16); once, for
+	// the findings' room is given back as the text goes out.
 	void Write(FILE* out);
 
 private:
@@ -51,8 +52,9 @@ private:
 	// One range of the order, laid out as text.
 	struct TPart {
 		std::string text;
-		const TEntry* first = nullptr;
-		const TEntry* last = nullptr;
+		bool empty = true;
+		uint32_t firstGroup = 0;
+		uint32_t lastGroup = 0;
 	};
 
 	CStore* OwnStore(const char* path);
