@@ -441,46 +441,51 @@ void MimeCache::ReadMagic()
 void MimeCache::IndexAnywhere(uint32_t entry)
 {
 	const Magic& magic = mMagic[entry];
-	mAnywhere.push_back({entry, uint32_t(mQuicks.size()), magic.rules});
+	const uint32_t anywhere = uint32_t(mAnywhere.size());
+	mAnywhere.push_back(entry);
 	for (uint32_t i = magic.firstRule; i < magic.firstRule + magic.rules; i++) {
 		const Rule& rule = mRules[i];
-		const size_t last = size_t(rule.start) + rule.range - 1;
-		Quick quick{rule.start, uint32_t(std::min<size_t>(last + rule.key, UINT32_MAX)),
-			uint32_t(std::min<size_t>(last + rule.value.size(), UINT32_MAX)), rule.first,
-			rule.firstMask, Quick::eAlways};
 		if (rule.value.empty())
-			quick.kind = Quick::eNever;
-		else if (rule.range == 1)
-			quick.kind = Quick::eAtOffset;
-		else if (rule.mask.empty() && last + rule.key < NEAR_BYTES) {
-			quick.kind = Quick::eNear;
-			quick.byte = uint8_t(rule.value[rule.key]);
-		}
-		mQuicks.push_back(quick);
+			continue;
+		const size_t last = size_t(rule.start) + rule.range - 1;
+		mByReach.emplace_back(last + rule.value.size(), anywhere);
+		if (rule.range == 1)
+			mAtOffset.push_back({rule.start, anywhere, rule.first, rule.firstMask});
+		else if (rule.mask.empty() && last + rule.key < NEAR_BYTES)
+			mNear.push_back({uint32_t(last + rule.key), anywhere, uint8_t(rule.value[rule.key]),
+				0xff});
+		else
+			mAlways.push_back(anywhere);
 	}
 }
 
-// Whether one of the entry's first tests can match: a test that looks past
-// the bytes can (more of the file may come).
-bool MimeCache::MayMatch(const Anywhere& anywhere, Bytes* bytes) const
+void MimeCache::MarkAnywhere(Bytes* bytes, uint64_t* marks) const
 {
-	for (uint32_t i = anywhere.firstQuick; i < anywhere.firstQuick + anywhere.quicks; i++) {
-		const Quick& quick = mQuicks[i];
-		if (quick.kind == Quick::eNever)
-			continue;
-		if (quick.reach > bytes->size || quick.kind == Quick::eAlways)
-			return true;
-		if (quick.kind == Quick::eAtOffset) {
-			if ((uint8_t(bytes->data[quick.start]) & quick.mask) == quick.byte)
-				return true;
-			continue;
-		}
-		if (!bytes->indexed)
-			bytes->Index();
-		if (bytes->firstAt[quick.byte] <= quick.last)
-			return true;
+	auto mark = [marks](uint32_t anywhere) {
+		marks[anywhere / 64] |= uint64_t(1) << (anywhere % 64);
+	};
+	for (uint32_t anywhere : mAlways)
+		mark(anywhere);
+	for (const auto& [reach, anywhere] : mByReach) {
+		if (reach <= bytes->size)
+			break;
+		mark(anywhere);
 	}
-	return false;
+	const unsigned char* const data = reinterpret_cast<const unsigned char*>(bytes->data);
+	for (const Need& need : mAtOffset) {
+		if (need.at >= bytes->size)
+			break;
+		if ((data[need.at] & need.mask) == need.byte)
+			mark(need.anywhere);
+	}
+	if (mNear.empty())
+		return;
+	if (!bytes->indexed)
+		bytes->Index();
+	for (const Need& need : mNear) {
+		if (bytes->firstAt[need.byte] <= need.at)
+			mark(need.anywhere);
+	}
 }
 
 void MimeCache::IndexMagic()
@@ -510,6 +515,9 @@ void MimeCache::IndexMagic()
 				mByFirstByte[byte].push_back(entry);
 		}
 	}
+	std::sort(mAtOffset.begin(), mAtOffset.end(),
+		[](const Need& a, const Need& b) { return a.at < b.at; });
+	std::sort(mByReach.rbegin(), mByReach.rend());
 }
 
 namespace {
@@ -615,13 +623,30 @@ bool MimeCache::MatchRules(uint32_t first, uint32_t count, Bytes* bytes) const
 size_t MimeCache::MatchMagic(Bytes* bytes, bool whole) const
 {
 	const std::vector<uint32_t>& byFirst = mByFirstByte[uint8_t(bytes->data[0])];
-	size_t a = 0, b = 0;
+	thread_local std::vector<uint64_t> marks;
+	marks.assign((mAnywhere.size() + 63) / 64, 0);
+	MarkAnywhere(bytes, marks.data());
+	// The marked others in order, by their bits.
+	size_t word = 0;
+	auto nextMarked = [&]() -> size_t {
+		while (word < marks.size() && marks[word] == 0)
+			word++;
+		if (word == marks.size())
+			return mAnywhere.size();
+		const size_t anywhere = word * 64 + size_t(__builtin_ctzll(marks[word]));
+		marks[word] &= marks[word] - 1;
+		return anywhere;
+	};
+	size_t a = 0;
+	size_t b = nextMarked();
 	while (a < byFirst.size() || b < mAnywhere.size()) {
-		const bool takeFirst = b == mAnywhere.size()
-			|| (a < byFirst.size() && byFirst[a] < mAnywhere[b].entry);
-		if (!takeFirst && !MayMatch(mAnywhere[b++], bytes))
-			continue;
-		const uint32_t entry = takeFirst ? byFirst[a++] : mAnywhere[b - 1].entry;
+		uint32_t entry;
+		if (b == mAnywhere.size() || (a < byFirst.size() && byFirst[a] < mAnywhere[b]))
+			entry = byFirst[a++];
+		else {
+			entry = mAnywhere[b];
+			b = nextMarked();
+		}
 		const Magic& magic = mMagic[entry];
 		bytes->cut = false;
 		if (MatchRules(magic.firstRule, magic.rules, bytes)) {

@@ -164,28 +164,25 @@ private:
 	// they accept there, and the others: a file's bytes are tried only on the
 	// entries that can match them, in order.
 	std::vector<uint32_t> mByFirstByte[256];
-	// Each first test of the others, in brief: what the bytes need for it to
-	// have a chance (a byte at its offset, a byte near the start), side by
-	// side so that most entries are turned down without reading their rules.
-	struct Quick {
-		enum TKind : uint8_t { eAtOffset, eNear, eAlways, eNever };
-		uint32_t start;
-		// The last offset that byte may be at, and the bytes the rule may
-		// look at.
-		uint32_t last;
-		uint32_t reach;
+	// The others (by their place in mAnywhere), and their first tests filed
+	// by what the bytes need for them to have a chance: a byte at an offset
+	// (by offset), a byte near the start (a range's key byte), nothing that
+	// can be told (always), and the bytes a test may look at (longest
+	// first: a test that looks past the bytes may match more of the file).
+	// One pass over these marks the entries worth trying.
+	struct Need {
+		uint32_t at;  // the offset, or the last a key byte may be at
+		uint32_t anywhere;
 		uint8_t byte;
 		uint8_t mask;
-		TKind kind;
 	};
-	struct Anywhere {
-		uint32_t entry;
-		uint32_t firstQuick;
-		uint32_t quicks;
-	};
-	std::vector<Quick> mQuicks;
-	std::vector<Anywhere> mAnywhere;
-	bool MayMatch(const Anywhere& anywhere, Bytes* bytes) const;
+	std::vector<uint32_t> mAnywhere;
+	std::vector<Need> mAtOffset;
+	std::vector<Need> mNear;
+	std::vector<uint32_t> mAlways;
+	std::vector<std::pair<size_t, uint32_t>> mByReach;
+	// Marks (one bit each, by their place) the others that may match the bytes.
+	void MarkAnywhere(Bytes* bytes, uint64_t* marks) const;
 	// Each type's entries (a type may have several priorities).
 	std::unordered_map<std::string_view, std::vector<uint32_t>> mMagicOf;
 };

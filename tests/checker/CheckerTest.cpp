@@ -1364,7 +1364,7 @@ TEST_F(Checker, ATypeTheBytesContradictIsAContentFinding)
 	}
 	std::vector<std::string> stored, contradicted;
 	ASSERT_TRUE(WriteContentTable(root, &stored, &contradicted));
-	ASSERT_EQ(contradicted.size(), 12u) << "every sample with a definite content";
+	ASSERT_EQ(contradicted.size(), 13u) << "every sample with a definite content";
 	std::vector<std::string> expected;
 	for (const std::string& line : contradicted)
 		expected.push_back(line + " kind 4");

@@ -55,6 +55,8 @@ inline const std::vector<ContentSample>& ContentSamples()
 			"image/png"},
 		{"entities.dtd", "text/html", "application/xml-dtd", "text/x-dtd", "text/plain",
 			"application/pdf"},
+		// XHTML that HTML's own rules match too: typed text/html it is right.
+		{"page.xhtml", "application/xhtml+xml", "text/html", "", "application/xml", "image/png"},
 		{"empty", "", "text/plain", "", "application/octet-stream", "image/png"},
 		{"readme.txt", "", "text/plain", "", "application/octet-stream", "image/png"},
 	};
@@ -136,6 +138,9 @@ inline bool WriteContentSample(const std::string& folder, const ContentSample& s
 	if (name == "entities.dtd")
 		return WriteBytes(path, "<!-- Entities of the manual -->\n"
 			"<!ENTITY product \"Tool\">\n");
+	if (name == "page.xhtml")
+		return WriteBytes(path, "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+			"<head><title>Page</title></head><body><p>A page.</p></body></html>\n");
 	if (name == "empty")
 		return WriteBytes(path, QByteArray());
 	return WriteBytes(path, "hello, world\n");

@@ -36,13 +36,26 @@ protected:
 			ASSERT_TRUE(WriteContentSample(mFolder, sample)) << sample.name;
 	}
 
-	std::string Detect(const char* name, size_t* bytesRead = nullptr, bool* byWords = nullptr)
+	std::string Detect(const char* name, size_t* bytesRead = nullptr, bool* byWords = nullptr,
+		const char* tryFirst = nullptr)
 	{
 		BDirectory folder(mFolder.c_str());
 		BEntry entry(&folder, name);
 		std::string type = "unset";
-		EXPECT_EQ(ContentType::Detect(&folder, &entry, &type, bytesRead, byWords), B_OK) << name;
+		EXPECT_EQ(ContentType::Detect(&folder, &entry, &type, bytesRead, byWords, tryFirst), B_OK)
+			<< name;
 		return type;
+	}
+
+	// Whether the stored type passes as the scan judges it: its own magic
+	// tried first, then the agreement with what the bytes show.
+	bool Passes(const char* name, const std::string& stored, bool caseSensitive)
+	{
+		bool byWords = false;
+		const std::string content = Detect(name, nullptr, &byWords,
+			ContentType::KnownName(stored.c_str(), caseSensitive));
+		return content.empty()
+			|| ContentType::Fits(stored.c_str(), content.c_str(), caseSensitive, byWords);
 	}
 
 	QTemporaryDir mDir;
@@ -59,19 +72,19 @@ TEST_F(ContentTypeTest, TheBytesJudgeTheStoredTypeOfEachKindOfFile)
 {
 	for (const ContentSample& sample : ContentSamples()) {
 		SCOPED_TRACE(sample.name);
-		bool byWords = false;
-		const std::string content = Detect(sample.name, nullptr, &byWords);
+		const std::string content = Detect(sample.name);
 		EXPECT_EQ(content, sample.content);
 		if (content.empty())
 			continue;
 		for (const std::string& stored : AgreeingTypes(sample)) {
-			EXPECT_TRUE(ContentType::Fits(stored.c_str(), content.c_str(), false, byWords))
-				<< stored;
-			EXPECT_TRUE(ContentType::Fits(stored.c_str(), content.c_str(), true, byWords))
-				<< stored;
+			EXPECT_TRUE(Passes(sample.name, stored, false)) << stored;
+			EXPECT_TRUE(Passes(sample.name, stored, true)) << stored;
 		}
-		EXPECT_FALSE(ContentType::Fits(sample.wrong, content.c_str(), false, byWords));
+		EXPECT_FALSE(Passes(sample.name, sample.wrong, false));
 	}
+	// Bytes that the stored type's own rules match show that type.
+	EXPECT_EQ(Detect("page.xhtml", nullptr, nullptr, "text/html"), "text/html");
+	EXPECT_EQ(Detect("page.xhtml", nullptr, nullptr, "image/png"), "application/xhtml+xml");
 	// A type that inherits from the content's: an SVG picture shown as XML.
 	EXPECT_TRUE(ContentType::Fits("image/svg+xml", "application/xml", false));
 	EXPECT_FALSE(ContentType::Fits("text/x-unknown-thing", "image/png", false));
