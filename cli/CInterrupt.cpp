@@ -36,6 +36,11 @@ const std::atomic<bool>* CInterrupt::Go()
 	return &GGo;
 }
 
+void CInterrupt::Stop()
+{
+	Lower(0);
+}
+
 int CInterrupt::Caught()
 {
 	return GCaught.load();

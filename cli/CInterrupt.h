@@ -12,6 +12,9 @@ public:
 	static bool Stopped() { return !Go()->load(); }
 	// The signal that stopped the command (SIGINT or SIGTERM), 0 before one.
 	static int Caught();
+	// Lowers the flag as a signal would, for a command that cannot go on
+	// (Caught stays 0).
+	static void Stop();
 	// Called in the signal handler after the flag is lowered, for a command
 	// that sleeps rather than polls; it must be safe in a signal handler.
 	static void OnStop(void (*wake)());

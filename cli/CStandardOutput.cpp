@@ -55,5 +55,5 @@ int CStandardOutput::Finish(int exit)
 	const int reason = GFailure != 0 ? GFailure : errno;
 	std::fprintf(stderr, "%s: write error%s%s\n", PROGRAM_NAME, reason != 0 ? ": " : "",
 		reason != 0 ? std::strerror(reason) : "");
-	return exit == CCommandLine::EXIT_OK ? CCommandLine::EXIT_FAILED : exit;
+	return CCommandLine::EXIT_FAILED;
 }

@@ -9,6 +9,6 @@ public:
 	// was (by lines on a terminal, else in blocks). Before any output.
 	static void Take();
 	// Writes what is left; when any write failed, says why on stderr and
-	// gives EXIT_FAILED in the place of a success, else exit unchanged.
+	// gives EXIT_FAILED (as GNU's tools end then), else exit unchanged.
 	static int Finish(int exit);
 };

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "cli/CCheckReport.h"
+#include "cli/CInterrupt.h"
 #include "cli/CJson.h"
 #include "common/CSafeText.h"
 #include "platform/storage/BEntry.h"
@@ -136,7 +137,9 @@ void CWatchReport::Fixed(const std::string& path, const std::string& type,
 void CWatchReport::Write(const std::string& text)
 {
 	std::fwrite(text.data(), 1, text.size(), mOut);
-	std::fflush(mOut);
+	// A guard whose verdicts reach no one stops; the command says why.
+	if (std::fflush(mOut) != 0)
+		CInterrupt::Stop();
 }
 
 std::string CWatchReport::Escaped(const char* text)

@@ -35,18 +35,23 @@ size_t Occurrences(const std::string& text, const std::string& part)
 	return count;
 }
 
-// The running guard; what it says on both outputs, in one text.
+// The running guard; what it says on both outputs, in one text (with
+// toFull, its standard output goes to /dev/full instead).
 class Guard {
 public:
-	Guard(bool inotify, std::vector<std::string> arguments)
+	Guard(bool inotify, std::vector<std::string> arguments, bool toFull = false)
 	{
 		mChild.MergeErrors();
 		arguments.insert(arguments.begin(), "watch");
-		if (inotify) {
-			arguments.insert(arguments.begin(), {"--bounding-set=-sys_admin", PROGRAM});
-			mStarted = mChild.Start("/usr/bin/setpriv", arguments);
-		} else
-			mStarted = mChild.Start(PROGRAM, arguments);
+		arguments.insert(arguments.begin(), PROGRAM);
+		if (inotify)
+			arguments.insert(arguments.begin(), {"/usr/bin/setpriv", "--bounding-set=-sys_admin"});
+		if (toFull)
+			arguments.insert(arguments.begin(), {"/bin/sh", "-c", "exec \"$@\" 2>&1 >/dev/full",
+				"sh"});
+		const std::string program = arguments.front();
+		arguments.erase(arguments.begin());
+		mStarted = mChild.Start(program, arguments);
 	}
 
 	// Waits (up to a minute, for a loaded machine) until the text was said.
@@ -99,9 +104,9 @@ protected:
 	}
 
 	// The guard, once it said that it watches and how.
-	std::unique_ptr<Guard> Start(std::vector<std::string> arguments)
+	std::unique_ptr<Guard> Start(std::vector<std::string> arguments, bool toFull = false)
 	{
-		auto guard = std::make_unique<Guard>(GetParam().inotify, std::move(arguments));
+		auto guard = std::make_unique<Guard>(GetParam().inotify, std::move(arguments), toFull);
 		EXPECT_TRUE(guard->Started());
 		EXPECT_TRUE(guard->WaitFor(std::string("typewarden watch: watching ")))
 			<< guard->Said();
@@ -223,6 +228,17 @@ TEST_P(Watch, AVolumeUnmountedLazilyEndsItWithAPlainMessage)
 	EXPECT_EQ(guard->Ended(), 1);
 	EXPECT_NE(guard->Said().find("typewarden watch: the volume of \"" + mTree
 		+ "\" was unmounted\n"), std::string::npos) << guard->Said();
+}
+
+// A guard whose verdicts can no longer be written stops and says why.
+TEST_P(Watch, AVerdictThatCannotBeWrittenEndsItWithTheReason)
+{
+	auto guard = Start({mTree}, true);
+	ASSERT_TRUE(Shell("echo x > '" + mTree + "/bad' && setfattr -n user.mime_type -v foo/bar '"
+		+ mTree + "/bad'"));
+	EXPECT_EQ(guard->Ended(), 1);
+	EXPECT_NE(guard->Said().find("typewarden: write error: No space left on device\n"),
+		std::string::npos) << guard->Said();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMechanisms, Watch,
