@@ -40,9 +40,10 @@ namespace {
 const char* const LABEL_CHECK = "Check for illegal MIME Types";
 const char* const LABEL_STOP = "Stop checking";
 
-// How long the window thread files rows at a time before it handles its
-// other events: well inside a frame.
-constexpr bigtime_t FILING_STEP = 5000;
+// How long and how many rows the window thread files at a time before it
+// handles its other events: well inside a frame, whatever a row costs.
+constexpr bigtime_t FILING_STEP = 3000;
+constexpr size_t FILING_ROWS = 8000;
 
 // Where the picture of a finding comes from.
 enum : char {
@@ -177,6 +178,7 @@ CTabIllegal::~CTabIllegal()
 	// The run's threads may still hand rows over until they are joined.
 	mRun.reset();
 	mAlive.reset();
+	FreeBatches();
 	DeleteRetiredVolumes();
 	ReleaseIcons();
 }
@@ -495,11 +497,8 @@ bool CTabIllegal::StartRun(const char* name, const CScanOptions& options,
 	CScanRun::TNextFolder folders, CScanRun::TRules rules)
 {
 	mRun.reset();
-	{
-		std::lock_guard<std::mutex> guard(mPendingLock);
-		mPending.clear();
-		mWalkEnded = false;
-	}
+	FreeBatches();
+	mWalkEnded = false;
 	mAllFiled = false;
 	mEndNotice = EndNotice(MSG_CHECK);
 	CFindingSink* sink = this;
@@ -528,6 +527,7 @@ int32 CTabIllegal::StopWork()
 	if (mRun != nullptr)
 		mRun->Stop();
 	FilePending(true);
+	FreeBatches();
 	mAllFiled = true;
 	ReleaseIcons();
 	return 0;
@@ -564,28 +564,45 @@ void CTabIllegal::PostMark(CVolumeItem* item, bool mark)
 	});
 }
 
-void CTabIllegal::Deliver(TRowBatch batch)
+void CTabIllegal::Push(std::atomic<TRowBatch*>* stack, TRowBatch* batch)
 {
-	{
-		std::lock_guard<std::mutex> guard(mPendingLock);
-		mPending.push_back(std::move(batch));
-		if (mFilingPosted)
-			return;
-		mFilingPosted = true;
+	batch->next = stack->load(std::memory_order_relaxed);
+	while (!stack->compare_exchange_weak(batch->next, batch, std::memory_order_release,
+		std::memory_order_relaxed)) {
 	}
-	PostFiling();
+}
+
+void CTabIllegal::FreeAll(TRowBatch* batches)
+{
+	while (batches != nullptr) {
+		TRowBatch* next = batches->next;
+		delete batches;
+		batches = next;
+	}
+}
+
+void CTabIllegal::FreeBatches()
+{
+	FreeAll(mArrived.exchange(nullptr, std::memory_order_acquire));
+	FreeAll(mSpent.exchange(nullptr, std::memory_order_acquire));
+	for (TRowBatch* batch : mTaken)
+		delete batch;
+	mTaken.clear();
+}
+
+void CTabIllegal::Deliver(TRowBatch* batch)
+{
+	FreeAll(mSpent.exchange(nullptr, std::memory_order_acquire));
+	Push(&mArrived, batch);
+	if (!mFilingPosted.exchange(true))
+		PostFiling();
 }
 
 void CTabIllegal::WalkEnded()
 {
-	{
-		std::lock_guard<std::mutex> guard(mPendingLock);
-		mWalkEnded = true;
-		if (mFilingPosted)
-			return;
-		mFilingPosted = true;
-	}
-	PostFiling();
+	mWalkEnded = true;
+	if (!mFilingPosted.exchange(true))
+		PostFiling();
 }
 
 void CTabIllegal::PostFiling()
@@ -600,40 +617,52 @@ void CTabIllegal::PostFiling()
 void CTabIllegal::FilePending(bool all)
 {
 	const bigtime_t end = system_time() + FILING_STEP;
-	for (;;) {
-		TRowBatch batch;
-		bool took = false;
-		bool more = false;
-		bool ended = false;
-		{
-			std::lock_guard<std::mutex> guard(mPendingLock);
-			if (!mPending.empty() && (all || system_time() < end)) {
-				batch = std::move(mPending.front());
-				mPending.pop_front();
-				took = true;
-			} else {
-				more = !mPending.empty();
-				mFilingPosted = more;
-				ended = !more && mWalkEnded;
-				if (!more)
-					mWalkEnded = false;
-			}
-		}
-		if (!took) {
-			if (more)
-				PostFiling();
-			else if (ended && !all) {
-				mAllFiled = true;
-				mEndNotice();
-			}
-			return;
-		}
+	// What arrived before the walk's end was seen is all there is.
+	const bool ended = mWalkEnded.load();
+	const size_t oldest = mTaken.size();
+	for (TRowBatch* batch = mArrived.exchange(nullptr, std::memory_order_acquire);
+		batch != nullptr; batch = batch->next)
+		mTaken.insert(mTaken.begin() + oldest, batch);
+	size_t filed = 0;
+	while (!mTaken.empty() && (all || (system_time() < end && filed < FILING_ROWS))) {
+		TRowBatch* batch = mTaken.front();
+		mTaken.pop_front();
+		filed += batch->rows.size();
 		if (mWin == nullptr || mWin->Lock()) {
-			mList->AddRows(std::move(batch.rows));
+			mList->AddRows(&batch->rows);
 			if (mWin != nullptr)
 				mWin->Unlock();
 		}
+		Push(&mSpent, batch);
 	}
+	if (all) {
+		// A stopped run does not end by itself.
+		mWalkEnded = false;
+		return;
+	}
+	// While rows keep coming, this thread posts the next filing itself; a
+	// walking thread posts one only when filing had stopped (its task would
+	// be freed here, by this thread, in that thread's allocator).
+	if (mTaken.empty() && mArrived.load() == nullptr) {
+		if (ended)
+			return WalkFiled();
+		mFilingPosted = false;
+		// A batch or the end that came meanwhile found the filing posted.
+		if ((mArrived.load() == nullptr && !mWalkEnded.load()) || mFilingPosted.exchange(true))
+			return;
+	}
+	PostFiling();
+}
+
+void CTabIllegal::WalkFiled()
+{
+	mFilingPosted = false;
+	if (!mWalkEnded.exchange(false))
+		return;
+	// No walking thread is left to free the filed batches.
+	FreeAll(mSpent.exchange(nullptr, std::memory_order_acquire));
+	mAllFiled = true;
+	mEndNotice();
 }
 
 bool CTabIllegal::Found(const CFinding& finding)
@@ -648,7 +677,6 @@ int32 CTabIllegal::FoundBatch(const CFinding* findings, int32 count)
 {
 	// The rows copy their paths; the types they are filed under must last
 	// until the window thread files them, so the batch keeps them.
-	TRowBatch batch;
 	auto types = std::make_shared<std::string>();
 	std::vector<size_t> typeAt;
 	for (int32 i = 0; i < count; i++) {
@@ -668,9 +696,10 @@ int32 CTabIllegal::FoundBatch(const CFinding* findings, int32 count)
 	}
 	if (mRun == nullptr || !mRun->Go())
 		return 0;
-	batch.types = std::move(types);
-	batch.rows = CListView::MakeRows(rows);
-	Deliver(std::move(batch));
+	TRowBatch* batch = new TRowBatch;
+	batch->types = std::move(types);
+	batch->rows = CListView::MakeRows(rows);
+	Deliver(batch);
 	return count;
 }
 

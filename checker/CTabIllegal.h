@@ -6,6 +6,7 @@
 // walking threads and are filed into the list on the window thread, through
 // the window's queue: no walking thread ever takes the window's lock.
 #include <array>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -94,19 +95,28 @@ private:
 	CScanRun::TNextFolder TickedVolumes();
 	// Sets a box's mark from a walking thread, through the window's queue.
 	void PostMark(CVolumeItem* item, bool mark);
-	// Rows made on a walking thread, with the types they are filed under.
+	// Rows made on a walking thread, with the types they are filed under;
+	// linked into the stacks below.
 	struct TRowBatch {
 		std::shared_ptr<const std::string> types;
 		std::vector<CListView::ReadyRow> rows;
+		TRowBatch* next = nullptr;
 	};
-	// Hands rows made on a walking thread to the window thread.
-	void Deliver(TRowBatch batch);
-	// Window thread: files handed rows for a few milliseconds, then lets the
-	// window breathe and comes back; once all are filed after the walk's end,
-	// tells the window the run is over.
+	static void Push(std::atomic<TRowBatch*>* stack, TRowBatch* batch);
+	static void FreeAll(TRowBatch* batches);
+	// Hands rows made on a walking thread to the window thread, and frees
+	// the batches the window thread filed.
+	void Deliver(TRowBatch* batch);
+	// Window thread: files handed rows for a few milliseconds or thousand
+	// rows, then lets the window breathe and comes back; once all are filed
+	// after the walk's end, tells the window the run is over.
 	void FilePending(bool all);
+	// The walk ended and all it found is filed: the run is over.
+	void WalkFiled();
 	void PostFiling();
 	void WalkEnded();
+	// Every batch of the page, filed or not, freed (no walking thread runs).
+	void FreeBatches();
 
 	// A box whose value is the setting's, its default the table's.
 	BCheckBox* AddCheckbox(BBox* box, BView* previous, const char* label, const char* key);
@@ -152,12 +162,18 @@ private:
 	std::mutex mIconLock;
 	std::map<std::string, std::shared_ptr<BBitmap>, std::less<>> mIconCache;
 
-	// Rows made by the walking threads, waiting for the window thread; a
-	// filing is posted when the first arrives.
-	std::mutex mPendingLock;
-	std::deque<TRowBatch> mPending;
-	bool mFilingPosted = false;
-	bool mWalkEnded = false;
+	// The window thread shares no lock and no allocator with the walking
+	// threads: a walking thread that holds one and waits for a processor
+	// would stall the window. Batches arrive on a stack the window thread
+	// takes whole (newest first); the filed ones go back on another, and a
+	// walking thread frees them when it hands over its next batch.
+	std::atomic<TRowBatch*> mArrived{nullptr};
+	std::atomic<TRowBatch*> mSpent{nullptr};
+	// A filing is on the window's queue.
+	std::atomic<bool> mFilingPosted{false};
+	std::atomic<bool> mWalkEnded{false};
+	// Taken by the window thread, oldest first, not yet filed.
+	std::deque<TRowBatch*> mTaken;
 	// Everything the last run found is in the list.
 	bool mAllFiled = true;
 	std::function<void()> mEndNotice;

@@ -151,12 +151,13 @@ void CListView::AddListItem(CListItem::eType type, const char* mimeType, const c
 {
 	std::vector<ReadyRow> rows;
 	rows.push_back({mimeType, std::make_unique<CListItem>(type, path, std::move(icon), 1)});
-	AddRows(std::move(rows));
+	AddRows(&rows);
 }
 
 void CListView::AddListItems(const std::vector<Finding>& findings)
 {
-	AddRows(MakeRows(findings));
+	std::vector<ReadyRow> rows = MakeRows(findings);
+	AddRows(&rows);
 }
 
 // In the order of their texts, equal ones in the order they came: each group
@@ -183,13 +184,13 @@ std::vector<CListView::ReadyRow> CListView::MakeRows(const std::vector<Finding>&
 	return rows;
 }
 
-void CListView::AddRows(std::vector<ReadyRow> rows)
+void CListView::AddRows(std::vector<ReadyRow>* rows)
 {
 	GroupRows* group = nullptr;
 	BList run(64);
-	for (size_t first = 0; first < rows.size();) {
+	for (size_t first = 0; first < rows->size();) {
 		GroupRows* before = group;
-		first = FileRun(&rows, first, &group, &run);
+		first = FileRun(rows, first, &group, &run);
 		if (before != nullptr && group != before)
 			InvalidateItem(IndexOf(before->Row()));
 	}

@@ -55,7 +55,9 @@ public:
 	};
 	static std::vector<ReadyRow> MakeRows(const std::vector<Finding>& findings);
 	// Files (and takes over) rows that MakeRows made, as AddListItems does.
-	void AddRows(std::vector<ReadyRow> rows);
+	// The vector stays the caller's, its rows taken: the thread that made
+	// it frees it.
+	void AddRows(std::vector<ReadyRow>* rows);
 
 	void MouseDown(BPoint where) override;
 	void MouseUp(BPoint where) override;

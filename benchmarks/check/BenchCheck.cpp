@@ -4,18 +4,19 @@
 // loop-mounted ext4 image in a mount namespace of the benchmark's own, made
 // by the benchmark and removed afterwards: 1,000,000 files in 10,000
 // folders, in 11 groups (10 unregistered types and files without a type).
-// The check runs twice; the figures of each: its time, the longest stall of
+// The check runs twice (or as often as asked); the figures of each: its time, the longest stall of
 // the window thread (a tick every 2 ms that comes late) with the time that
 // thread waited for a processor, and the memory (RSS) at its end and once
 // the memory it freed went back.
 // Run it as root from a Release build:
 //   cmake --build build-release --target bench_check
-//   build-release/benchmarks/check/bench_check [files] [image folder]
+//   build-release/benchmarks/check/bench_check [files] [image folder] [checks]
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -255,6 +256,8 @@ int main(int argc, char** argv)
 {
 	const long files = argc > 1 ? std::atol(argv[1]) : 1000000;
 	const std::string base = argc > 2 ? argv[2] : "/var/tmp";
+	// More checks of the one volume: the stalls of a shared machine vary.
+	const int checks = argc > 3 ? std::max(2, std::atoi(argv[3])) : 2;
 	if (geteuid() != 0) {
 		std::fprintf(stderr, "bench_check mounts its volume: run it as root\n");
 		return 1;
@@ -279,7 +282,7 @@ int main(int argc, char** argv)
 		CBenchVolume::RunTool({"find", volume.Root(), "-type", "f"});
 
 		CBenchApp program;
-		Driver driver(volume.Device(), 2);
+		Driver driver(volume.Device(), checks);
 		GApp->Run();
 		results = driver.results;
 	}
@@ -295,10 +298,10 @@ int main(int argc, char** argv)
 		std::printf("  RSS %.0f MiB at the end, %.0f MiB %.0f s later\n", run.residentKiB / 1024.0,
 			run.settledKiB / 1024.0, SETTLE_SECONDS);
 	}
-	if (results.size() == 2) {
+	if (results.size() >= 2) {
 		std::printf("RSS after the second check: %.2f x the first at the end, %.2f x %.0f s later "
 			"(goal: at most 1.10 x)\n", double(results[1].residentKiB) / double(results[0].residentKiB),
 			double(results[1].settledKiB) / double(results[0].settledKiB), SETTLE_SECONDS);
 	}
-	return results.size() == 2 ? 0 : 1;
+	return int(results.size()) == checks ? 0 : 1;
 }

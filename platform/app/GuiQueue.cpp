@@ -14,16 +14,20 @@ namespace {
 
 class Queue {
 public:
+	// The lock is held for no system call: a poster holding it while it
+	// waits for a processor would stall the GUI thread, which takes it too.
 	void Post(std::function<void()> task)
 	{
+		int fd;
 		{
 			std::lock_guard<std::mutex> guard(mMutex);
 			mTasks.push_back(std::move(task));
 			if (mWakePending)
 				return;
 			mWakePending = true;
+			fd = mFd;
 		}
-		Wake();
+		Wake(fd);
 	}
 
 	// Runs the tasks that wait now; those they or others post meanwhile wait
@@ -46,10 +50,13 @@ public:
 			}
 			task();
 		}
-		std::lock_guard<std::mutex> guard(mMutex);
-		mWakePending = !mTasks.empty();
-		if (mWakePending)
-			WakeLocked();
+		int fd;
+		{
+			std::lock_guard<std::mutex> guard(mMutex);
+			mWakePending = !mTasks.empty();
+			fd = mWakePending ? mFd : -1;
+		}
+		Wake(fd);
 	}
 
 	// Called in the GUI thread once the application object exists.
@@ -59,14 +66,17 @@ public:
 		if (mNotifier != nullptr || QCoreApplication::instance() == nullptr)
 			return;
 		mGuiThread = std::this_thread::get_id();
-		mFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+		// Kept for the next application object: a poster may still write to
+		// it after it let go of the lock.
+		if (mFd < 0)
+			mFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 		if (mFd < 0)
 			return;
 		mNotifier = new QSocketNotifier(mFd, QSocketNotifier::Read, QCoreApplication::instance());
 		QObject::connect(mNotifier, &QSocketNotifier::activated, [this] { Drain(); });
 		QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [this] { Detach(); });
 		if (!mTasks.empty())
-			WakeLocked();
+			Wake(mFd);
 	}
 
 	bool IsGuiThread()
@@ -76,28 +86,20 @@ public:
 	}
 
 private:
+	// Tasks posted from now on wait for the next application object.
 	void Detach()
 	{
 		std::lock_guard<std::mutex> guard(mMutex);
 		mNotifier = nullptr;
-		if (mFd >= 0)
-			close(mFd);
-		mFd = -1;
 		mWakePending = false;
 	}
 
-	void Wake()
+	static void Wake(int fd)
 	{
-		std::lock_guard<std::mutex> guard(mMutex);
-		WakeLocked();
-	}
-
-	void WakeLocked()
-	{
-		if (mFd < 0)
+		if (fd < 0)
 			return;
 		uint64_t one = 1;
-		ssize_t written = write(mFd, &one, sizeof(one));
+		ssize_t written = write(fd, &one, sizeof(one));
 		(void)written;
 	}
 

@@ -9,10 +9,14 @@
 #include "platform/app/BMessage.h"
 #include "platform/interface/BScrollBar.h"
 #include "platform/interface/BWindow.h"
-#include "platform/support/BList.h"
 #include "platform/interface/ViewAccessible.h"
+#include "platform/interface/ViewState.h"
+#include "platform/support/BList.h"
 
 namespace {
+
+// Milliseconds between two paints of a list that rows keep being added to.
+constexpr int ADDED_ROWS_REPAINT_INTERVAL = 50;
 
 // The scroll step when the list has no rows to measure.
 constexpr float DEFAULT_ROW_HEIGHT = 17;
@@ -69,7 +73,7 @@ bool BListView::AddList(BList* list, int32 index)
 		return false;
 	for (int32 i = 0; i < count; i++)
 		mWidest = std::max(mWidest, RowIndent(items[i]) + items[i]->Width());
-	RowsChanged();
+	RowsChanged(true);
 	return true;
 }
 
@@ -124,7 +128,7 @@ bool BListView::InsertRow(BListItem* item, int32 index)
 	if (!mRows.Insert(item, index))
 		return false;
 	mWidest = std::max(mWidest, RowIndent(item) + item->Width());
-	RowsChanged();
+	RowsChanged(true);
 	return true;
 }
 
@@ -146,7 +150,7 @@ BListItem* BListView::RemoveRow(int32 index)
 	return item;
 }
 
-void BListView::RowsChanged()
+void BListView::RowsChanged(bool added)
 {
 	// A row hidden under a collapsed row cannot stay selected.
 	if (mSelected != nullptr && mRows.VisibleIndexOf(mSelected) < 0) {
@@ -156,10 +160,14 @@ void BListView::RowsChanged()
 	}
 	mScrollBarStale = true;
 	// One repaint covers any number of changes before it; a worker that adds
-	// rows by the thousand asks for it once.
+	// rows by the thousand asks for it once, and rows that keep coming are
+	// shown a few times a second, not at every turn of the window's loop.
 	if (!mRedrawPending) {
 		mRedrawPending = true;
-		Invalidate();
+		if (added)
+			BViewState::Of(this)->RepaintAtMostEvery(ADDED_ROWS_REPAINT_INTERVAL);
+		else
+			Invalidate();
 	}
 }
 

@@ -100,7 +100,7 @@ protected:
 	virtual float ContentWidth() const;
 	// After rows were added, removed, shown or hidden: keeps the selection
 	// on a shown row, the scroll bar and the picture up to date.
-	void RowsChanged();
+	void RowsChanged(bool added = false);
 	// Measures a row for this list and puts it in at a full index.
 	bool InsertRow(BListItem* item, int32 index);
 	BListItem* RemoveRow(int32 index);

@@ -192,6 +192,16 @@ void BViewState::Repaint(const BRect* rect)
 	});
 }
 
+void BViewState::RepaintAtMostEvery(int interval)
+{
+	if (!gui_queue::in_gui_thread()) {
+		Repaint(nullptr);
+		return;
+	}
+	if (widget != nullptr && painter == nullptr)
+		widget->UpdateAtMostEvery(interval);
+}
+
 QPainter* BViewState::ActivePainter(bool* intoBitmap)
 {
 	*intoBitmap = paintIntoBitmap;

@@ -59,6 +59,9 @@ public:
 	void SyncWidget();
 	// A repaint of rect (view coordinates) or of the whole view; any thread.
 	void Repaint(const BRect* rect);
+	// A repaint of the whole view, in the GUI thread at most every interval
+	// milliseconds (at once when it was painted longer ago); any thread.
+	void RepaintAtMostEvery(int interval);
 	// Runs in the GUI thread at once, or later for the view if it is still in
 	// its window then.
 	void RunForView(std::function<void(BViewState*)> work);

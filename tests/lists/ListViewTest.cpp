@@ -583,7 +583,8 @@ public:
 };
 
 // A font set by a row while it draws is no change of the list: the next row
-// added still gets painted.
+// added still gets painted (rows added right after a paint are painted a
+// moment later, so the test waits for it).
 TEST_F(ListViewTest, RowsThatSetTheirFontLeaveLaterChangesPainted)
 {
 	auto* window = new BWindow(BRect(50, 50, 249, 249), "fonts", B_TITLED_WINDOW, 0);
@@ -603,7 +604,10 @@ TEST_F(ListViewTest, RowsThatSetTheirFontLeaveLaterChangesPainted)
 	window->Lock();
 	list->AddItem(&second);
 	window->Unlock();
-	pump();
+	QElapsedTimer clock;
+	clock.start();
+	while (list->draws == before && clock.elapsed() < 2000)
+		pump();
 	EXPECT_GT(list->draws, before);
 	window->Lock();
 	list->MakeEmpty();
