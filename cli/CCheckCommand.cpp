@@ -1,5 +1,7 @@
 #include "cli/CCheckCommand.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +27,10 @@ namespace {
 
 // Output is written in large blocks, never flushed line by line.
 const size_t OUTPUT_BUFFER = 1 << 20;
+// What a pipe the output goes into is asked to hold (the most the system
+// grants without privileges): with the default 64 KiB, the text of a million
+// findings would take some thousand turns between this process and the reader.
+const int PIPE_BUFFER = 1 << 20;
 
 // The progress line on a terminal: files per second and the folder the walk
 // is in, rewritten in place four times a second, cleared at the end.
@@ -111,6 +117,9 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 		CCommandLine::WarnBuiltInList(newest);
 	static char buffer[OUTPUT_BUFFER];
 	std::setvbuf(stdout, buffer, _IOFBF, sizeof(buffer));
+	struct stat out;
+	if (fstat(STDOUT_FILENO, &out) == 0 && S_ISFIFO(out.st_mode))
+		fcntl(STDOUT_FILENO, F_SETPIPE_SZ, PIPE_BUFFER);
 	CCheckReport report(stdout, checking.json ? CCheckReport::FORMAT_JSON
 		: CCheckReport::FORMAT_TEXT, isatty(STDOUT_FILENO));
 	report.SetList(CMediaTypeList::Source(fromFile), newest);
