@@ -588,13 +588,14 @@ bool RowTree::InsertRun(BListItem* const* items, int32 count, int32 index)
 	bool oneLevel = true;
 	for (int32 i = 1; i < count && !mFlat; i++)
 		oneLevel = oneLevel && items[i]->OutlineLevel() == level;
-	if (mRoot == nullptr || !oneLevel
-		|| (!mFlat && FindFrom(Locate(KEY_ROWS, index), level) > index))
+	if (mRoot == nullptr || !oneLevel)
+		return InsertEach(items, count, index);
+	const Place place = Locate(KEY_ROWS, index);
+	if (!mFlat && FindFrom(place, level) > index)
 		return InsertEach(items, count, index);
 	InvalidateCursors();
 	// Each row after the first follows one of its own level, so all share
 	// the first one's fate.
-	Place place = Locate(KEY_ROWS, index);
 	const bool shown = ShownAt(place, level);
 	Leaf* leaf = place.leaf;
 	int slot = place.slot;
