@@ -87,7 +87,7 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	CCheckOptions::Declare(&line, "Output as text (the page's copy of all items) or json (one "
 		"object a line).");
 	line.AddOption("files-from", "Check the paths FILE holds, each ended by a NUL (as find "
-		"-print0 writes them;\n- reads standard input): files as the walk would, folders "
+		"-print0 writes them; - reads standard input): files as the walk would, folders "
 		"counted, not entered.", "FILE");
 	line.AddArgument("PATH", "A file, a mounted volume or any folder.", "PATH...");
 	int exit = CCommandLine::EXIT_OK;

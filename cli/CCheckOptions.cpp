@@ -1,5 +1,7 @@
 #include "cli/CCheckOptions.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -12,6 +14,7 @@
 #include "platform/storage/BVolume.h"
 #include "platform/storage/BVolumeRoster.h"
 #include "platform/storage/MountTable.h"
+#include "platform/storage/StorageDefs.h"
 #include "scan/CScan.h"
 #include "settings/CPrefs.h"
 #include "settings/CSetting.h"
@@ -99,6 +102,15 @@ std::vector<BEntry> Distinct(const std::vector<BEntry>& named)
 	return distinct;
 }
 
+// Sets the entry to the path, links followed, and says whether it is there
+// (B_ENTRY_NOT_FOUND) or what keeps it out of reach.
+status_t Reach(BEntry* entry, const std::string& path)
+{
+	const status_t status = entry->SetTo(path.c_str(), true);
+	struct stat st;
+	return status != B_OK ? status : entry->GetStat(&st);
+}
+
 }
 
 void CCheckOptions::Declare(CommandLine* line, const char* formatHelp)
@@ -112,7 +124,7 @@ void CCheckOptions::Declare(CommandLine* line, const char* formatHelp)
 		"the desktop's magic rules (reads up to the rules' reach of each file).");
 	line->AddOption("all-volumes", "Check every volume the window offers.");
 	line->AddOption("no-untyped", "Leave files without a type out of the findings (the setting "
-		"\"CHK:Report Untyped\"\nsays the same when false).");
+		"\"CHK:Report Untyped\" says the same when false).");
 	line->AddOption("format", formatHelp, "text|json");
 	const std::string threadsHelp = "Threads that walk side by side (1 to "
 		+ std::to_string(CScanOptions::MOST_THREADS) + "); by default the setting \""
@@ -142,9 +154,16 @@ int CCheckOptions::Read(const std::string& command, const CommandLine& line,
 		BDirectory folder;
 		const std::string shown = CSafeText::Shown(path.c_str(), CSafeText::FOR_TERMINAL);
 		// What the check cannot read is one of its findings; a name that is
-		// not there is a mistake of the command line.
-		if (takesFiles && (entry.SetTo(path.c_str(), true) != B_OK || !entry.Exists()))
-			return CCommandLine::UsageError(command, "no file or folder \"" + shown + "\"");
+		// not there, or one behind a folder the user may not search, is a
+		// mistake of the command line.
+		if (takesFiles) {
+			const status_t status = Reach(&entry, path);
+			if (status == B_ENTRY_NOT_FOUND || status == B_NOT_A_DIRECTORY)
+				return CCommandLine::UsageError(command, "no file or folder \"" + shown + "\"");
+			if (status != B_OK)
+				return CCommandLine::UsageError(command, "cannot reach \"" + shown + "\": "
+					+ status_text(status));
+		}
 		if (!takesFiles && (entry.SetTo(path.c_str(), true) != B_OK || folder.SetTo(&entry) != B_OK))
 			return CCommandLine::UsageError(command, "cannot read the folder \"" + shown + "\"");
 		folders.push_back(entry);

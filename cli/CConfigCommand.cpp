@@ -145,8 +145,9 @@ int CConfigCommand::Run(const std::vector<std::string>& arguments)
 	const std::string& name = arguments[0];
 	const std::string description = "Lists, reads or changes the settings (\"Settings\" in the "
 		"settings folder).\nA value must be of the key's type: bool (true or false), int32, "
-		"rect\n(left,top,right,bottom) or string. Without a VALUE, set reads it from standard "
-		"input\n(--stdin), or for a password asks for it on the terminal without showing it."
+		"rect\n(left,top,right,bottom), string or list (one a line). Without a VALUE, set "
+		"reads it\nfrom standard input (--stdin), or for a password asks for it on the "
+		"terminal\nwithout showing it."
 		+ KeysHelp();
 	CommandLine line(name.c_str(), description.c_str());
 	line.AddOption("stdin", "set: read the value from standard input (keeps it out of the "
@@ -168,7 +169,8 @@ int CConfigCommand::Run(const std::vector<std::string>& arguments)
 	const CSetting* known = Known(key);
 	const bool prompt = known != nullptr && known->mSecret && isatty(STDIN_FILENO);
 	if (action == "set" && words.size() == 2 && !line.IsSet("stdin") && !prompt)
-		return CCommandLine::UsageError(name, actions.Description());
+		return CCommandLine::UsageError(name, known == nullptr ? actions.Description()
+			: "set \"" + key + "\" needs a VALUE or --stdin");
 	CSetting setting{.mKey = ""};
 	if (!Entry(*store, key, &setting))
 		return CCommandLine::UsageError(name, "no key \"" + key + "\" ('config list' shows them)");

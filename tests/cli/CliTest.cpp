@@ -435,6 +435,8 @@ TEST_F(Cli, ExitCodesAndUsageErrors)
 		{{"rules", "--help"}, 0, "list | add FROM TO | remove FROM [TO] | suggest"},
 		{{"config", "get"}, 2, "list, get KEY, set KEY [VALUE], or unset KEY\n"},
 		{{"config", "set", "KEY"}, 2, "list, get KEY, set KEY [VALUE], or unset KEY\n"},
+		{{"config", "set", "UPD:IANA: Password"}, 2,
+			"set \"UPD:IANA: Password\" needs a VALUE or --stdin\n"},
 		{{"config", "frobnicate"}, 2, "list, get KEY, set KEY [VALUE], or unset KEY\n"},
 		{{"config", "--help"}, 0, "list | get KEY | set KEY [VALUE] | unset KEY"},
 		{{"update", "--source", "carrier-pigeon"}, 2, "--source is auto, https or ftp"},
@@ -532,6 +534,12 @@ TEST_F(Cli, WhatTheUserMayNotReadIsAFindingWithTheSystemsReason)
 		+ shut + "\",\"error\":\"Permission denied\"}\n") << denied.out;
 	EXPECT_NE(denied.out.find("\"summary\":\"done\",\"types\":1,\"findings\":1,"),
 		std::string::npos) << denied.out;
+	// A file named behind it is there, only out of reach: the reason, not "no file".
+	const Result behind = RunCommand({"/usr/bin/setpriv",
+		"--bounding-set=-dac_override,-dac_read_search", PROGRAM, "check", shut + "/a"});
+	EXPECT_EQ(behind.code, 2);
+	EXPECT_EQ(behind.err, "typewarden check: cannot reach \"" + shut + "/a\": Permission denied\n"
+		"Try 'typewarden check --help'.\n");
 }
 
 // What --convert and --identify could not write is a finding with the
