@@ -28,9 +28,14 @@ const size_t KEPT_GROUPS = 16;
 // little takes little, one that finds much takes few blocks.
 const size_t FIRST_BLOCK = 4096;
 const size_t LARGEST_BLOCK = 1 << 20;
-// Entries a block of a store holds: a grown array would be copied and its
-// pages touched anew at every step; each block is a run of the merge.
+// Entries the first block of a store holds, and every other: a grown array
+// would be copied and its pages touched anew at every step; each block is a
+// run of the merge.
+const size_t FIRST_ENTRIES = 1024;
 const size_t ENTRY_BLOCK = 32768;
+// Blocks this large are mapped on their own; smaller ones, which a walk that
+// names many folders makes for each thread of each, come from the allocator.
+const size_t LEAST_MAPPED = 1 << 20;
 // How far ahead of the merge a run's next paths are fetched: the merge
 // reads them in an order no cache foresees.
 const size_t FETCH_AHEAD = 8;
@@ -47,27 +52,41 @@ void Together(size_t count, const std::function<void(size_t)>& work)
 		helper.join();
 }
 
-// Room of its own from the system, which one thread gives back while others
-// give back theirs: in the allocator's heaps it would stay to the exit, where
-// the kernel frees a million findings' pages on one thread.
-class CMapped {
+// A block of a store. A large one is mapped from the system on its own, so
+// one thread can give it back while others give back theirs: in the
+// allocator's heaps it would stay to the exit, where the kernel frees a
+// million findings' pages on one thread.
+class CBlock {
 public:
-	explicit CMapped(size_t bytes)
+	explicit CBlock(size_t bytes)
 		: mSize(bytes),
-		mAddress(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
+		mAddress(bytes >= LEAST_MAPPED ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+			MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : ::operator new(bytes))
 	{
 		if (mAddress == MAP_FAILED)
 			throw std::bad_alloc();
 	}
-	~CMapped() { munmap(mAddress, mSize); }
-	CMapped(const CMapped&) = delete;
-	CMapped& operator=(const CMapped&) = delete;
+	~CBlock()
+	{
+		if (Mapped())
+			munmap(mAddress, mSize);
+		else
+			::operator delete(mAddress);
+	}
+	CBlock(const CBlock&) = delete;
+	CBlock& operator=(const CBlock&) = delete;
 
 	template<typename T> T* As() const { return static_cast<T*>(mAddress); }
-	// Its pages back to the system; what it held is gone.
-	void GiveBack() { madvise(mAddress, mSize, MADV_DONTNEED); }
+	// The pages of a mapped block back to the system; what it held is gone.
+	void GiveBack()
+	{
+		if (Mapped())
+			madvise(mAddress, mSize, MADV_DONTNEED);
+	}
 
 private:
+	bool Mapped() const { return mSize >= LEAST_MAPPED; }
+
 	const size_t mSize;
 	void* const mAddress;
 };
@@ -90,7 +109,7 @@ public:
 		if (length > mLeft) {
 			mBlockSize = std::min(mBlockSize * 2, LARGEST_BLOCK);
 			const size_t size = std::max(mBlockSize, length);
-			mBlocks.push_back(std::make_unique<CMapped>(size));
+			mBlocks.push_back(std::make_unique<CBlock>(size));
 			mFree = mBlocks.back()->As<char>();
 			mLeft = size;
 		}
@@ -122,9 +141,11 @@ public:
 	// An entry keyed from offset.
 	void Push(const TEntry& entry, size_t offset)
 	{
-		if (mEntries.empty() || mEntries.back().count == ENTRY_BLOCK)
-			mEntries.push_back({std::make_unique<CMapped>(ENTRY_BLOCK * sizeof(TEntry)), 0,
+		if (mEntries.empty() || mEntries.back().count == mEntries.back().capacity) {
+			const size_t capacity = mEntries.empty() ? FIRST_ENTRIES : ENTRY_BLOCK;
+			mEntries.push_back({std::make_unique<CBlock>(capacity * sizeof(TEntry)), capacity, 0,
 				offset, offset});
+		}
 		TBlock& block = mEntries.back();
 		block.entries->As<TEntry>()[block.count++] = entry;
 		block.lowest = std::min(block.lowest, offset);
@@ -152,19 +173,20 @@ public:
 	// Gives back the share-th of every shares of its blocks, counted on from first.
 	void GiveBack(size_t share, size_t shares, size_t* first)
 	{
-		auto giveBack = [&](CMapped* block) {
+		auto giveBack = [&](CBlock* block) {
 			if ((*first)++ % shares == share)
 				block->GiveBack();
 		};
 		for (TBlock& block : mEntries)
 			giveBack(block.entries.get());
-		for (std::unique_ptr<CMapped>& block : mBlocks)
+		for (std::unique_ptr<CBlock>& block : mBlocks)
 			giveBack(block.get());
 	}
 
 private:
 	struct TBlock {
-		std::unique_ptr<CMapped> entries;
+		std::unique_ptr<CBlock> entries;
+		size_t capacity;
 		size_t count;
 		// The least and the greatest offset its entries were keyed from.
 		size_t lowest;
@@ -172,7 +194,7 @@ private:
 	};
 
 	std::vector<TBlock> mEntries;
-	std::vector<std::unique_ptr<CMapped>> mBlocks;
+	std::vector<std::unique_ptr<CBlock>> mBlocks;
 	char* mFree = nullptr;
 	size_t mLeft = 0;
 	size_t mBlockSize = FIRST_BLOCK / 2;

@@ -68,6 +68,8 @@ TEST(SortedText, SharedOutAmongThreadsItIsThePlainSortedText)
 		// where a type begins.
 		{"/mnt/v/same", 100000, 0, 4},
 		{"/mnt/v/", 50000, 12, 1},
+		// Many threads that find little, as when many folders are named.
+		{"/mnt/v/", 3000, 12, 400},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.shared);
