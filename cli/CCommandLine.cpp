@@ -81,6 +81,24 @@ std::string InOurWords(std::string text)
 	return text;
 }
 
+// Qt names an unknown option without its dashes ("bogus" for --bogus); the
+// message shows it as it was typed, as the program's own options are.
+std::string AsTyped(const std::string& message, const std::vector<std::string>& arguments)
+{
+	const std::string start = "unknown option \"";
+	if (message.rfind(start, 0) != 0 || message.back() != '"')
+		return message;
+	const std::string name = message.substr(start.size(), message.size() - start.size() - 1);
+	for (size_t i = 1; i < arguments.size() && arguments[i] != "--"; i++) {
+		const std::string typed = arguments[i].substr(0, arguments[i].find('='));
+		const size_t dashes = typed.find_first_not_of('-');
+		if (dashes > 0 && dashes != std::string::npos && typed.compare(dashes, std::string::npos,
+			name) == 0)
+			return start + CSafeText::Shown(typed.c_str(), CSafeText::FOR_TERMINAL) + "\"";
+	}
+	return message;
+}
+
 bool IsOneOf(const char* argument, std::initializer_list<const char*> names)
 {
 	for (const char* name : names) {
@@ -174,7 +192,7 @@ bool CCommandLine::Parse(CommandLine* line, const std::vector<std::string>& argu
 {
 	line->AddOption("h,help", "Show this help.");
 	if (!line->Parse(arguments)) {
-		*exit = UsageError(arguments[0], InOurWords(line->Error()));
+		*exit = UsageError(arguments[0], AsTyped(InOurWords(line->Error()), arguments));
 		return false;
 	}
 	if (line->IsSet("help")) {

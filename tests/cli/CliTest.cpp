@@ -411,8 +411,10 @@ TEST_F(Cli, ExitCodesAndUsageErrors)
 		{{"check", dirty}, 1, ""},
 		{{"check", clean, dirty}, 1, ""},
 		{{"check"}, 2, "name a PATH"},
-		{{"check", "--bogus", clean}, 2, "typewarden check: unknown option \"bogus\"\nTry "
+		{{"check", "--bogus", clean}, 2, "typewarden check: unknown option \"--bogus\"\nTry "
 			"'typewarden check --help'.\n"},
+		{{"types", "--bogus=1"}, 2, "typewarden types: unknown option \"--bogus\"\n"},
+		{{"rules", "-q"}, 2, "typewarden rules: unknown option \"-q\"\n"},
 		{{"--bogus"}, 2, "typewarden: unknown option \"--bogus\"\nTry 'typewarden --help'.\n"},
 		{{"check", "--format", "xml", clean}, 2, "--format is text or json"},
 		{{"check", "--threads", "3", dirty}, 1, ""},
