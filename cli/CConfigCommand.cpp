@@ -16,6 +16,9 @@
 
 namespace {
 
+// Where list's values begin: after the key's and the type's columns.
+constexpr size_t LIST_VALUE_COLUMN = 36 + 1 + 6 + 1;
+
 // The keys of the main store, which this command keeps.
 bool OfMainStore(const CSetting& setting)
 {
@@ -72,6 +75,14 @@ std::string Refusal(const CSetting& setting, const std::string& value)
 		+ plain.Takes() + "), not \"" + value + "\"";
 }
 
+// A value of several lines (a list) goes on under the column of values.
+std::string InColumn(std::string value)
+{
+	for (size_t at = value.find('\n'); at != std::string::npos; at = value.find('\n', at + 1))
+		value.insert(at + 1, LIST_VALUE_COLUMN, ' ');
+	return value;
+}
+
 void List(const CPrefs& store)
 {
 	std::string value;
@@ -82,7 +93,7 @@ void List(const CPrefs& store)
 		if (stored && setting->mSecret)
 			value = "(set; 'get' shows it)";
 		std::printf("%-36s %-6s %s%s\n", setting->mKey, setting->TypeName(),
-			stored ? value.c_str() : setting->DefaultText().c_str(), stored ? "" : "  (default)");
+			InColumn(stored ? value : setting->DefaultText()).c_str(), stored ? "" : "  (default)");
 	}
 	// Values of keys the program does not know, kept as they are.
 	const char* name;
@@ -90,7 +101,7 @@ void List(const CPrefs& store)
 	for (int32 i = 0; store.GetInfo(B_ANY_TYPE, i, &name, &type) == B_OK; i++) {
 		if (Known(name) == nullptr)
 			std::printf("%-36s %-6s %s\n", name, CSetting{.mKey = name, .mType = TypeOfCode(type)}
-				.TypeName(), CSetting::Stored(store, name, type, &value) ? value.c_str()
+				.TypeName(), CSetting::Stored(store, name, type, &value) ? InColumn(value).c_str()
 				: "(not shown)");
 	}
 }

@@ -666,6 +666,7 @@ TEST_F(Cli, ConfigSetThenGetRoundTripsAndAWrongTypeIsRefused)
 		{"WIN:Main: Selected Tab", "2", "int32"},
 		{"WIN:Main: Frame", "10,20,600,400", "rect"},
 		{"CHK:Threads", "3", "int32"},
+		{"WCH:Paths", "/srv/a\n/srv/b", "list   /srv/a\n                                            /srv/b\n"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.key);
