@@ -119,8 +119,9 @@ void PrintHelp()
 	std::printf("\nOptions:\n"
 		"  -h, --help     show this help; COMMAND --help shows the command's\n"
 		"  -v, --version  show the version\n\n"
-		"Exit codes: 0 done and nothing found, 1 findings or failure, 2 usage error or\n"
-		"unreadable path, 130 stopped by Ctrl+C. See typewarden(1).\n");
+		"Exit codes: 0 done and nothing found, 1 findings or failure, 2 usage error (a\n"
+		"PATH that is not there or out of reach included), 130 stopped by Ctrl+C. See\n"
+		"typewarden(1).\n");
 }
 
 }
