@@ -35,7 +35,10 @@ const size_t MOST_HANDLES = 65536;
 
 std::string Join(const std::string& folder, const char* name)
 {
-	return folder == "/" ? "/" + std::string(name) : folder + "/" + name;
+	std::string path = folder == "/" ? std::string() : folder;
+	path += '/';
+	path += name;
+	return path;
 }
 
 long ReadNumber(const char* path)

@@ -705,7 +705,7 @@ TEST_F(Checker, AStopReachesEveryWalkingThreadAndEndsTheWalk)
 {
 	std::vector<File> files;
 	for (int i = 0; i < 8000; i++)
-		files.push_back({"d" + std::to_string(i % 160) + "/f" + std::to_string(i), "foo/bar",
+		files.push_back({std::string("d").append(std::to_string(i % 160)).append("/f").append(std::to_string(i)), "foo/bar",
 			nullptr, nullptr, ""});
 	MakeTree(mRoot, files);
 	CMediaTypeList types;
@@ -734,7 +734,7 @@ TEST_F(Checker, FindingsReachTheSinkInBatchesInTheirOrder)
 {
 	std::vector<File> files;
 	for (int i = 0; i < 2500; i++)
-		files.push_back({"f" + std::to_string(10000 + i), "foo/bar", nullptr, nullptr, ""});
+		files.push_back({std::string("f").append(std::to_string(10000 + i)), "foo/bar", nullptr, nullptr, ""});
 	MakeTree(mRoot, files);
 	CMediaTypeList types;
 	types.LoadRegisteredTypes();
@@ -795,7 +795,7 @@ void MakeChains(const std::string& root, int chains, int depth, const std::strin
 			close(fd);
 			fd = next;
 			for (int i = 0; i < files && fd >= 0; i++) {
-				int file = openat(fd, ("f" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+				int file = openat(fd, std::string("f").append(std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
 				ASSERT_EQ(fsetxattr(file, "user.mime_type", "foo/chained", 11, 0), 0);
 				close(file);
 			}

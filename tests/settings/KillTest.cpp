@@ -97,7 +97,7 @@ TEST(SettingsKill, EveryKillLeavesAWholeStoreAndNoLeftovers)
 		int32 temps = 0;
 		int32 kept = 0;
 		for (const std::string& name : Entries(folder)) {
-			if (StartsWith(name, "." + std::string(PREFS_MAIN) + ".tmp."))
+			if (StartsWith(name, std::string(".").append(PREFS_MAIN).append(".tmp.")))
 				temps++;
 			else if (StartsWith(name, std::string(PREFS_MAIN) + ".broken")) {
 				kept++;

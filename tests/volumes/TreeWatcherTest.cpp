@@ -230,7 +230,7 @@ TEST_P(TreeWatcherTest, FoldersMadeOrMovedInAreWatchedAtOnceAndMovedOutOnesLetGo
 	// A file made right after its folders: nothing between mkdir and the write.
 	std::string script = "cd '" + mTree + "'";
 	for (int i = 0; i < 20; i++) {
-		const std::string deep = "d" + std::to_string(i) + "/a/b/c/d/e/f";
+		const std::string deep = std::string("d").append(std::to_string(i)).append("/a/b/c/d/e/f");
 		script += " && mkdir -p " + deep + " && echo x > " + deep + "/file";
 	}
 	ASSERT_TRUE(Shell(script));
