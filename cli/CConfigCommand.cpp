@@ -68,10 +68,10 @@ std::string Refusal(const CSetting& setting, const std::string& value)
 		|| (setting.mType == CSetting::eInt32 && CSetting{.mKey = "", .mType = CSetting::eInt32}
 			.ParseInt32(value, nullptr));
 	if (ofType)
-		return "\"" + std::string(setting.mKey) + "\" is " + setting.Takes() + ", not \"" + value
-			+ "\"";
+		return std::string("\"").append(setting.mKey) + "\" is " + setting.Takes() + ", not \""
+			+ value + "\"";
 	const CSetting plain{.mKey = "", .mType = setting.mType};
-	return "\"" + std::string(setting.mKey) + "\" is of type " + setting.TypeName() + " ("
+	return std::string("\"").append(setting.mKey) + "\" is of type " + setting.TypeName() + " ("
 		+ plain.Takes() + "), not \"" + value + "\"";
 }
 

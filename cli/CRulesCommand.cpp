@@ -47,7 +47,7 @@ void List(const CConvRules& rules)
 
 std::string Quoted(const std::string& text)
 {
-	return "\"" + CSafeText::Shown(text.c_str(), CSafeText::FOR_TERMINAL) + "\"";
+	return std::string("\"").append(CSafeText::Shown(text.c_str(), CSafeText::FOR_TERMINAL)).append("\"");
 }
 
 // Why the rule may not be added, in the program's words; empty when it may.
