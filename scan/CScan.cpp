@@ -440,7 +440,8 @@ void CScan::Check_Mime(char* type, CScanFile* file, Walker* walker)
 	char before[B_MIME_TYPE_LENGTH];
 	std::strcpy(before, type);
 	const char* convertedFrom = nullptr;
-	if (const char* target = Check_Convert(type)) {
+	const char* target = Check_Convert(type);
+	if (target != nullptr) {
 		const status_t status = Convert(type, target, file);
 		Failed(CFinding::eUnwritable, file->Path(), status, walker);
 		if (status == B_OK) {
@@ -455,7 +456,9 @@ void CScan::Check_Mime(char* type, CScanFile* file, Walker* walker)
 	}
 	std::string bare, parameters;
 	if (HasParameters(type, &bare, &parameters)) {
-		if (convertedFrom == nullptr && mOptions.conversion
+		// A user's rule for the whole value wins: when it could not be
+		// written, the bare type fails the same way and the file is left.
+		if (target == nullptr && mOptions.conversion
 			&& DropParameters(type, bare, parameters, file, walker)) {
 			Converted(before, type, file);
 			Check_Content(type, file, walker);

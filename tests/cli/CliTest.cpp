@@ -1298,3 +1298,25 @@ TEST_F(Cli, ADownloadThatCurlTypedIsAParametersFindingAndConvertsWithItsCharset)
 	EXPECT_STREQ(type, "text/html");
 	EXPECT_STREQ(charset, "UTF-8");
 }
+
+// A user's rule for a whole value with parameters that cannot be written is
+// one finding: the bare type is not tried after it, so the file is told and
+// counted once.
+TEST_F(Cli, ARuleThatCannotBeWrittenIsOneFindingCountedOnce)
+{
+	REQUIRE_ROOT();
+	const std::string root = MountVolume("readonly");
+	ASSERT_FALSE(root.empty());
+	MakeFile(root + "/p", "text/html; charset=UTF-8");
+	ASSERT_EQ(Program({"rules", "add", "text/html; charset=UTF-8", "text/html"}).code, 0);
+	ASSERT_TRUE(ChildProcess::RunQuietly({"mount", "-o", "remount,ro", root}));
+	const Result json = Program({"check", "--convert", "--format", "json", root});
+	EXPECT_EQ(json.code, 1) << json.err;
+	EXPECT_EQ(json.out, "{\"kind\":\"unwritable\",\"path\":\"" + root + "/p\",\"error\":"
+		"\"Read-only file system\"}\n"
+		"{\"kind\":\"parameters\",\"type\":\"text/html; charset=UTF-8\",\"path\":\"" + root
+		+ "/p\"}\n"
+		"{\"summary\":\"done\",\"types\":2,\"findings\":2,\"converted\":0,\"identified\":0,"
+		"\"files\":1,\"folders\":1,\"list\":{\"source\":\"built-in\",\"newest\":"
+		"\"2000-09-11\"}}\n");
+}
