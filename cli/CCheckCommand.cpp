@@ -127,19 +127,13 @@ int CCheckCommand::Run(const std::vector<std::string>& arguments)
 	CScanRun run(&types, &report, checking.scan, checking.Rules());
 	if (listed != nullptr) {
 		// Read as the run goes: find may still be choosing the rest.
-		auto path = std::make_shared<std::vector<char>>();
 		FILE* from = listed.get();
-		run.SetListed(true);
-		run.SetNextFolder([from, path](BEntry* entry) {
+		run.SetListed([from](std::string* path) {
 			path->clear();
 			int c;
 			while ((c = std::getc(from)) != EOF && c != '\0')
 				path->push_back(char(c));
-			if (c == EOF && path->empty())
-				return false;
-			path->push_back('\0');
-			entry->SetTo(path->data(), false);
-			return true;
+			return c != EOF || !path->empty();
 		});
 	} else
 		run.SetFolders(checking.folders);

@@ -1,6 +1,7 @@
 #include "scan/CScan.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -213,13 +214,24 @@ void CScan::CheckPath(const BEntry* entry)
 	}
 }
 
-void CScan::CheckListed(const BEntry* entry)
+void CScan::CheckListed(const char* path)
 {
-	Remember(entry);
-	if (entry->IsDirectory())
+	const BEntry entry(path, false);
+	struct stat st;
+	const status_t status = entry.InitCheck() == B_OK ? entry.GetStat(&st) : entry.InitCheck();
+	if (status != B_OK) {
+		if (Go()) {
+			Walker walker;
+			Unreadable(path, status, &walker);
+			Hand(&walker);
+		}
+		return;
+	}
+	Remember(&entry);
+	if (entry.IsDirectory())
 		mFolders++;
 	else
-		CheckAlone(entry);
+		CheckAlone(&entry);
 }
 
 void CScan::CheckAlone(const BEntry* entry)

@@ -58,8 +58,9 @@ public:
 	void CheckPath(const BEntry* entry);
 	// A path of a list another tool chose (find -print0): a regular file is
 	// checked as the walk would check it, a folder only counted, since the
-	// list names what lies in it on its own.
-	void CheckListed(const BEntry* entry);
+	// list names what lies in it on its own. A path that cannot be reached
+	// is unreadable, as in the walk; one that is gone is passed over.
+	void CheckListed(const char* path);
 	// The name of a volume the run checked that was unmounted before its end
 	// (as FinishRun found it); empty when none.
 	std::string GoneVolume() const;

@@ -42,6 +42,11 @@ void CScanRun::SetNextFolder(TNextFolder next)
 	mNext = std::move(next);
 }
 
+void CScanRun::SetListed(TNextPath next)
+{
+	mListed = std::move(next);
+}
+
 void CScanRun::SetOnEnd(std::function<void()> ended)
 {
 	mEnded = std::move(ended);
@@ -56,12 +61,11 @@ bool CScanRun::Start(const char* name, int32 priority)
 int32 CScanRun::Walk()
 {
 	BEntry folder;
-	while (mWorker.Go() && mNext && mNext(&folder)) {
-		if (mListed)
-			mScan.CheckListed(&folder);
-		else
-			mScan.CheckPath(&folder);
-	}
+	while (mWorker.Go() && mNext && mNext(&folder))
+		mScan.CheckPath(&folder);
+	std::string path;
+	while (mWorker.Go() && mListed && mListed(&path))
+		mScan.CheckListed(path.c_str());
 	mScan.FinishRun();
 	{
 		std::lock_guard<std::mutex> guard(mEndLock);

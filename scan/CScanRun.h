@@ -36,6 +36,9 @@ public:
 	// run's thread, before each folder and once after the last, never after
 	// a stop.
 	typedef std::function<bool(BEntry* folder)> TNextFolder;
+	// Gives the next path of a list another tool chose; false when none is
+	// left. Asked as TNextFolder is.
+	typedef std::function<bool(std::string* path)> TNextPath;
 
 	CScanRun(CMediaTypeList* types, CFindingSink* sink, const CScanOptions& options,
 		TRules rules = TRules());
@@ -46,9 +49,9 @@ public:
 
 	void SetFolders(std::vector<BEntry> folders);
 	void SetNextFolder(TNextFolder next);
-	// The paths given are a list another tool chose: each is checked alone
-	// (CScan::CheckListed), not walked.
-	void SetListed(bool listed) { mListed = listed; }
+	// In place of folders, a list another tool chose: each path is checked
+	// alone (CScan::CheckListed), not walked.
+	void SetListed(TNextPath next);
 	// Called on the run's thread once every folder is walked; not after a stop.
 	void SetOnEnd(std::function<void()> ended);
 	// Keeps the folder the walk is in (Scan().CurrentFolder()), for a progress line.
@@ -81,5 +84,5 @@ private:
 	// Wakes Wait when the run ends.
 	std::mutex mEndLock;
 	std::condition_variable mEnd;
-	bool mListed = false;
+	TNextPath mListed;
 };

@@ -1320,3 +1320,34 @@ TEST_F(Cli, ARuleThatCannotBeWrittenIsOneFindingCountedOnce)
 		"\"files\":1,\"folders\":1,\"list\":{\"source\":\"built-in\",\"newest\":"
 		"\"2000-09-11\"}}\n");
 }
+
+// A listed path out of the user's reach is a finding with the system's
+// reason, as in the walk: behind a folder shut to the user, or a file whose
+// type the user may not read. A path that is gone stays silent.
+TEST_F(Cli, AListedPathOutOfReachIsAFindingWithTheSystemsReason)
+{
+	REQUIRE_ROOT();
+	TempFolder open(TempFolder::IN_SYSTEM_TEMP);
+	const std::string locked = open.Path() + "/locked", ok = open.Path() + "/ok";
+	MakeFile(locked + "/secret", "foo/bar");
+	MakeFile(ok + "/bad1", "foo/bar");
+	MakeFile(ok + "/shut", "foo/bar");
+	for (const std::string& path : {locked, ok + "/shut"})
+		ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+	chmod(locked.c_str(), 0700);
+	chmod((ok + "/shut").c_str(), 0);
+	const std::string list = mTemp->Path() + "/list";
+	std::ofstream(list, std::ios::binary) << locked + "/secret" + '\0' + ok + "/gone" + '\0' + ok
+		+ "/shut" + '\0' + ok + "/bad1" + '\0';
+	const Result denied = RunCommand({"/usr/bin/setpriv",
+		"--bounding-set=-dac_override,-dac_read_search", PROGRAM, "check", "--format", "json",
+		"--files-from", list});
+	EXPECT_EQ(denied.code, 1) << denied.err;
+	EXPECT_EQ(denied.out, "{\"kind\":\"unreadable\",\"path\":\"" + locked + "/secret\",\"error\":"
+		"\"Permission denied\"}\n"
+		"{\"kind\":\"unreadable\",\"path\":\"" + ok + "/shut\",\"error\":\"Permission denied\"}\n"
+		"{\"kind\":\"type\",\"type\":\"foo/bar\",\"path\":\"" + ok + "/bad1\"}\n"
+		"{\"summary\":\"done\",\"types\":2,\"findings\":3,\"converted\":0,\"identified\":0,"
+		"\"files\":1,\"folders\":0,\"list\":{\"source\":\"built-in\",\"newest\":"
+		"\"2000-09-11\"}}\n");
+}
