@@ -68,10 +68,19 @@ int32 CWatchReport::FoundBatch(const CFinding* findings, int32 count)
 	return count;
 }
 
+void CWatchReport::Changed(const CFinding& change)
+{
+	if (mPath.empty() || mPath != change.path)
+		return;
+	mWritten = change.type;
+	mReplaced = change.convertedFrom != nullptr ? change.convertedFrom : "";
+}
+
 void CWatchReport::Begin(const char* path)
 {
 	mPath = path;
-	mTypeBefore = TypeOf(mPath);
+	mWritten.clear();
+	mReplaced.clear();
 	mFindings.clear();
 }
 
@@ -92,11 +101,13 @@ void CWatchReport::End()
 		Judged(path, findings.data(), int32(findings.size()));
 		return;
 	}
-	// Passing now: news when it had findings, or when this check typed it.
-	const std::string type = TypeOf(path);
-	const bool retyped = type != mTypeBefore && !type.empty();
-	if (mTold.erase(path) > 0 || retyped)
-		Fixed(path, type, retyped ? mTypeBefore : "");
+	// Passing now: news when it had findings, or when this check wrote its
+	// type (a type another process wrote is no fix of the guard's).
+	const bool told = mTold.erase(path) > 0;
+	if (!mWritten.empty())
+		Fixed(path, mWritten, mReplaced);
+	else if (told)
+		Fixed(path, TypeOf(path), "");
 }
 
 void CWatchReport::Judged(const std::string& path, const CFinding* findings, int32 count)

@@ -24,6 +24,9 @@ public:
 	// batches of any files), or of the one file between Begin and End.
 	bool Found(const CFinding& finding) override;
 	int32 FoundBatch(const CFinding* findings, int32 count) override;
+	// What the check of the one file wrote: told as "fixed" at End when the
+	// file passes.
+	void Changed(const CFinding& change) override;
 	// Around the check of one file: its verdict is told at End.
 	void Begin(const char* path);
 	void End();
@@ -52,8 +55,10 @@ private:
 	std::mutex mLock;
 	// What was last told of each file that has findings.
 	std::map<std::string, std::string> mTold;
-	// The file being checked alone, its type before, and its findings.
+	// The file being checked alone, the type its check wrote with the one
+	// that replaced ("" for none), and its findings.
 	std::string mPath;
-	std::string mTypeBefore;
+	std::string mWritten;
+	std::string mReplaced;
 	std::vector<Told> mFindings;
 };

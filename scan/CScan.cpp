@@ -431,14 +431,20 @@ void CScan::Check_Missing(char* type, CScanFile* file, Walker* walker)
 	if (type[0] != '\0')
 		return;
 	if (mOptions.identify) {
-		Failed(CFinding::eUnwritable, file->Path(), update_mime_info(file->Path(), 0, 1, 1),
+		char written[B_MIME_TYPE_LENGTH];
+		Failed(CFinding::eUnwritable, file->Path(), identify_untyped_file(file->Path(), written),
 			walker);
-		file->ReadType(type);
-		if (type[0] != '\0') {
+		if (file->ReadType(type) != B_OK)
+			type[0] = '\0';
+		// Only a type written and read back was identified; one another
+		// process wrote meanwhile is judged as the file's own.
+		if (written[0] != '\0' && std::strcmp(type, written) == 0) {
 			mIdentified++;
 			Changed({CFinding::eIdentified, type, file->Path(), nullptr, false});
 			return;
 		}
+		if (type[0] != '\0')
+			return;
 	}
 	std::strcpy(type, CFinding::MISSING_TYPE);
 }

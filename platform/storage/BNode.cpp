@@ -237,6 +237,18 @@ ssize_t BNode::WriteAttr(const char* name, type_code /*type*/, off_t offset, con
 	return static_cast<ssize_t>(length);
 }
 
+ssize_t BNode::WriteNewAttr(const char* name, type_code /*type*/, const void* buffer,
+	size_t length)
+{
+	if (mStatus != B_OK)
+		return mStatus;
+	if (name == nullptr || (buffer == nullptr && length > 0))
+		return B_BAD_VALUE;
+	if (fsetxattr(mFd, AttrName(name).c_str(), buffer, length, XATTR_CREATE) != 0)
+		return status_from_errno(errno);
+	return static_cast<ssize_t>(length);
+}
+
 status_t BNode::RemoveAttr(const char* name)
 {
 	if (mStatus != B_OK)

@@ -37,6 +37,10 @@ public:
 	status_t ReadAttrWhole(const char* name, std::vector<char>* value);
 	ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
 		size_t length);
+	// The whole value, written only where the node has no such attribute
+	// (else B_FILE_EXISTS): the test and the write are one step, so a value
+	// another process wrote meanwhile is kept.
+	ssize_t WriteNewAttr(const char* name, type_code type, const void* buffer, size_t length);
 	status_t RemoveAttr(const char* name);
 	status_t GetAttrInfo(const char* name, attr_info* info);
 	// The attribute names one by one (into B_ATTR_NAME_LENGTH bytes); B_ENTRY_NOT_FOUND at the end.

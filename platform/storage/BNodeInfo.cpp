@@ -104,6 +104,16 @@ status_t BNodeInfo::SetType(const char* type)
 	return WriteTextAttr(TYPE_ATTR, type);
 }
 
+status_t BNodeInfo::SetNewType(const char* type)
+{
+	if (mStatus != B_OK)
+		return mStatus;
+	if (type == nullptr || type[0] == '\0' || strlen(type) >= size_t(B_MIME_TYPE_LENGTH))
+		return B_BAD_VALUE;
+	ssize_t put = mNode->WriteNewAttr(TYPE_ATTR, B_MIME_TYPE, type, strlen(type));
+	return put < 0 ? static_cast<status_t>(put) : B_OK;
+}
+
 // The file manager's icon: the type's own, else the icon of what the node is.
 status_t BNodeInfo::GetTrackerIcon(BBitmap* icon, icon_size which) const
 {

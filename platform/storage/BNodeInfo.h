@@ -26,6 +26,9 @@ public:
 	static status_t GetTypeOf(const BDirectory* folder, const BEntry* entry, char* type);
 	// An empty or null type removes the node's type.
 	virtual status_t SetType(const char* type);
+	// Writes the type only where the node has none, in one step with the
+	// test: B_FILE_EXISTS when it has one, which is kept.
+	status_t SetNewType(const char* type);
 
 	// Icons fill a bitmap of 16 by 16 (B_MINI_ICON) or 32 by 32 (B_LARGE_ICON).
 	// The file manager's icon: the node's type's icon, else the generic icon of

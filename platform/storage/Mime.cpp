@@ -32,8 +32,10 @@ std::string TypeOf(const char* path, BFile* file)
 	return database.mimeTypeForFile(QString::fromLocal8Bit(path)).name().toStdString();
 }
 
-status_t IdentifyFile(const char* path, bool force)
+// written gets the type written, "" for none.
+status_t IdentifyFile(const char* path, bool force, char* written)
 {
+	written[0] = '\0';
 	BFile file(path, B_READ_ONLY);
 	BNodeInfo info(&file);
 	if (info.InitCheck() != B_OK)
@@ -47,7 +49,18 @@ status_t IdentifyFile(const char* path, bool force)
 	std::string found = TypeOf(path, &file);
 	if (found.empty() || found == UNKNOWN_TYPE)
 		return B_OK;
-	return info.SetType(found.c_str());
+	status = force ? info.SetType(found.c_str()) : info.SetNewType(found.c_str());
+	// A type another process wrote since it was read is kept; a stored
+	// empty value is no type.
+	if (status == B_FILE_EXISTS) {
+		status = info.GetType(type);
+		if (status != B_OK || type[0] != '\0')
+			return status;
+		status = info.SetType(found.c_str());
+	}
+	if (status == B_OK)
+		std::strcpy(written, found.c_str());
+	return status;
 }
 
 status_t IdentifyTree(const BEntry& folder, bool force)
@@ -56,11 +69,12 @@ status_t IdentifyTree(const BEntry& folder, bool force)
 	if (dir.InitCheck() != B_OK)
 		return dir.InitCheck();
 	BEntry entry;
+	char written[B_MIME_TYPE_LENGTH];
 	while (dir.GetNextEntry(&entry, false) == B_OK) {
 		if (entry.IsDirectory())
 			IdentifyTree(entry, force);
 		else if (entry.IsFile())
-			IdentifyFile(entry.Path(), force);
+			IdentifyFile(entry.Path(), force, written);
 	}
 	return B_OK;
 }
@@ -74,9 +88,21 @@ status_t update_mime_info(const char* path, int recursive, int /*synchronous*/, 
 	BEntry entry(path, false);
 	if (entry.InitCheck() != B_OK)
 		return entry.InitCheck();
+	char written[B_MIME_TYPE_LENGTH];
 	if (entry.IsFile())
-		return IdentifyFile(entry.Path(), force != 0);
+		return IdentifyFile(entry.Path(), force != 0, written);
 	if (entry.IsDirectory() && recursive != 0)
 		return IdentifyTree(entry, force != 0);
 	return entry.Exists() ? B_OK : B_ENTRY_NOT_FOUND;
+}
+
+status_t identify_untyped_file(const char* path, char* written)
+{
+	if (path == nullptr || written == nullptr)
+		return B_BAD_VALUE;
+	written[0] = '\0';
+	const BEntry entry(path, false);
+	if (entry.InitCheck() != B_OK)
+		return entry.InitCheck();
+	return entry.IsFile() ? IdentifyFile(entry.Path(), false, written) : B_OK;
 }

@@ -16,6 +16,11 @@ inline constexpr const char* B_APP_MIME_TYPE = "application/x-vnd.Be-elfexecutab
 // Identifies the file (or, with recursive, every file below the folder) by
 // content and name through the desktop's type database and writes the result
 // as the file's type. Files that already have a type keep it unless force is
-// set; a file the database cannot name stays untyped. Links are not followed.
+// set, even one written by another process while the file is identified; a
+// file the database cannot name stays untyped. Links are not followed.
 // The work is always done before the call returns.
 status_t update_mime_info(const char* path, int recursive, int synchronous, int force);
+// One file, as update_mime_info without force, telling what it wrote: the
+// type into written (B_MIME_TYPE_LENGTH bytes), "" when it wrote none (the
+// file has a type, or the database cannot name it).
+status_t identify_untyped_file(const char* path, char* written);

@@ -2,6 +2,7 @@
 // loop-mounted ext4 volume, real writer processes, by both mechanisms:
 // fanotify as root, inotify under setpriv without CAP_SYS_ADMIN.
 #include <sys/mount.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -185,6 +186,27 @@ TEST_P(Watch, ConvertsAndIdentifiesWithoutJudgingItsOwnWritesAgainInJsonWithTheT
 	// A service manager's stop is no failure.
 	guard->Signal(SIGTERM);
 	EXPECT_EQ(guard->Ended(), 0);
+}
+
+// Files typed by another writer right after they are made: the guard's
+// identification never writes over such a type, whichever comes first.
+TEST_P(Watch, IdentifyingNeverOverwritesATypeAnotherWriterGaveMeanwhile)
+{
+	auto guard = Start({"--identify", mTree});
+	const int FILES = 40;
+	ASSERT_TRUE(Shell("cd '" + mTree + "' && for i in $(seq " + std::to_string(FILES) + "); do"
+		" echo y > f$i; setfattr -n user.mime_type -v image/x-mine f$i; done; echo end > marker"));
+	ASSERT_TRUE(guard->WaitFor("fixed\ttext/plain\t" + mTree + "/marker\n")) << guard->Said();
+	for (int i = 1; i <= FILES; i++) {
+		const std::string file = mTree + "/f" + std::to_string(i);
+		char type[64] = "";
+		ASSERT_GT(getxattr(file.c_str(), "user.mime_type", type, sizeof(type) - 1), 0) << file;
+		EXPECT_STREQ(type, "image/x-mine") << file;
+	}
+	// Only what the guard wrote is its fix.
+	EXPECT_EQ(Occurrences(guard->Said(), "fixed\timage/x-mine\t"), 0u) << guard->Said();
+	guard->Signal(SIGINT);
+	EXPECT_EQ(guard->Ended(), 130);
 }
 
 TEST_P(Watch, InitialChecksTheTreesFirstAndThenWatches)

@@ -640,6 +640,35 @@ TEST_F(Storage, UpdateMimeInfoIdentifiesByContentAndNeverWritesUnknown)
 	EXPECT_EQ(update_mime_info((mTemp / "missing").c_str(), 0, 1, 1), B_ENTRY_NOT_FOUND);
 }
 
+// The identification of an untyped file writes only where no type is, in one
+// step with the test, and tells what it wrote: a type another writer gave
+// the file since it was read is kept.
+TEST_F(Storage, IdentifyingAnUntypedFileKeepsATypeWrittenMeanwhileAndTellsWhatItWrote)
+{
+	const std::string untyped = mTemp.Write("untyped", "plain words\n");
+	const std::string typed = mTemp.Write("typed", "plain words\n");
+	const std::string empty = mTemp.Write("empty-value", "plain words\n");
+	SetXattr(typed, "user.mime_type", "image/x-mine");
+	SetXattr(empty, "user.mime_type", "");
+	char written[B_MIME_TYPE_LENGTH] = "stale";
+	EXPECT_EQ(identify_untyped_file(untyped.c_str(), written), B_OK);
+	EXPECT_STREQ(written, "text/plain");
+	EXPECT_EQ(GetXattr(untyped, "user.mime_type"), "text/plain");
+	EXPECT_EQ(identify_untyped_file(typed.c_str(), written), B_OK);
+	EXPECT_STREQ(written, "");
+	EXPECT_EQ(GetXattr(typed, "user.mime_type"), "image/x-mine");
+	EXPECT_EQ(identify_untyped_file(empty.c_str(), written), B_OK);
+	EXPECT_STREQ(written, "text/plain") << "an empty value is no type";
+
+	BNode node(typed.c_str());
+	BNodeInfo info(&node);
+	EXPECT_EQ(info.SetNewType("text/plain"), B_FILE_EXISTS);
+	EXPECT_EQ(GetXattr(typed, "user.mime_type"), "image/x-mine");
+	ASSERT_EQ(info.SetType(nullptr), B_OK);
+	EXPECT_EQ(info.SetNewType("text/plain"), B_OK);
+	EXPECT_EQ(GetXattr(typed, "user.mime_type"), "text/plain");
+}
+
 TEST(BResources, ReadsTheExecutablesCompiledInResources)
 {
 	BFile self("/proc/self/exe", B_READ_ONLY);
