@@ -39,8 +39,8 @@ void List(const CConvRules& rules)
 	CMediaTypeList types;
 	types.LoadRegisteredTypes();
 	Print(rules.Rules(), [&](const CConvRules::TRule& rule) {
-		return std::string(types.IsInvalid(rule.first.c_str(), false) == 0 ? ""
-			: "   (from-type not registered)")
+		return std::string(CConvRules::FromUnregistered(rule.first.c_str(), types)
+			? "   (from-type not registered)" : "")
 			+ (types.IsInvalid(rule.second.c_str(), false) == 0 ? "" : "   (to-type not registered)");
 	});
 }

@@ -6,6 +6,7 @@
 #include "common/CListColors.h"
 #include "common/Constants.h"
 #include "conversion/CConvList.h"
+#include "conversion/CConvRules.h"
 #include "platform/interface/BView.h"
 #include "registry/CMediaTypeList.h"
 
@@ -30,11 +31,14 @@ CConvItem::~CConvItem()
 
 void CConvItem::Set(const char* fromType, const char* toType, CMediaTypeList* types)
 {
-	Set(mFromType, mFromValid, fromType, types);
-	Set(mToType, mToValid, toType, types);
+	Set(mFromType, fromType);
+	Set(mToType, toType);
+	// Judged with case ignored, as a check compares by default.
+	mFromValid = types != nullptr && !CConvRules::FromUnregistered(mFromType, *types);
+	mToValid = types != nullptr && types->IsInvalid(mToType, false) == 0;
 }
 
-void CConvItem::Set(char*& side, bool& valid, const char* text, CMediaTypeList* types)
+void CConvItem::Set(char*& side, const char* text)
 {
 	if (text == nullptr)
 		text = "";
@@ -47,8 +51,6 @@ void CConvItem::Set(char*& side, bool& valid, const char* text, CMediaTypeList* 
 		if (*c == 1)
 			*c = '.';
 	}
-	// Judged with case ignored, as a check compares by default.
-	valid = types != nullptr && types->IsInvalid(side, false) == 0;
 }
 
 void CConvItem::DrawItem(BView* owner, BRect frame, bool complete)

@@ -1,6 +1,7 @@
 #pragma once
 // One conversion rule: files of the from-type get the to-type. Each side
-// remembers whether it was a registered type when it was set.
+// remembers whether it was marked as not registered when it was set
+// (CConvRules::FromUnregistered for the from-type).
 #include "platform/interface/BListItem.h"
 
 class BView;
@@ -23,7 +24,8 @@ public:
 	BString AccessibleText() const override;
 
 private:
-	static void Set(char*& side, bool& valid, const char* text, CMediaTypeList* types);
+	// A copy of the text, a byte 1 (a stand-in) made a full stop.
+	static void Set(char*& side, const char* text);
 
 	char* mFromType = nullptr;
 	char* mToType = nullptr;

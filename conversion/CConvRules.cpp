@@ -7,6 +7,7 @@
 
 #include "common/CAppFiles.h"
 #include "common/Constants.h"
+#include "registry/CMediaTypeList.h"
 #include "registry/CTypeValue.h"
 #include "scan/CFinding.h"
 #include "settings/CPrefs.h"
@@ -153,6 +154,16 @@ status_t CConvRules::Save()
 	if (status == B_OK)
 		Take(std::move(merged));
 	return status;
+}
+
+bool CConvRules::FromUnregistered(const char* from, const CMediaTypeList& types)
+{
+	if (std::strcmp(from, CFinding::MISSING_TYPE) == 0)
+		return false;
+	std::string type, parameters;
+	if (!CTypeValue::Split(from, &type, &parameters))
+		type = from;
+	return types.IsInvalid(type.c_str(), false) != 0;
 }
 
 CConvRules::TFault CConvRules::Fault(const char* from, const char* to, TRule* inTheWay) const

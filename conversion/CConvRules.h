@@ -11,6 +11,7 @@
 #include "platform/support/SupportDefs.h"
 
 class BMessage;
+class CMediaTypeList;
 class CPrefs;
 
 class CConvRules {
@@ -56,6 +57,11 @@ public:
 	};
 	// The fault; for the last two, inTheWay gets the rule that is there.
 	TFault Fault(const char* from, const char* to, TRule* inTheWay) const;
+	// Whether a from-type is marked as not registered, on the page and by
+	// the command line (letter case aside): its type, without the
+	// parameters it may carry, is not registered. The group of untyped files
+	// names no type and is never marked.
+	static bool FromUnregistered(const char* from, const CMediaTypeList& types);
 	// Inserts after every rule of a smaller or equal from-type; false, adding
 	// nothing, when a side is empty.
 	bool Add(const char* from, const char* to);

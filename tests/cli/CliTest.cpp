@@ -807,9 +807,10 @@ TEST_F(Cli, RulesAddRefusesWhatNoCheckCouldUse)
 	const char* const NOT_REGISTERED = "   (from-type not registered)";
 	EXPECT_TRUE(HasRule(list, "image/jpg", "image/jpeg", NOT_REGISTERED)) << list;
 	EXPECT_TRUE(HasRule(list, "IMAGE/JPG", "image/jpeg", NOT_REGISTERED)) << list;
-	EXPECT_TRUE(HasRule(list, "text/html; charset=UTF-8", "text/html", NOT_REGISTERED)) << list;
-	EXPECT_TRUE(HasRule(list, "<file type missing>", "application/octet-stream", NOT_REGISTERED))
-		<< list;
+	// Neither names an unregistered type: the bare type is registered, the
+	// untyped files' group is no type.
+	EXPECT_TRUE(HasRule(list, "text/html; charset=UTF-8", "text/html", "")) << list;
+	EXPECT_TRUE(HasRule(list, "<file type missing>", "application/octet-stream", "")) << list;
 	for (const char* absent : {"image/png", "\njpeg", "image/x ", "image/x.", "image/y",
 			"text/html/extra"})
 		EXPECT_EQ(list.find(std::string(absent)), std::string::npos) << absent;

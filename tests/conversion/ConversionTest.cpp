@@ -499,6 +499,9 @@ TEST_F(ConvListTest, EachSideIsJudgedWhenTheRuleIsMade)
 		{"image/jpeg", "image/jpg", true, false},
 		{"image/jpg", "image/jpeg", false, true},
 		{"foo/bar", "not a type", false, false},
+		{"text/html; charset=UTF-8", "text/html", true, true},
+		{"foo/bar; charset=UTF-8", "text/html", false, true},
+		{"<file type missing>", "application/octet-stream", true, true},
 	};
 	for (const Case& test : cases) {
 		CConvItem rule(test.from, test.to, mWin->MediaTypes());
