@@ -215,6 +215,9 @@ class RowAccessible : public PartAccessible {
 public:
 	using PartAccessible::PartAccessible;
 
+	// The list's rows (its lock held); the list's object counts its parts by it.
+	static int Count(BView* list) { return static_cast<BListView*>(list)->CountItems(); }
+
 	QString text(QAccessible::Text kind) const override
 	{
 		BListView* list = List();
@@ -297,10 +300,7 @@ public:
 
 private:
 	BListView* List() const { return dynamic_cast<BListView*>(View()); }
-	int CountParts(BView* view) const override
-	{
-		return static_cast<BListView*>(view)->CountItems();
-	}
+	int CountParts(BView* view) const override { return Count(view); }
 	BRect Frame(BView* view) const override
 	{
 		return static_cast<BListView*>(view)->ItemFrame(mIndex);
@@ -310,6 +310,9 @@ private:
 class TabAccessible : public PartAccessible {
 public:
 	using PartAccessible::PartAccessible;
+
+	// The strip's tabs (its lock held); the strip's object counts its parts by it.
+	static int Count(BView* strip) { return static_cast<BTabView*>(strip)->CountTabs(); }
 
 	QString text(QAccessible::Text kind) const override
 	{
@@ -355,7 +358,7 @@ public:
 
 private:
 	BTabView* Strip() const { return dynamic_cast<BTabView*>(View()); }
-	int CountParts(BView* view) const override { return static_cast<BTabView*>(view)->CountTabs(); }
+	int CountParts(BView* view) const override { return Count(view); }
 	BRect Frame(BView* view) const override { return static_cast<BTabView*>(view)->TabFrame(mIndex); }
 };
 
@@ -410,15 +413,13 @@ public:
 	}
 
 protected:
-	virtual int CountParts(BView* view) const = 0;
-
 	int Parts() const
 	{
 		BView* view = View();
 		if (view == nullptr)
 			return 0;
 		ViewLock lock(view);
-		return CountParts(view);
+		return Part::Count(view);
 	}
 
 private:
@@ -441,9 +442,6 @@ public:
 		const int32 selected = list->CurrentSelection();
 		return selected >= 0 ? child(selected) : nullptr;
 	}
-
-protected:
-	int CountParts(BView* view) const override { return static_cast<BListView*>(view)->CountItems(); }
 };
 
 class TabStripAccessible : public WithPartsAccessible<TabAccessible> {
@@ -452,9 +450,6 @@ public:
 		: WithPartsAccessible(widget, QAccessible::PageTabList)
 	{
 	}
-
-protected:
-	int CountParts(BView* view) const override { return static_cast<BTabView*>(view)->CountTabs(); }
 };
 
 // A text view the user cannot edit is a static text, read out whole.
