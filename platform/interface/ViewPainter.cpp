@@ -233,15 +233,16 @@ void ViewPainter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destinat
 		return;
 	double ratio;
 	const BBitmap* drawn = DrawnPicture(mPainter, bitmap, &ratio);
-	if (drawn != bitmap) {
-		const QRectF from = area(source);
+	// Ratio is 1 for the bitmap itself; the finer picture is smoothed, as the
+	// device's ratio need not be its own.
+	const bool finer = drawn != bitmap;
+	const QRectF from = area(source);
+	if (finer)
 		mPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-		mPainter->drawImage(area(destination), ModeImage(drawn),
-			QRectF(from.topLeft() * ratio, from.size() * ratio));
+	mPainter->drawImage(area(destination), ModeImage(drawn),
+		QRectF(from.topLeft() * ratio, from.size() * ratio));
+	if (finer)
 		mPainter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-		return;
-	}
-	mPainter->drawImage(area(destination), ModeImage(bitmap), area(source));
 }
 
 void ViewPainter::TileBitmap(QPainter* painter, const BBitmap* bitmap, BRect source,
