@@ -305,9 +305,8 @@ std::vector<MimeCache::Pattern> MimeCache::ReadPatterns(uint32_t list) const
 }
 
 void MimeCache::MatchList(const std::vector<Pattern>& patterns, const QString& name,
-	Globs* globs)
+	const QString& lower, Globs* globs)
 {
-	const QString lower = name.toLower();
 	for (const Pattern& pattern : patterns) {
 		if (MatchesPattern(pattern.pattern, pattern.caseSensitive ? name : lower))
 			globs->Add(pattern.type, pattern.weight, pattern.length);
@@ -367,17 +366,18 @@ MimeCache::Globs MimeCache::MatchName(const QString& name) const
 	Globs globs;
 	if (name.isEmpty())
 		return globs;
-	MatchList(mLiterals, name, &globs);
+	// Lowered once: every list below matches on it.
+	const QString lower = name.toLower();
+	MatchList(mLiterals, name, lower, &globs);
 	if (globs.best.isEmpty()) {
 		const uint32_t tree = Number(SUFFIX_TREE);
 		const uint32_t roots = Number(tree);
 		const uint32_t firstRoot = Number(tree + 4);
-		const QString lower = name.toLower();
 		MatchSuffix(roots, firstRoot, lower, lower.size() - 1, false, 0, &globs);
 		MatchSuffix(roots, firstRoot, name, name.size() - 1, true, 0, &globs);
 	}
 	if (globs.best.isEmpty())
-		MatchList(mGlobs, name, &globs);
+		MatchList(mGlobs, name, lower, &globs);
 	return globs;
 }
 

@@ -116,8 +116,9 @@ private:
 	uint32_t Lookup(uint32_t list, const char* name) const;
 	bool Valid() const;
 
+	// lower: the name in small letters, for the patterns where case does not count.
 	static void MatchList(const std::vector<Pattern>& patterns, const QString& name,
-		Globs* globs);
+		const QString& lower, Globs* globs);
 	bool MatchSuffix(uint32_t count, uint32_t first, const QString& name, qsizetype at,
 		bool caseSensitive, int depth, Globs* globs) const;
 	Globs MatchName(const QString& name) const;
