@@ -260,7 +260,7 @@ private:
 	static int Rank(const ThemeDir& dir, int size)
 	{
 		if (size >= dir.minSize && size <= dir.maxSize)
-			return std::abs(dir.size - size) == 0 ? 0 : 1;
+			return dir.size == size ? 0 : 1;
 		return dir.minSize > size ? 2 + dir.minSize - size : 100000 + size - dir.maxSize;
 	}
 
