@@ -383,7 +383,7 @@ BString CRegistryUpdate::Report() const
 		if (!https.IsEmpty())
 			report << " (" << https << ")";
 	} else if (mFtpTried) {
-		report << "Can't connect to Server!";
+		report << NO_SERVER;
 		if (!https.IsEmpty())
 			report << " (" << https << ")";
 	} else if (!https.IsEmpty()) {

@@ -40,6 +40,10 @@ public:
 	static CRegistryUpdate FromSettings(TGo go, std::atomic<int32>* foundTop,
 		std::atomic<int32>* foundSub);
 
+	// The head of the report when no source gave a list; the page keeps
+	// room for it.
+	static constexpr const char* NO_SERVER = "Can't connect to Server!";
+
 	// "auto", "https" or "ftp"; false for anything else.
 	static bool ParseSource(const char* text, TSource* source);
 

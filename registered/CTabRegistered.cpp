@@ -97,7 +97,8 @@ void CTabRegistered::GetMinimumSize(float* width, float* height) const
 	// The status line keeps room for the head of the failure; three rows of
 	// types above the button row.
 	const BView* status = mStatus->Parent();
-	const float statusWidth = StringWidth(" Can't connect to Server!") + 8;
+	const BString head = BString(" ").Append(CRegistryUpdate::NO_SERVER);
+	const float statusWidth = StringWidth(head.String()) + 8;
 	*width = statusWidth + (Bounds().right - status->Frame().right);
 	*height = HeightAbove(std::min(status->Frame().top, mButton->Frame().top), 3);
 }
