@@ -236,12 +236,8 @@ void CScan::CheckListed(const char* path)
 
 void CScan::CheckAlone(const BEntry* entry)
 {
-	if (!entry->IsFile() || !Go())
-		return;
-	Walker walker;
-	CheckFile(nullptr, entry, &walker);
-	Tally(&walker);
-	Hand(&walker);
+	if (Go())
+		CheckOne(entry);
 }
 
 // With several threads, each keeps its share of the open folders.

@@ -113,7 +113,7 @@ private:
 	// Depth first from start, alone; with several threads, the folders met
 	// are handed to the pool.
 	void WalkTree(CWalkPool::Folder* start, CWalkPool* pool, Walker* walker);
-	// One file on its own, by its path.
+	// One file on its own, by its path (CheckOne), unless a stop was asked for.
 	void CheckAlone(const BEntry* entry);
 	// Keeps the volume of a path the run checks, with its name.
 	void Remember(const BEntry* entry);
