@@ -1,5 +1,6 @@
 #include "cli/CWatchReport.h"
 
+#include <cstring>
 #include <ctime>
 
 #include "cli/CCheckReport.h"
@@ -61,7 +62,7 @@ int32 CWatchReport::FoundBatch(const CFinding* findings, int32 count)
 	std::lock_guard<std::mutex> guard(mLock);
 	for (int32 first = 0, next; first < count; first = next) {
 		for (next = first + 1; next < count
-			&& std::string(findings[next].path) == findings[first].path; next++) {
+			&& std::strcmp(findings[next].path, findings[first].path) == 0; next++) {
 		}
 		Judged(findings[first].path, findings + first, next - first);
 	}
