@@ -7,18 +7,13 @@
 #include "scan/CFinding.h"
 #include "scan/CScan.h"
 
-const char* CCheckReport::KindName(const CFinding& finding)
-{
-	return CFinding::Name(finding.kind);
-}
-
 // One object a line. A file without a type has the type null; what cannot
 // be read has no type, but the reason; a conversion names the type it
 // replaced ("from"), a finding the type a rule left it with before
 // ("converted_from").
 std::string CCheckReport::JsonLine(const CFinding& finding, const std::string& lead)
 {
-	const std::string kind = "{" + lead + "\"kind\":\"" + KindName(finding) + "\"";
+	const std::string kind = "{" + lead + "\"kind\":\"" + CFinding::Name(finding.kind) + "\"";
 	const std::string path = ",\"path\":" + CJson::Quote(finding.path);
 	std::string line;
 	switch (finding.kind) {

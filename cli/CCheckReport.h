@@ -36,8 +36,6 @@ public:
 	void Finish(const CScan& scan, bool stopped, const char* reason, FILE* status);
 	int32 TypeCount() const;
 
-	// The finding's kind as JSON names it: type, missing, signature, supported.
-	static const char* KindName(const CFinding& finding);
 	// The finding as one JSON object and its newline; lead is put before its
 	// fields (a "time" of its own, with its comma).
 	static std::string JsonLine(const CFinding& finding, const std::string& lead = "");

@@ -26,7 +26,7 @@ std::string Signature(const CFinding* findings, int32 count)
 {
 	std::string signature;
 	for (int32 i = 0; i < count; i++) {
-		signature += CCheckReport::KindName(findings[i]);
+		signature += CFinding::Name(findings[i].kind);
 		signature += '\t';
 		signature += findings[i].Group();
 		signature += '\t';
@@ -124,7 +124,7 @@ void CWatchReport::Judged(const std::string& path, const CFinding* findings, int
 		if (mJson)
 			lines += CCheckReport::JsonLine(findings[i], lead);
 		else {
-			lines += CCheckReport::KindName(findings[i]);
+			lines += CFinding::Name(findings[i].kind);
 			lines += '\t' + Escaped(findings[i].Group()) + '\t' + Escaped(findings[i].path) + '\n';
 		}
 	}
