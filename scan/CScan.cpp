@@ -193,15 +193,19 @@ std::string CScan::GoneVolume() const
 void CScan::Remember(const BEntry* entry)
 {
 	struct stat st;
-	if (entry->GetStat(&st) != B_OK)
-		return;
+	if (entry->GetStat(&st) == B_OK)
+		Remember(st.st_dev);
+}
+
+void CScan::Remember(dev_t device)
+{
 	std::lock_guard<std::mutex> guard(mVolumeLock);
-	if (mVolumes.count(st.st_dev) > 0)
+	if (mVolumes.count(device) > 0)
 		return;
-	BVolume volume(st.st_dev);
+	BVolume volume(device);
 	char name[B_FILE_NAME_LENGTH];
 	if (volume.InitCheck() == B_OK && volume.GetName(name) == B_OK)
-		mVolumes[st.st_dev] = name;
+		mVolumes[device] = name;
 }
 
 void CScan::CheckPath(const BEntry* entry)
@@ -227,8 +231,9 @@ void CScan::CheckListed(const char* path)
 		}
 		return;
 	}
-	Remember(&entry);
-	if (entry.IsDirectory())
+	// The stat in hand, not one more look-up a listed path.
+	Remember(st.st_dev);
+	if (S_ISDIR(st.st_mode))
 		mFolders++;
 	else
 		CheckAlone(&entry);

@@ -117,6 +117,7 @@ private:
 	void CheckAlone(const BEntry* entry);
 	// Keeps the volume of a path the run checks, with its name.
 	void Remember(const BEntry* entry);
+	void Remember(dev_t device);
 	// A file of the walk; folder is its open folder, or null to reach it by path.
 	void CheckFile(const BDirectory* folder, const BEntry* entry, Walker* walker);
 
