@@ -58,6 +58,7 @@
 #include "app/CWin.h"
 #include "benchmarks/common/CBenchApp.h"
 #include "benchmarks/common/CBenchVolume.h"
+#include "benchmarks/common/OwnChild.h"
 #include "benchmarks/scan/CBenchTree.h"
 #include "benchmarks/scan/CFloorWalk.h"
 #include "benchmarks/scan/CProgramRun.h"
@@ -230,11 +231,9 @@ Calls CountCalls(const std::string& mode, const std::string& root, int threads)
 	if (fd < 0)
 		return Calls();
 	close(fd);
-	char self[4096];
-	ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-	if (length <= 0)
+	const std::string self = own_path();
+	if (self.empty())
 		return Calls();
-	self[length] = '\0';
 	std::vector<std::string> args = {"perf", "stat", "-x", ",", "-e", "raw_syscalls:sys_enter",
 		"-e", "syscalls:sys_enter_futex", "-o", output, "--", self, "--count-run", mode, root,
 		std::to_string(threads)};
