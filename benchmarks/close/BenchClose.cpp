@@ -92,10 +92,7 @@ double Run(const char* self)
 	QTemporaryDir home;
 	const std::string path = home.path().toStdString();
 	std::vector<std::string> environment = fresh_home_environment(path);
-	std::vector<char*> envp;
-	for (std::string& entry : environment)
-		envp.push_back(entry.data());
-	envp.push_back(nullptr);
+	std::vector<char*> envp = spawn_list(environment);
 	int ready[2];
 	if (pipe(ready) != 0)
 		return -1;

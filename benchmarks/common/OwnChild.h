@@ -36,3 +36,14 @@ inline std::vector<std::string> fresh_home_environment(const std::string& path)
 	}
 	return environment;
 }
+
+// The entries as posix_spawn takes them, null-ended; they point into
+// entries, which must outlive them.
+inline std::vector<char*> spawn_list(std::vector<std::string>& entries)
+{
+	std::vector<char*> list;
+	for (std::string& entry : entries)
+		list.push_back(entry.data());
+	list.push_back(nullptr);
+	return list;
+}

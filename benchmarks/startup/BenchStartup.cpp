@@ -75,10 +75,7 @@ double Start(const char* self, const char* mode)
 	QTemporaryDir home;
 	const std::string path = home.path().toStdString();
 	std::vector<std::string> environment = fresh_home_environment(path);
-	std::vector<char*> envp;
-	for (std::string& entry : environment)
-		envp.push_back(entry.data());
-	envp.push_back(nullptr);
+	std::vector<char*> envp = spawn_list(environment);
 	std::string program = self;
 	std::string argument = mode;
 	char* argv[] = {program.data(), argument.data(), nullptr};
