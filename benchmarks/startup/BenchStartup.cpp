@@ -33,14 +33,14 @@ namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-// Ends the process at the first paint of a window: what comes after is no
-// longer start-up.
+// Ends the process at the first paint of a window's widgets: what comes
+// after is no longer start-up. (The program's window itself is not painted:
+// its opaque views cover it.)
 class FirstPaint : public QObject {
 public:
 	bool eventFilter(QObject* object, QEvent* event) override
 	{
-		if (event->type() == QEvent::Paint && object->isWidgetType()
-			&& static_cast<QWidget*>(object)->isWindow())
+		if (event->type() == QEvent::Paint && object->isWidgetType())
 			_exit(0);
 		return false;
 	}
